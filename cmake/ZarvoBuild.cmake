@@ -1,0 +1,45 @@
+# Compiler settings shared by every target, and helpers for server libraries.
+
+# Results depend on the float and double rules operation by operation:
+# never contract a*b+c into one rounding, never relax IEEE semantics.
+add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter)
+
+if(ZARVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A server library: hidden symbols except its exports, registered into the
+# build tree's registry once built.
+function(zarvo_server_library target)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  set(stamp ${CMAKE_BINARY_DIR}/registered/${target}.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/registered
+    COMMAND zregsvr --registry ${ZARVO_REGISTRY} $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${target} zregsvr
+    COMMENT "Registering ${target}"
+    VERBATIM)
+  add_custom_target(register_${target} ALL DEPENDS ${stamp})
+endfunction()
+
+# Embeds a text file as a std::string_view constant named symbol (in the
+# global namespace) in a generated source added to target.
+function(zarvo_embed_text target symbol input)
+  get_filename_component(name ${input} NAME)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/embedded/${symbol}.cpp)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedText.cmake
+    DEPENDS ${input} ${CMAKE_SOURCE_DIR}/cmake/EmbedText.cmake
+    COMMENT "Embedding ${name}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

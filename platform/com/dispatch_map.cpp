@@ -1,0 +1,18 @@
+#include "platform/com/dispatch_map.h"
+
+#include <strings.h>
+
+#include <algorithm>
+
+const DispatchEntry* DispatchMap::Find(DISPID dispid) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), dispid,
+                             [](const DispatchEntry& e, DISPID id) { return e.dispid < id; });
+  return it != entries_.end() && it->dispid == dispid ? &*it : nullptr;
+}
+
+const DispatchEntry* DispatchMap::Find(std::string_view name) const {
+  for (const DispatchEntry& e : entries_)
+    if (e.name.size() == name.size() && strncasecmp(e.name.data(), name.data(), name.size()) == 0)
+      return &e;
+  return nullptr;
+}

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The main job: builds the toolkit and runs the example host script, which
+# writes its results into out/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARVO_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+mkdir -p out
+ZCOM_REGISTRY="$PWD/$build/registry" "$build/bin/zarvo-host" examples/main.zs
