@@ -1,1 +1,73 @@
-int main(){return 0;}
+// zarvo-host: a control container for the command line. It runs a script of
+// automation calls (see script.h) and prints one line per call, event and
+// message box.
+//
+//   zarvo-host [--strict] SCRIPT     (SCRIPT "-" reads standard input)
+//
+// Exit status: 0; 1 when an expectation failed (or a call failed under
+// strict); 2 when the script could not run.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "host/script.h"
+#include "host/session.h"
+#include "platform/com/runtime.h"
+
+namespace {
+
+bool ReadScript(const char* path, std::string* text) {
+  std::ostringstream content;
+  if (std::strcmp(path, "-") == 0) {
+    content << std::cin.rdbuf();
+  } else {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    content << in.rdbuf();
+  }
+  *text = content.str();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool strict = false;
+  const char* path = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--strict") == 0) strict = true;
+    else if (!path) path = argv[i];
+    else path = nullptr, i = argc;
+  }
+  if (!path) {
+    std::fprintf(stderr, "usage: zarvo-host [--strict] SCRIPT\n");
+    return 2;
+  }
+  std::string text;
+  if (!ReadScript(path, &text)) {
+    std::fprintf(stderr, "zarvo-host: cannot read %s\n", path);
+    return 2;
+  }
+  std::vector<host::ParseError> errors;
+  std::vector<host::Statement> script = host::ParseScript(text, &errors);
+  if (!errors.empty()) {
+    for (const host::ParseError& e : errors)
+      std::fprintf(stderr, "zarvo-host: %s:%d: %s\n", path, e.line, e.message.c_str());
+    return 2;
+  }
+  if (strict) {
+    host::Statement strictStatement{};
+    strictStatement.kind = host::Statement::Kind::Strict;
+    script.insert(script.begin(), strictStatement);
+  }
+  CoInitialize(nullptr);
+  int status;
+  {
+    host::Session session(stdout);
+    status = session.Run(script);
+  }
+  CoUninitialize();
+  return status;
+}

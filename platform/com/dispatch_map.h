@@ -180,7 +180,7 @@ HRESULT Call(void* object, DISPPARAMS* dp, VARIANT* result, UINT* argError,
   constexpr UINT count = sizeof...(I);
   HRESULT hr = S_OK;
   // Argument I of the C++ signature sits at rgvarg[count - 1 - I].
-  auto load = [&](auto& holder, UINT index) {
+  [[maybe_unused]] auto load = [&](auto& holder, UINT index) {
     if (FAILED(hr)) return;
     hr = holder.Load(dp->rgvarg[count - 1 - index]);
     if (FAILED(hr) && argError) *argError = count - 1 - index;

@@ -40,6 +40,15 @@ class Words {
   std::string_view rest_;
 };
 
+std::string_view WithoutComment(std::string_view line) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == '#' && !quoted) return line.substr(0, i);
+  }
+  return line;
+}
+
 bool ParseVersion(const std::string& text, int* major, int* minor) {
   size_t dot = text.find('.');
   if (dot == std::string::npos) return false;
@@ -159,6 +168,13 @@ const InterfaceInfo* TypeLibrary::FindInterface(REFIID iid) const {
   return nullptr;
 }
 
+const InterfaceInfo* TypeLibrary::SourceOf(const InterfaceInfo& itf) const {
+  for (const CoclassInfo& c : coclasses)
+    if (c.defaultInterface == itf.name && !c.sourceInterface.empty())
+      return FindInterface(c.sourceInterface);
+  return nullptr;
+}
+
 std::unique_ptr<TypeLibrary> ParseTypeLibrary(std::string_view text, std::string* error) {
   auto library = std::make_unique<TypeLibrary>();
   InterfaceInfo* open = nullptr;
@@ -175,7 +191,7 @@ std::unique_ptr<TypeLibrary> ParseTypeLibrary(std::string_view text, std::string
     size_t newline = text.find('\n');
     std::string_view line = text.substr(0, newline);
     text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
-    if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    line = WithoutComment(line);
     Words words(line);
     std::string keyword;
     if (!words.Next(&keyword)) continue;
@@ -264,6 +280,7 @@ class TypeInfo final : public ITypeInfo {
     return left;
   }
   const InterfaceInfo* GetInterfaceInfo() override { return info_; }
+  std::shared_ptr<const TypeLibrary> GetContainingTypeLib() override { return library_; }
 
  private:
   RefCount refs_;

@@ -3,13 +3,14 @@
 //
 //   library ZARVOLib {GUID} 1.0 "documentation"
 //   dispinterface _DZarvo {GUID} "documentation"
-//     1 void AddPoint(I4 row, I4 col, R4 x, R4 y, R8 z)
+//     1 void AddPoint(I4 row, I4 col, R8 x, R8 y, R8 value)
 //     53 I4 AddRandomPointsFromFile(PBSTR Path)
 //   end
 //   coclass Zarvo {GUID} "documentation" default _DZarvo source _DZarvoEvents
 //
 // Types are I2 I4 INT R4 R8 BSTR BOOL, by reference with a leading P
-// (PI4, PBSTR); results are void or a by-value type. '#' starts a comment.
+// (PI4, PBSTR); results are void or a by-value type. '#' outside a quoted
+// text starts a comment.
 #pragma once
 
 #include <memory>
@@ -61,6 +62,8 @@ struct TypeLibrary {
 
   const InterfaceInfo* FindInterface(std::string_view name) const;
   const InterfaceInfo* FindInterface(REFIID iid) const;
+  // The event interface of the coclass whose default interface is itf.
+  const InterfaceInfo* SourceOf(const InterfaceInfo& itf) const;
 };
 
 // Parses the text form above; on failure returns null and names the line and
@@ -74,6 +77,8 @@ VARTYPE ParseVarType(std::string_view name);
 // The description of one interface, as IDispatch::GetTypeInfo hands it out.
 struct ITypeInfo : IUnknown {
   virtual const InterfaceInfo* GetInterfaceInfo() = 0;
+  // The library that describes the interface (with its coclass and events).
+  virtual std::shared_ptr<const TypeLibrary> GetContainingTypeLib() = 0;
 
  protected:
   ~ITypeInfo() = default;

@@ -1,0 +1,6 @@
+new t ZTEST.TestCtrl.1
+t.Twice 1 -> 
+t.Store "unclosed
+expect a =~ b
+frobnicate now
+t.Twice 1
