@@ -10,7 +10,6 @@
 #include "components/gridfile/grid_file_server.h"
 #include "platform/framework/com_object.h"
 #include "platform/framework/object_factory.h"
-#include "platform/framework/registration.h"
 #include "platform/framework/server_exports.h"
 
 namespace gridfile {
@@ -105,19 +104,8 @@ class GridFileServer final : public zfw::ComObject<IGridFileServer, IID_IGridFil
 
 IUnknown* CreateGridFileServer() { return new GridFileServer(); }
 
-class GridFileServerFactory final : public zfw::OleObjectFactory {
- public:
-  GridFileServerFactory()
-      : OleObjectFactory(zfw::ThisModule(), CLSID_GridFileServer, "Ostrova.GridFileServer.1",
-                         CreateGridFileServer) {}
-  bool UpdateRegistry(bool registering) override {
-    return registering ? zfw::AfxOleRegisterServerClass(Module(), ClassId(), ProgId().c_str(),
-                                                        "Ostrova Grid File Server")
-                       : zfw::AfxOleUnregisterClass(ClassId(), ProgId().c_str());
-  }
-};
-
-GridFileServerFactory factory;
+zfw::ComponentFactory factory(zfw::ThisModule(), CLSID_GridFileServer, "Ostrova.GridFileServer.1", "Ostrova Grid File Server",
+                             CreateGridFileServer);
 
 class OstrovaModule final : public zfw::OleControlModule {
  public:
@@ -129,12 +117,4 @@ class OstrovaModule final : public zfw::OleControlModule {
 }  // namespace gridfile
 
 ZFW_DEFINE_MODULE(gridfile::OstrovaModule)
-ZFW_IMPLEMENT_CLASS_OBJECT_EXPORTS()
-
-ZFW_EXPORT HRESULT DllRegisterServer() {
-  return zfw::OleObjectFactory::UpdateRegistryAll(zfw::ThisModule(), true) ? S_OK : SELFREG_E_CLASS;
-}
-
-ZFW_EXPORT HRESULT DllUnregisterServer() {
-  return zfw::OleObjectFactory::UpdateRegistryAll(zfw::ThisModule(), false) ? S_OK : SELFREG_E_CLASS;
-}
+ZFW_IMPLEMENT_SERVER_EXPORTS()

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/framework/registration.h"
+
 namespace zfw {
 
 OleObjectFactory::OleObjectFactory(OleControlModule& module, const CLSID& clsid,
@@ -60,6 +62,11 @@ HRESULT OleObjectFactory::LockServer(BOOL lock) {
   if (lock) module_.Lock();
   else module_.Unlock();
   return S_OK;
+}
+
+bool ComponentFactory::UpdateRegistry(bool registering) {
+  return registering ? AfxOleRegisterServerClass(Module(), ClassId(), ProgId().c_str(), typeName_.c_str())
+                     : AfxOleUnregisterClass(ClassId(), ProgId().c_str());
 }
 
 }  // namespace zfw

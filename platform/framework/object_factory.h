@@ -42,4 +42,17 @@ class OleObjectFactory : public IClassFactory {
   Creator create_;
 };
 
+// The factory of a plain component class (no type library, no control):
+// it registers the class with its ProgID and library.
+class ComponentFactory final : public OleObjectFactory {
+ public:
+  ComponentFactory(OleControlModule& module, const CLSID& clsid, std::string progId,
+                   std::string typeName, Creator create)
+      : OleObjectFactory(module, clsid, std::move(progId), create), typeName_(std::move(typeName)) {}
+  bool UpdateRegistry(bool registering) override;
+
+ private:
+  std::string typeName_;
+};
+
 }  // namespace zfw

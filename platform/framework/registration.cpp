@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/com/registry.h"
+#include "platform/framework/object_factory.h"
 
 using zcom::Registry;
 
@@ -115,6 +116,17 @@ bool AfxOleUnregisterClass(REFCLSID clsid, const char* progId) {
     Registry::RemoveTree(e, "CLSID/" + GuidToString(clsid));
     if (progId && *progId) Registry::RemoveTree(e, progId);
   });
+}
+
+HRESULT UpdateServerRegistration(OleControlModule& module, REFGUID libid, bool registering) {
+  auto library = module.TypeLib();
+  const WORD major = library ? static_cast<WORD>(library->major) : 1;
+  const WORD minor = library ? static_cast<WORD>(library->minor) : 0;
+  const bool typeLibDone = registering ? AfxOleRegisterTypeLib(module, libid)
+                                       : AfxOleUnregisterTypeLib(libid, major, minor, 0);
+  if (!typeLibDone) return SELFREG_E_TYPELIB;
+  if (!OleObjectFactory::UpdateRegistryAll(module, registering)) return SELFREG_E_CLASS;
+  return S_OK;
 }
 
 }  // namespace zfw

@@ -26,6 +26,11 @@ bool AfxOleRegisterPropertyPageClass(OleControlModule& module, REFCLSID clsid, i
 bool AfxOleRegisterServerClass(OleControlModule& module, REFCLSID clsid, const char* progId,
                                const char* typeName);
 
+// Self-registration of a server library with a type library: the type
+// library first (failing: SELFREG_E_TYPELIB), then every factory of the
+// module (failing: SELFREG_E_CLASS); unregistration in the same order.
+HRESULT UpdateServerRegistration(OleControlModule& module, REFGUID libid, bool registering);
+
 // Removes CLSID/{clsid} and, when given, the ProgID.
 bool AfxOleUnregisterClass(REFCLSID clsid, const char* progId);
 

@@ -116,13 +116,9 @@ ZFW_DEFINE_MODULE(TestModule)
 ZFW_IMPLEMENT_CLASS_OBJECT_EXPORTS()
 
 ZFW_EXPORT HRESULT DllRegisterServer() {
-  if (!zfw::AfxOleRegisterTypeLib(zfw::ThisModule(), kLibId)) return SELFREG_E_TYPELIB;
-  if (!zfw::OleObjectFactory::UpdateRegistryAll(zfw::ThisModule(), true)) return SELFREG_E_CLASS;
-  return S_OK;
+  return zfw::UpdateServerRegistration(zfw::ThisModule(), kLibId, true);
 }
 
 ZFW_EXPORT HRESULT DllUnregisterServer() {
-  if (!zfw::AfxOleUnregisterTypeLib(kLibId, 1, 0, 0)) return SELFREG_E_TYPELIB;
-  if (!zfw::OleObjectFactory::UpdateRegistryAll(zfw::ThisModule(), false)) return SELFREG_E_CLASS;
-  return S_OK;
+  return zfw::UpdateServerRegistration(zfw::ThisModule(), kLibId, false);
 }
