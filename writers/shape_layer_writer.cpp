@@ -1,0 +1,218 @@
+#include "writers/shape_layer_writer.h"
+
+#include <cstdio>
+
+#include "platform/framework/message_box.h"
+#include "writers/attribute_tokens.h"
+#include "writers/scoped_c_locale.h"
+#include "writers/writer_text.h"
+
+namespace {
+
+struct LayerKindEntry {
+  std::string_view keyword;
+  int shapeType;
+  int layerKind;
+};
+
+constexpr LayerKindEntry kLayerKinds[] = {
+    {"line", SHPT_ARC, kLayerKindLine},
+    {"polygon", SHPT_POLYGON, kLayerKindNone},
+    {"vectorlineWithValue", SHPT_ARC, kLayerKindVectorLineWithValue},
+    {"vectorline", SHPT_ARC, kLayerKindVectorLine},
+    {"arrow", SHPT_POLYGON, kLayerKindArrow},
+};
+
+// The path, its extension and the terminator fit in 512 bytes.
+constexpr size_t kMaxPathBytes = 512 - 5;
+// shapelib cuts longer field names, possibly inside a character.
+constexpr size_t kMaxFieldNameBytes = 10;
+
+bool SameVertex(const RingPoint& a, const RingPoint& b) { return a.x == b.x && a.y == b.y; }
+
+// Shapefile readers take clockwise closed rings as outer rings and
+// counter-clockwise ones as holes.
+void MakeValidPolygonRings(std::vector<Ring>& rings) {
+  if (rings.empty() || rings.front().empty()) {
+    rings.clear();
+    return;
+  }
+  for (size_t i = 0; i < rings.size(); ++i) {
+    CloseRing(rings[i], SameVertex);
+    if (i == 0) {
+      OrientClockwise(rings[i]);
+    } else {
+      OrientCounterClockwise(rings[i]);
+    }
+  }
+}
+
+}  // namespace
+
+CShapeLayerWriter::CShapeLayerWriter(std::string_view path, std::string_view kind) {
+  OpenShapeLayer(path, kind);
+}
+
+CShapeLayerWriter::~CShapeLayerWriter() {
+  // An empty layer still gets its columns.
+  if (IsOpen() && !fieldsWritten_) WriteFieldDefinitions();
+}
+
+void CShapeLayerWriter::OpenShapeLayer(std::string_view path, std::string_view kind) {
+  layerKind_ = kLayerKindNone;
+  for (const LayerKindEntry& entry : kLayerKinds) {
+    if (EqualsIgnoringCase(kind, entry.keyword)) {
+      shapeType_ = entry.shapeType;
+      layerKind_ = entry.layerKind;
+    }
+  }
+  if (!shapeType_) {
+    AfxMessageBox("Typeerror");
+    return;
+  }
+  if (path.size() > kMaxPathBytes) {
+    AfxMessageBox("The shapefile path is longer than 507 bytes.");
+    return;
+  }
+  const std::string base(path);
+  const std::string shpPath = base + ".shp";
+  std::unique_ptr<SHPInfo, ShpCloser> shp;
+  // A name with a NUL byte in it would name another file.
+  if (base.find('\0') == std::string::npos) shp.reset(SHPCreate(shpPath.c_str(), *shapeType_));
+  if (!shp) {
+    AfxMessageBox("Cannot create the shapefile " + shpPath);
+    return;
+  }
+  std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFCreateEx((base + ".dbf").c_str(), "UTF-8"));
+  if (!dbf) {
+    // No half set stays behind.
+    shp.reset();
+    std::remove(shpPath.c_str());
+    std::remove((base + ".shx").c_str());
+    AfxMessageBox("Cannot create the table " + base + ".dbf");
+    return;
+  }
+  shp_ = std::move(shp);
+  dbf_ = std::move(dbf);
+}
+
+void CShapeLayerWriter::AddField(std::string_view name, std::string_view typeText, int width,
+                                 int decimals) {
+  if (fieldsWritten_) {
+    AfxMessageBox("Fields must be added before the first record: " + std::string(name));
+    return;
+  }
+  if (EqualsIgnoringCase(typeText, "string")) {
+    fields_.push_back({std::string(name), kShpFieldText, width, 0});
+  } else if (EqualsIgnoringCase(typeText, "integer")) {
+    fields_.push_back({std::string(name), kShpFieldInteger, width, 0});
+  } else if (EqualsIgnoringCase(typeText, "float")) {
+    fields_.push_back({std::string(name), kShpFieldReal, width, decimals});
+  } else {
+    AfxMessageBox("Field Data type error");
+  }
+}
+
+void CShapeLayerWriter::AddVertex(bool toHole, double x, double y) {
+  (toHole ? holeRing_ : currentRing_).push_back({x, y});
+}
+
+void CShapeLayerWriter::CloseHole() {
+  holes_.push_back(holeRing_);
+  holeRing_.clear();
+}
+
+void CShapeLayerWriter::ClearHoles() { holes_.clear(); }
+
+void CShapeLayerWriter::WriteLine(char delimiter, std::string_view attributes) {
+  std::vector<Ring> parts;
+  parts.push_back(std::move(currentRing_));
+  currentRing_.clear();
+  WriteRecord(std::move(parts), delimiter, attributes);
+}
+
+void CShapeLayerWriter::WritePolygon(char delimiter, std::string_view attributes) {
+  std::vector<Ring> parts;
+  parts.push_back(std::move(currentRing_));
+  for (Ring& hole : holes_) parts.push_back(std::move(hole));
+  currentRing_.clear();
+  holes_.clear();
+  WriteRecord(std::move(parts), delimiter, attributes);
+}
+
+void CShapeLayerWriter::WriteRecord(std::vector<Ring> parts, char delimiter,
+                                    std::string_view attributes) {
+  if (!IsOpen()) return;
+  if (!fieldsWritten_) WriteFieldDefinitions();
+  WriteShape(std::move(parts));
+  WriteAttributeString(delimiter, attributes);
+}
+
+// Only the fields that the table accepts stay in the list, each with the
+// token position of the field as it was added, so that no token lands in
+// another field's column.
+void CShapeLayerWriter::WriteFieldDefinitions() {
+  fieldsWritten_ = true;
+  std::vector<ShpFieldDef> accepted;
+  for (size_t token = 0; token < fields_.size(); ++token) {
+    ShpFieldDef& field = fields_[token];
+    const std::string name(CutUtf8(field.name, kMaxFieldNameBytes));
+    int index = DBFAddField(dbf_.get(), name.c_str(), static_cast<DBFFieldType>(field.type),
+                            field.width, field.decimals);
+    if (index < 0) {
+      AfxMessageBox("The table refused the field " + field.name);
+      continue;
+    }
+    DBFGetFieldInfo(dbf_.get(), index, nullptr, &field.width, &field.decimals);
+    accepted.push_back(std::move(field));
+    fieldTokens_.push_back(token);
+  }
+  fields_ = std::move(accepted);
+}
+
+void CShapeLayerWriter::WriteShape(std::vector<Ring> parts) {
+  if (*shapeType_ == SHPT_POLYGON) MakeValidPolygonRings(parts);
+  std::vector<double> xs, ys;
+  std::vector<int> partStarts, partTypes;
+  for (const Ring& part : parts) {
+    if (part.empty()) continue;
+    partTypes.push_back(partStarts.empty() ? SHPP_RING : SHPP_INNERRING);
+    partStarts.push_back(static_cast<int>(xs.size()));
+    AppendCoordinates(part, xs, ys);
+  }
+  // A record without vertices is a null shape, so that shapes and table
+  // records stay in step.
+  const int type = xs.empty() ? SHPT_NULL : *shapeType_;
+  SHPObject* shape = SHPCreateObject(
+      type, -1, static_cast<int>(partStarts.size()), partStarts.data(), partTypes.data(),
+      static_cast<int>(xs.size()), xs.data(), ys.data(), nullptr, nullptr);
+  SHPWriteObject(shp_.get(), -1, shape);
+  SHPDestroyObject(shape);
+}
+
+// Each field takes its token; missing tokens count as empty. Each token is
+// also echoed to the standard output.
+void CShapeLayerWriter::WriteAttributeString(char delimiter, std::string_view attributes) {
+  if (fields_.empty()) return;
+  ScopedCLocale cLocale;  // shapelib prints reals with printf
+  const int record = DBFGetRecordCount(dbf_.get());
+  const std::vector<std::string> tokens = SplitAttributeText(attributes, delimiter);
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    const size_t t = fieldTokens_[i];
+    const std::string_view token = t < tokens.size() ? std::string_view(tokens[t]) : "";
+    std::fwrite(token.data(), 1, token.size(), stdout);
+    const int field = static_cast<int>(i);
+    switch (fields_[i].type) {
+      case kShpFieldText:
+        DBFWriteStringAttribute(dbf_.get(), record, field,
+                                std::string(CutUtf8(token, fields_[i].width)).c_str());
+        break;
+      case kShpFieldInteger:
+        DBFWriteIntegerAttribute(dbf_.get(), record, field, IntegerTokenValue(token));
+        break;
+      default:
+        DBFWriteDoubleAttribute(dbf_.get(), record, field, RealTokenValue(token));
+        break;
+    }
+  }
+}

@@ -1,0 +1,169 @@
+#include "writers/tab_layer_output.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/com/c_locale.h"
+#include "writers/mitab_c_api.h"
+#include "writers/writer_text.h"
+
+using namespace zarvo_mitab;
+
+namespace {
+
+constexpr size_t kMaxCoordSysBytes = 255;
+constexpr const char* kDefaultCoordSys = "CoordSys Earth Projection 1, 0";
+constexpr int kSolidBrushPattern = 2;
+
+// The writer's reports go to the standard output.
+void Report(const std::string& text) { std::fputs(text.c_str(), stdout); }
+
+// One dataset being written: created with the layer's own fields and then
+// the built-in value fields, closed when the object goes.
+class TabDatasetWriter {
+ public:
+  TabDatasetWriter(const TabOutputTarget& target, const std::vector<TabFieldDef>& layerFields,
+                   const std::vector<TabFieldDef>& valueFields)
+      : file_(target.file), kind_(target.kind) {
+    std::string coordSys(CutUtf8(target.coordSys, kMaxCoordSysBytes));
+    if (coordSys.empty()) coordSys = kDefaultCoordSys;
+    dataset_ = mitab_c_create(file_.c_str(), kind_.c_str(), coordSys.c_str(), target.north,
+                              target.south, target.east, target.west);
+    if (dataset_ == nullptr) {
+      Report(FormatC("unable to create %s file %s.\n%s\n", kind_.c_str(), file_.c_str(),
+                     mitab_c_getlasterrormsg()));
+      return;
+    }
+    for (const TabFieldDef& field : layerFields) AddField(field);
+    for (const TabFieldDef& field : valueFields) valueFieldIndices_.push_back(AddField(field));
+  }
+
+  ~TabDatasetWriter() {
+    if (dataset_ == nullptr) return;
+    mitab_c_close(dataset_);
+    if (*mitab_c_getlasterrormsg() != '\0') {
+      Report(FormatC("unable to write %s file %s.\n%s\n", kind_.c_str(), file_.c_str(),
+                     mitab_c_getlasterrormsg()));
+    }
+  }
+
+  TabDatasetWriter(const TabDatasetWriter&) = delete;
+  TabDatasetWriter& operator=(const TabDatasetWriter&) = delete;
+
+  bool IsOpen() const { return dataset_ != nullptr; }
+
+  mitab_feature NewFeature(int featureClass) {
+    return mitab_c_create_feature(dataset_, featureClass);
+  }
+
+  // Value i of the built-in fields, as "%f" text. Each value goes to its own
+  // field, whatever fields the caller added before it.
+  void SetValue(mitab_feature feature, size_t i, float value) {
+    if (valueFieldIndices_[i] >= 0) {
+      mitab_c_set_field(feature, valueFieldIndices_[i], FormatC("%f", value).c_str());
+    }
+  }
+
+  // Writes and frees the feature.
+  void Write(mitab_feature feature, size_t recordNumber) {
+    if (!mitab_c_write_feature(dataset_, feature)) {
+      Report(FormatC("unable to write record %zu to %s file %s.\n%s\n", recordNumber, kind_.c_str(),
+                     file_.c_str(), mitab_c_getlasterrormsg()));
+    }
+    mitab_c_destroy_feature(feature);
+  }
+
+ private:
+  int AddField(const TabFieldDef& field) {
+    return mitab_c_add_field(dataset_, field.name.c_str(), TabFieldTypeCode(field.type),
+                             field.width, field.precision, 0, 0);
+  }
+
+  std::string file_;
+  std::string kind_;
+  mitab_handle dataset_ = nullptr;
+  std::vector<int> valueFieldIndices_;
+};
+
+std::vector<TabFieldDef> ValueFields(std::initializer_list<const char*> names) {
+  std::vector<TabFieldDef> fields;
+  for (const char* name : names) fields.push_back(*MakeTabFieldDef(name, "double", 10));
+  return fields;
+}
+
+Ring ToRing(const std::vector<TabVertex>& vertices) {
+  Ring ring;
+  ring.reserve(vertices.size() + 1);
+  for (const TabVertex& v : vertices) ring.push_back({v.x, v.y});
+  return ring;
+}
+
+void SetPartPoints(mitab_feature feature, int part, const Ring& points) {
+  std::vector<double> xs, ys;
+  AppendCoordinates(points, xs, ys);
+  mitab_c_set_points(feature, part, static_cast<int>(points.size()), xs.data(), ys.data());
+}
+
+// Closed, and clockwise for the outer ring or counter-clockwise for a hole,
+// as readers other than MapInfo expect.
+Ring RegionRing(const std::vector<TabVertex>& vertices, bool outer) {
+  Ring ring = ToRing(vertices);
+  CloseRing(ring, TabVerticesEqual);
+  if (outer) {
+    OrientClockwise(ring);
+  } else {
+    OrientCounterClockwise(ring);
+  }
+  return ring;
+}
+
+}  // namespace
+
+std::uint32_t ColorRefToMapInfo(std::uint32_t color) {
+  return (color & 0x0000FF00u) | ((color & 0xFFu) << 16) | ((color >> 16) & 0xFFu);
+}
+
+bool TabVerticesEqual(const RingPoint& a, const RingPoint& b) {
+  return std::abs(a.x - b.x) < 0.00001 && std::abs(a.y - b.y) < 0.00001;
+}
+
+void WriteTabLineLayer(const TabLineLayer& layer, const TabOutputTarget& target) {
+  TabDatasetWriter output(target, layer.fields, ValueFields({"value"}));
+  if (!output.IsOpen()) return;
+  for (size_t i = 0; i < layer.lines.size(); ++i) {
+    const TabLineRecord& line = *layer.lines[i];
+    mitab_feature feature = output.NewFeature(TABFC_Polyline);
+    SetPartPoints(feature, 0, ToRing(line.vertices));
+    output.SetValue(feature, 0, line.level);
+    mitab_c_set_pen(feature, line.penWidth, line.penPattern,
+                    static_cast<int>(ColorRefToMapInfo(line.color)));
+    output.Write(feature, i);
+  }
+}
+
+void WriteTabPolygonLayer(const TabPolygonLayer& layer, const TabOutputTarget& target) {
+  TabDatasetWriter output(target, layer.fields, ValueFields({"minValue", "maxValue"}));
+  if (!output.IsOpen()) return;
+  const TabPolygonList& polygons = layer.polygons;
+  for (size_t i = 0; i < polygons.size(); ++i) {
+    const TabPolygonRecord& polygon = *polygons[i];
+    if (polygon.vertices.empty()) continue;
+    mitab_feature feature = output.NewFeature(TABFC_Region);
+    SetPartPoints(feature, 0, RegionRing(polygon.vertices, true));
+    int part = 1;
+    for (int hole : polygon.holes) {
+      if (hole < 0 || static_cast<size_t>(hole) >= polygons.size()) continue;
+      const std::vector<TabVertex>& holeVertices = polygons[static_cast<size_t>(hole)]->vertices;
+      if (holeVertices.empty()) continue;
+      SetPartPoints(feature, part++, RegionRing(holeVertices, false));
+    }
+    output.SetValue(feature, 0, polygon.rangeMin);
+    output.SetValue(feature, 1, polygon.rangeMax);
+    const int color = static_cast<int>(ColorRefToMapInfo(polygon.color));
+    mitab_c_set_pen(feature, polygon.penWidth, polygon.penPattern, color);
+    mitab_c_set_brush(feature, color, 0, kSolidBrushPattern, 0);
+    output.Write(feature, i);
+  }
+}
