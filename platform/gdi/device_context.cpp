@@ -128,6 +128,13 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
   return table.Add(Brush{false, colour & 0xFFFFFF, -1});
 }
 
+HBRUSH CreateHatchBrush(int hatch, COLORREF colour) {
+  if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) return 0;
+  Table& table = Table::Instance();
+  std::lock_guard lock(table.Mutex());
+  return table.Add(Brush{false, colour & 0xFFFFFF, hatch});
+}
+
 HGDIOBJ GetStockObject(int index) {
   return index >= WHITE_BRUSH && index <= NULL_PEN ? 1 + index : 0;
 }

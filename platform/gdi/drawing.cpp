@@ -1,4 +1,5 @@
-// Lines, polylines, polygons and rectangles with the selected pen and brush.
+// Lines, polylines, polygons and rectangles with the selected pen and brush,
+// and filled regions.
 // Pixel (x, y) is the unit square whose top-left corner is (x, y); strokes
 // run through pixel centres, fills cover whole pixels.
 #include <cairo.h>
@@ -54,9 +55,84 @@ bool ApplyPen(cairo_t* cr, const Pen& pen) {
   return true;
 }
 
-bool FillPath(Table&, cairo_t* cr, const Brush& brush, const DeviceContext&, bool preserve) {
+cairo_fill_rule_t FillRuleOf(int polyFillMode) {
+  return polyFillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
+}
+
+void RingPath(cairo_t* cr, const POINT* points, int count) {
+  cairo_move_to(cr, points[0].x + 0.5, points[0].y + 0.5);
+  for (int i = 1; i < count; ++i) cairo_line_to(cr, points[i].x + 0.5, points[i].y + 0.5);
+  cairo_close_path(cr);
+}
+
+void RegionPath(cairo_t* cr, const Region& region) {
+  cairo_set_fill_rule(cr, FillRuleOf(region.mode));
+  size_t first = 0;
+  for (int count : region.counts) {
+    RingPath(cr, region.points.data() + first, count);
+    first += static_cast<size_t>(count);
+  }
+}
+
+void ApplyClip(cairo_t* cr, const DeviceContext& dc) {
+  if (dc.clip.counts.empty()) return;
+  RegionPath(cr, dc.clip);
+  cairo_clip(cr);
+}
+
+namespace {
+
+// Whether pixel (x, y) of the 8 × 8 tile of a hatch style carries a line.
+bool HatchCovers(int hatch, int x, int y) {
+  const bool horizontal = y == 0, vertical = x == 0;
+  const bool down = x == y, up = x + y == 7;
+  switch (hatch) {
+    case HS_HORIZONTAL: return horizontal;
+    case HS_VERTICAL: return vertical;
+    case HS_FDIAGONAL: return down;
+    case HS_BDIAGONAL: return up;
+    case HS_CROSS: return horizontal || vertical;
+    default: return down || up;  // HS_DIAGCROSS
+  }
+}
+
+// The hatch as a repeating tile anchored at the picture's origin; pixels off
+// the lines hold the background colour, or nothing when it is transparent.
+cairo_pattern_t* HatchPattern(const Brush& brush, const DeviceContext& dc) {
+  constexpr int kTile = 8;
+  cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kTile, kTile);
+  cairo_surface_flush(tile);
+  unsigned char* data = cairo_image_surface_get_data(tile);
+  const int stride = cairo_image_surface_get_stride(tile);
+  auto opaque = [](COLORREF c) {
+    return 0xFF000000u | (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) |
+           GetBValue(c);
+  };
+  const uint32_t line = opaque(brush.colour);
+  const uint32_t back = dc.backMode == OPAQUE ? opaque(dc.backColour) : 0u;
+  for (int y = 0; y < kTile; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < kTile; ++x) row[x] = HatchCovers(brush.hatch, x, y) ? line : back;
+  }
+  cairo_surface_mark_dirty(tile);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+  cairo_surface_destroy(tile);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  return pattern;
+}
+
+}  // namespace
+
+bool FillPath(Table&, cairo_t* cr, const Brush& brush, const DeviceContext& dc, bool preserve) {
   if (brush.hollow) return false;
-  SetSourceColour(cr, brush.colour);
+  if (brush.hatch >= 0) {
+    cairo_pattern_t* pattern = HatchPattern(brush, dc);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+  } else {
+    SetSourceColour(cr, brush.colour);
+  }
   if (preserve) cairo_fill_preserve(cr);
   else cairo_fill(cr);
   return true;
@@ -66,19 +142,7 @@ bool FillPath(Table&, cairo_t* cr, const Brush& brush, const DeviceContext&, boo
 
 namespace {
 
-template <class Body>
-int Draw(HDC handle, Body&& body) {
-  Table& table = Table::Instance();
-  std::lock_guard lock(table.Mutex());
-  DeviceContext* dc = table.FindAs<DeviceContext>(handle);
-  if (!dc) return 0;
-  cairo_t* cr = gdi::ContextOf(table, *dc);
-  if (!cr) return 0;
-  cairo_save(cr);
-  bool done = body(table, *dc, cr);
-  cairo_restore(cr);
-  return done ? 1 : 0;
-}
+using gdi::Draw;
 
 void PathThroughCentres(cairo_t* cr, const POINT* points, int count) {
   cairo_move_to(cr, points[0].x + 0.5, points[0].y + 0.5);
@@ -120,12 +184,29 @@ int Polyline(HDC handle, const POINT* points, int count) {
   });
 }
 
+int SetPolyFillMode(HDC handle, int mode) {
+  if (mode != ALTERNATE && mode != WINDING) return 0;
+  Table& table = Table::Instance();
+  std::lock_guard lock(table.Mutex());
+  DeviceContext* dc = table.FindAs<DeviceContext>(handle);
+  if (!dc) return 0;
+  int previous = dc->polyFillMode;
+  dc->polyFillMode = mode;
+  return previous;
+}
+
 int Polygon(HDC handle, const POINT* points, int count) {
-  if (!points || count < 2) return 0;
+  return PolyPolygon(handle, points, &count, 1);
+}
+
+int PolyPolygon(HDC handle, const POINT* points, const int* counts, int polygons) {
+  if (!points || !counts || polygons < 1) return 0;
+  for (int i = 0; i < polygons; ++i)
+    if (counts[i] < 2) return 0;
   return Draw(handle, [&](Table& table, DeviceContext& dc, cairo_t* cr) {
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    PathThroughCentres(cr, points, count);
-    cairo_close_path(cr);
+    cairo_set_fill_rule(cr, gdi::FillRuleOf(dc.polyFillMode));
+    for (int i = 0, first = 0; i < polygons; first += counts[i], ++i)
+      gdi::RingPath(cr, points + first, counts[i]);
     gdi::FillPath(table, cr, gdi::BrushOf(table, dc.brush), dc, true);
     if (gdi::ApplyPen(cr, gdi::PenOf(table, dc))) cairo_stroke(cr);
     cairo_new_path(cr);
@@ -155,6 +236,67 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
     cairo_rectangle(cr, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     gdi::FillPath(table, cr, gdi::BrushOf(table, brush), dc, false);
     cairo_new_path(cr);
+    return true;
+  });
+}
+
+int Draw3dRect(HDC handle, const RECT* rect, COLORREF topLeft, COLORREF bottomRight) {
+  if (!rect) return 0;
+  return Draw(handle, [&](Table&, DeviceContext&, cairo_t* cr) {
+    const int x = rect->left, y = rect->top;
+    const int w = rect->right - rect->left, h = rect->bottom - rect->top;
+    if (w <= 0 || h <= 0) return true;
+    gdi::SetSourceColour(cr, topLeft);
+    cairo_rectangle(cr, x, y, w - 1, 1);
+    cairo_rectangle(cr, x, y, 1, h - 1);
+    cairo_fill(cr);
+    gdi::SetSourceColour(cr, bottomRight);
+    cairo_rectangle(cr, x + w - 1, y, 1, h);
+    cairo_rectangle(cr, x, y + h - 1, w, 1);
+    cairo_fill(cr);
+    return true;
+  });
+}
+
+HRGN CreatePolygonRgn(const POINT* points, int count, int mode) {
+  return CreatePolyPolygonRgn(points, &count, 1, mode);
+}
+
+HRGN CreatePolyPolygonRgn(const POINT* points, const int* counts, int polygons, int mode) {
+  if (!points || !counts || polygons < 1 || (mode != ALTERNATE && mode != WINDING)) return 0;
+  gdi::Region region{{}, std::vector<int>(counts, counts + polygons), mode};
+  size_t total = 0;
+  for (int count : region.counts) {
+    if (count < 3) return 0;
+    total += static_cast<size_t>(count);
+  }
+  region.points.assign(points, points + total);
+  Table& table = Table::Instance();
+  std::lock_guard lock(table.Mutex());
+  return table.Add(std::move(region));
+}
+
+int SelectClipRgn(HDC handle, HRGN region) {
+  Table& table = Table::Instance();
+  std::lock_guard lock(table.Mutex());
+  DeviceContext* dc = table.FindAs<DeviceContext>(handle);
+  if (!dc) return 0;
+  if (region == 0) {
+    dc->clip = gdi::Region{};
+    return 1;
+  }
+  const gdi::Region* shape = table.FindAs<gdi::Region>(region);
+  if (!shape) return 0;
+  dc->clip = *shape;
+  return 1;
+}
+
+int FillRgn(HDC handle, HRGN region, HBRUSH brush) {
+  return Draw(handle, [&](Table& table, DeviceContext& dc, cairo_t* cr) {
+    const gdi::Region* shape = table.FindAs<gdi::Region>(region);
+    if (!shape || !table.FindAs<Brush>(brush)) return false;
+    gdi::RegionPath(cr, *shape);
+    gdi::FillPath(table, cr, gdi::BrushOf(table, brush), dc, false);
     return true;
   });
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <variant>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 
@@ -24,6 +25,12 @@ struct Brush {
   int hatch;  // -1 for a solid brush
 };
 
+struct Region {
+  std::vector<POINT> points;
+  std::vector<int> counts;  // points per ring
+  int mode;                 // ALTERNATE or WINDING
+};
+
 struct Bitmap {
   cairo_surface_t* surface;  // owned
   HDC selectedInto = 0;
@@ -39,11 +46,13 @@ struct DeviceContext {
   COLORREF textColour = 0;
   COLORREF backColour = 0xFFFFFF;
   int backMode = OPAQUE;
+  int polyFillMode = ALTERNATE;
+  Region clip{};  // no rings: no clip
   POINT position{0, 0};
   cairo_t* cr = nullptr;  // on the current target surface
 };
 
-using Object = std::variant<Pen, Brush, Bitmap, DeviceContext>;
+using Object = std::variant<Pen, Brush, Bitmap, Region, DeviceContext>;
 
 // All access goes through the one table under its lock.
 class Table {

@@ -1,0 +1,51 @@
+// What the component keeps: contour lines as handed over, the polygons built
+// from them, and the lines and polygons cut along the frames.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "components/display/geos_support.h"
+
+namespace display {
+
+constexpr int32_t kDefaultFill = 0xFFFFFF;
+constexpr int32_t kDefaultBorder = 0x000000;
+constexpr int32_t kSolidFill = -1;
+
+struct ContourLine {
+  float level = 0;
+  bool closed = false;
+  int32_t colour = 0;
+  int32_t size = 1;
+  std::vector<XY> points;  // received as 4-byte reals
+};
+
+// One face: its outer ring (clockwise with y up, closed) and the rings of
+// the faces directly inside it (counter-clockwise), which are polygons of
+// the same list too.
+struct ContourPolygon {
+  Ring outer;
+  std::vector<Ring> holeRings;
+  std::vector<int32_t> holes;  // indices of the polygons that form the holes
+  float minValue = 0, maxValue = 0;
+  double area = 0;     // of the outer ring
+  double netArea = 0;  // less the holes
+  int32_t fill = kDefaultFill, border = kDefaultBorder, hatch = kSolidFill;
+  bool maskVisible = true;
+};
+
+struct CutLine {
+  double level;
+  int32_t colour, size;
+  std::vector<XY> points;
+};
+
+struct CutPolygon {
+  Ring outer;
+  std::vector<Ring> holeRings;
+  double minValue, maxValue;
+  int32_t fill, border, hatch;
+};
+
+}  // namespace display

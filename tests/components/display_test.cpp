@@ -1,0 +1,297 @@
+// DisplayServer through its interface: polygons of hand-made lines, the
+// answers for indices it does not hold, frames with cutting, the screen
+// mapping, and what its drawing leaves in a picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/components/display_fixture.h"
+
+namespace {
+
+std::vector<Pt> Circle(double cx, double cy, double radius, int n = 48) {
+  std::vector<Pt> ring;
+  for (int i = 0; i <= n; ++i) {
+    const double a = 2 * M_PI * (i % n) / n;
+    ring.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+  }
+  return ring;
+}
+
+constexpr Rect kSquare{0, 10, 0, 10};
+
+// A peak (rings 1 and 2 around (3, 3)), a pit (ring 0 around (7, 7)) and a
+// rise in the top left corner cut off by an open line of level 1.
+std::vector<TestLine> PeakPitAndCorner() {
+  return {{1, false, {{0, 8}, {1, 9}, {2, 10}}},
+          {1, true, Circle(3, 3, 2)},
+          {2, true, Circle(3, 3, 1)},
+          {0, true, Circle(7, 7, 1.5)}};
+}
+constexpr std::array<float, 4> kCorners{0.5f, 0.5f, 0.5f, 1.5f};
+
+}  // namespace
+
+TEST(DisplayPolygons, FacesOfPeaksPitsAndOpenLinesTileTheGridInTheirBands) {
+  ComPtr<IDisplayServer> d = NewDisplay();
+  for (const std::vector<float>& levels : {std::vector<float>{0, 1, 2}, std::vector<float>{}}) {
+    SCOPED_TRACE(levels.empty() ? "levels from the lines" : "levels handed over");
+    HandOver(*d.Get(), PeakPitAndCorner(), levels, kSquare, kCorners);
+    ASSERT_EQ(d->ConvertToPolygon(), S_OK);
+    const std::vector<ReadPolygon> polygons = ReadPolygons(*d.Get());
+    ASSERT_EQ(polygons.size(), 5u);
+    ExpectTiling(polygons, kSquare);
+
+    PolygonGeometries g(polygons);
+    struct Probe {
+      double x, y;
+      float min, max;
+      size_t holes;
+    };
+    const Probe probes[] = {
+        {9, 1, 0, 1, 2},      // the plain: the peak's foot and the pit are its holes
+        {0.2, 9.8, 1, 2, 0},  // the corner beyond the open line
+        {3, 4.5, 1, 2, 1},    // the peak's slope, holding its top
+        {3, 3, 2, 3, 0},      // the top: above the highest level by the smallest gap
+        {7, 7, -1, 0, 0},     // the pit: below the lowest level
+    };
+    for (const Probe& probe : probes) {
+      SCOPED_TRACE(testing::Message() << probe.x << "," << probe.y);
+      const int p = g.Locate(probe.x, probe.y);
+      ASSERT_GE(p, 0);
+      EXPECT_EQ(polygons[p].minValue, probe.min);
+      EXPECT_EQ(polygons[p].maxValue, probe.max);
+      EXPECT_EQ(polygons[p].holes.size(), probe.holes);
+      for (int32_t hole : polygons[p].holes) EXPECT_GT(hole, p) << "holes follow their holder";
+    }
+  }
+}
+
+TEST(DisplayPolygons, IndicesNotHeldAreAnsweredWithoutEffect) {
+  ComPtr<IDisplayServer> d = NewDisplay();
+  HandOver(*d.Get(), PeakPitAndCorner(), {0, 1, 2}, kSquare, kCorners);
+  ASSERT_EQ(d->ConvertToPolygon(), S_OK);
+  int32_t n = -7, fill = -7, border = -7, index = -7;
+  float a = -7, b = -7, c = -7, e = -7;
+  double x = -7, y = -7;
+  for (int32_t bad : {-1, 5, 1 << 30}) {
+    EXPECT_EQ(d->GetPolygonInfo(bad, &n, &a, &b, &c, &e), S_OK);
+    EXPECT_EQ(d->GetPolygonPoint(bad, 0, &a, &b), S_OK);
+    EXPECT_EQ(d->GetPolygonPoint(0, bad == 5 ? 5000 : bad, &a, &b), S_OK);
+    EXPECT_EQ(d->GetPolygonHoleCount(bad, &n), S_OK);
+    EXPECT_EQ(d->GetHolePolygonIndex(0, bad, &index), S_OK);
+    EXPECT_EQ(d->GetPolygonColor(bad, &fill, &border), S_OK);
+    EXPECT_EQ(d->SetPolygonColor(bad, 1, 2), S_OK);
+    EXPECT_EQ(d->GetCutPolygonInfo(bad, &n, &x, &y, &index), S_OK);
+    EXPECT_EQ(d->GetCutLinePoint(bad, 0, &x, &y), S_OK);
+    EXPECT_EQ(d->SetCutLineColor(bad, 3), S_OK);
+    EXPECT_EQ(d->SetLineColor(bad, 3), S_OK);
+    EXPECT_EQ(d->DeleteLine(bad), S_OK);
+    EXPECT_EQ(d->GetFramePoint(bad, 0, &a, &b, &c), S_OK);
+  }
+  EXPECT_EQ(n, -7);
+  EXPECT_EQ(fill, -7);
+  EXPECT_EQ(index, -7);
+  EXPECT_EQ(a, -7);
+  EXPECT_EQ(x, -7);
+  EXPECT_EQ(d->GetPolygonInfo(0, nullptr, &a, &b, &c, &e), E_POINTER);
+  EXPECT_EQ(d->SetLineCount(-1), E_INVALIDARG);
+  EXPECT_EQ(d->SetLevels(nullptr, 3), E_POINTER);
+  EXPECT_EQ(d->DrawContours(123456), E_HANDLE) << "an unknown DC is refused";
+}
+
+TEST(DisplayLines, DeletingALineClosesTheGap) {
+  ComPtr<IDisplayServer> d = NewDisplay();
+  std::vector<TestLine> lines = {{1, false, {{0, 1}, {10, 1}}, 0x0000FF},
+                                 {2, false, {{0, 2}, {10, 2}}, 0x00FF00},
+                                 {3, false, {{0, 3}, {10, 3}}, 0xFF0000}};
+  HandOver(*d.Get(), lines, {}, kSquare, {0, 0, 9, 9});
+  ASSERT_EQ(d->DeleteLine(0), S_OK);
+  ASSERT_EQ(d->SetLineColor(0, 0x123456), S_OK) << "now the line of level 2";
+  ASSERT_EQ(d->ConvertToPolygon(), S_OK);
+  EXPECT_EQ(ReadPolygons(*d.Get()).size(), 3u) << "two lines left";
+
+  HDC dc = CreateImageDC(100, 100);
+  const ViewMapping m{100, 100, 0, 10, 0, 10};
+  ASSERT_EQ(d->ResetLinePositions(0, m), S_OK);
+  ASSERT_EQ(d->DrawContours(dc), S_OK);
+  EXPECT_EQ(GetPixel(dc, 50, 80), 0x123456u) << "level 2 in its new colour";
+  EXPECT_EQ(GetPixel(dc, 50, 70), 0xFF0000u) << "level 3 as before";
+  EXPECT_EQ(GetPixel(dc, 50, 90), 0xFFFFFFu) << "the deleted line is gone";
+  DeleteDC(dc);
+}
+
+TEST(DisplayFrames, AreaCuttingAndPointQueries) {
+  ComPtr<IDisplayServer> d = NewDisplay();
+  ASSERT_EQ(d->AddFrameControlPoint(1, 1), E_UNEXPECTED) << "no frame is open";
+  ASSERT_EQ(d->AddNewFrame(1), S_OK);
+  for (Pt p : {Pt{2, 2}, Pt{8, 2}, Pt{8, 8}, Pt{2, 8}}) ASSERT_EQ(d->AddFrameControlPoint(p.x, p.y), S_OK);
+  ASSERT_EQ(d->AddNewFrame(0), S_OK);
+  for (Pt p : {Pt{4, 4}, Pt{6, 4}, Pt{6, 6}, Pt{4, 6}}) ASSERT_EQ(d->AddFrameControlPointForTIN(p.x, p.y, 9), S_OK);
+
+  int32_t count = 0, points = 0, border = -1;
+  float x, y, z = -1;
+  ASSERT_EQ(d->GetFrameCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  ASSERT_EQ(d->GetFrameInfo(1, &points, &border), S_OK);
+  EXPECT_EQ(points, 4);
+  EXPECT_EQ(border, 0);
+  d->GetFramePoint(0, 2, &x, &y, &z);
+  EXPECT_EQ(z, 0.0f) << "a vertex given without a value";
+  d->GetFramePoint(1, 0, &x, &y, &z);
+  EXPECT_EQ(z, 9.0f);
+
+  struct Case {
+    float x, y;
+    int32_t frame, inside;
+  };
+  for (const Case& c : {Case{3, 3, -1, 1}, Case{5, 5, -1, 0}, Case{9, 9, -1, 0}, Case{5, 5, 0, 1},
+                        Case{5, 5, 1, 1}, Case{3, 3, 1, 0}, Case{2, 5, -1, 1}}) {
+    int32_t inside = -1;
+    ASSERT_EQ(d->PointInFrames(c.x, c.y, c.frame, &inside), S_OK);
+    EXPECT_EQ(inside, c.inside) << c.x << "," << c.y << " in " << c.frame;
+  }
+  int32_t flag = -1;
+  d->TestFramePoint(8.00005f, 2, &flag);
+  EXPECT_EQ(flag, 1);
+  d->TestFramePoint(5, 5, &flag);
+  EXPECT_EQ(flag, 0);
+  float side = 0;
+  d->PointSide(0, 0, 1, 0, 0.5f, 1, &side);
+  EXPECT_LT(side, 0) << "left of A→B";
+  d->PointSide(0, 0, 1, 0, 0.5f, -1, &side);
+  EXPECT_GT(side, 0);
+
+  // A line across the frame keeps the two parts outside the hole.
+  HandOver(*d.Get(), {{1, false, {{0, 5}, {10, 5}}, 0x00FF00}}, {}, kSquare, {0, 0, 9, 9});
+  ASSERT_EQ(d->CutLinesAlongFrame(), S_OK);
+  ASSERT_EQ(d->GetCutLineCount(&count), S_OK);
+  ASSERT_EQ(count, 2);
+  double level = 0, total = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    d->GetCutLineInfo(i, &level, &points);
+    EXPECT_EQ(level, 1.0);
+    double x0, y0, x1, y1;
+    d->GetCutLinePoint(i, 0, &x0, &y0);
+    d->GetCutLinePoint(i, points - 1, &x1, &y1);
+    total += std::abs(x1 - x0);
+  }
+  EXPECT_NEAR(total, 4, 1e-9);
+  ASSERT_EQ(d->SetCutLineColor(1, 0x0000FF), S_OK);
+
+  // The faces below and above the line, cut: the frame's hole stays inside.
+  ASSERT_EQ(d->ConvertToPolygon(), S_OK);
+  ASSERT_EQ(d->CutPolygonsAlongFrame(), S_OK);
+  ASSERT_EQ(d->GetCutPolygonCount(&count), S_OK);
+  ASSERT_EQ(count, 2);
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t holes = -1;
+    double lo, hi;
+    ASSERT_EQ(d->GetCutPolygonInfo(i, &points, &lo, &hi, &holes), S_OK);
+    EXPECT_EQ(holes, 0) << "the hole cuts into both halves";
+    EXPECT_LT(lo, hi);
+  }
+
+  // The cut lines in their own colours.
+  HDC dc = CreateImageDC(100, 100);
+  const ViewMapping m{100, 100, 0, 10, 0, 10};
+  ASSERT_EQ(d->ResetLinePositions(1, m), S_OK);
+  ASSERT_EQ(d->DrawContoursAfterCut(dc), S_OK);
+  int32_t sx, sy;
+  d->RealToScreen(3, 5, &sx, &sy, m);
+  EXPECT_EQ(GetPixel(dc, sx, sy), 0x00FF00u);
+  d->RealToScreen(7, 5, &sx, &sy, m);
+  EXPECT_EQ(GetPixel(dc, sx, sy), 0x0000FFu) << "SetCutLineColor coloured the second piece";
+  d->RealToScreen(5, 5, &sx, &sy, m);
+  EXPECT_EQ(GetPixel(dc, sx, sy), 0xFFFFFFu) << "nothing in the hole";
+  DeleteDC(dc);
+}
+
+TEST(DisplayDrawing, RealToScreenRoundsHalfAwayFromZero) {
+  ComPtr<IDisplayServer> d = NewDisplay();
+  struct Case {
+    float x, y;
+    ViewMapping m;
+    int32_t sx, sy;
+  };
+  const Case cases[] = {
+      {0, 0, {100, 50, 0, 10, 0, 10}, 0, 50},
+      {10, 10, {100, 50, 0, 10, 0, 10}, 100, 0},
+      {0.25f, 0.25f, {16, 16, 0, 8, 0, 8}, 1, 16},  // 0.5 → 1, 15.5 → 16
+      {-0.25f, 0, {16, 16, 0, 8, 0, 8}, -1, 16},    // −0.5 → −1
+      {3, 3, {0, 50, 0, 10, 0, 10}, 0, 0},             // degenerate
+      {3, 3, {100, 50, 5, 5, 0, 10}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t sx = -99, sy = -99;
+    ASSERT_EQ(d->RealToScreen(c.x, c.y, &sx, &sy, c.m), S_OK);
+    EXPECT_EQ(sx, c.sx) << c.x;
+    EXPECT_EQ(sy, c.sy) << c.y;
+  }
+}
+
+TEST(DisplayDrawing, PolygonsAndMasksPaintWhatTheyShould) {
+  ComPtr<IDisplayServer> d = NewDisplay();
+  HandOver(*d.Get(), PeakPitAndCorner(), {0, 1, 2}, kSquare, kCorners);
+  ASSERT_EQ(d->ConvertToPolygon(), S_OK);
+  const std::vector<ReadPolygon> polygons = ReadPolygons(*d.Get());
+  PolygonGeometries g(polygons);
+  const int plain = g.Locate(9, 1), slope = g.Locate(3, 4.5), top = g.Locate(3, 3);
+  ASSERT_EQ(d->SetPolygonColor(plain, 0x00FFFF, 0x000000), S_OK);
+  ASSERT_EQ(d->SetPolygonColor(slope, 0x00FF00, 0x000000), S_OK);
+  ASSERT_EQ(d->SetPolygonColor(top, 0x0000FF, 0x000000), S_OK);
+  ASSERT_EQ(d->SetPolygonFillStyle(slope, HS_CROSS), S_OK);
+
+  const ViewMapping m{200, 200, 0, 10, 0, 10};
+  auto at = [&](HDC dc, double x, double y) {
+    int32_t sx, sy;
+    d->RealToScreen(static_cast<float>(x), static_cast<float>(y), &sx, &sy, m);
+    return GetPixel(dc, sx, sy);
+  };
+  HDC dc = CreateImageDC(200, 200);
+  ASSERT_EQ(d->DrawAllPolygons(dc), S_OK);
+  EXPECT_EQ(at(dc, 9, 1), 0xFFFFFFu) << "nothing is drawn before the positions are reset";
+  ASSERT_EQ(d->ResetPolygonPositions(0, m), S_OK);
+  ASSERT_EQ(d->DrawAllPolygons(dc), S_OK);
+  EXPECT_EQ(at(dc, 9, 1), 0x00FFFFu);
+  EXPECT_EQ(at(dc, 3, 3), 0x0000FFu);
+  int hatched = 0, background = 0;
+  for (int x = 55; x < 65; ++x) {
+    const COLORREF p = GetPixel(dc, x, 200 - 90);  // world y 4.5 across the slope
+    hatched += p == 0x00FF00u, background += p == 0xFFFFFFu;
+  }
+  EXPECT_GT(hatched, 0) << "hatch lines in the fill colour";
+  EXPECT_GT(background, 0) << "over the DC's background";
+
+  // One polygon alone: its holes stay open unless the children are drawn.
+  HDC single = CreateImageDC(200, 200);
+  ASSERT_EQ(d->DrawPolygon(single, slope, 0), S_OK);
+  EXPECT_EQ(at(single, 3, 3), 0xFFFFFFu);
+  ASSERT_EQ(d->DrawPolygon(single, slope, 1), S_OK);
+  EXPECT_EQ(at(single, 3, 3), 0x0000FFu);
+  DeleteDC(single);
+
+  // Masked: only inside the frame, again by DrawMasked, without hidden bands.
+  ASSERT_EQ(d->InitializeFrames(), S_OK);
+  d->AddNewFrame(1);
+  for (Pt p : {Pt{5, 0.5}, Pt{9.5, 0.5}, Pt{9.5, 4}, Pt{5, 4}}) d->AddFrameControlPoint(p.x, p.y);
+  HDC masked = CreateImageDC(200, 200);
+  ASSERT_EQ(d->SetMaskMode("maskpolygon"), S_OK);
+  ASSERT_EQ(d->ResetPolygonPositions(1, m), S_OK);
+  ASSERT_EQ(d->MaskPolygons(masked, m), S_OK);
+  EXPECT_EQ(at(masked, 9, 1), 0x00FFFFu);
+  EXPECT_EQ(at(masked, 1, 1), 0xFFFFFFu) << "outside the frame";
+  EXPECT_EQ(at(masked, 3, 3), 0xFFFFFFu);
+  ASSERT_EQ(d->ShowMaskedPolygon(0.5f, 0), S_OK);
+  HDC again = CreateImageDC(200, 200);
+  ASSERT_EQ(d->DrawMasked(again), S_OK);
+  EXPECT_EQ(at(again, 9, 1), 0xFFFFFFu) << "the band of 0.5 is hidden";
+  ASSERT_EQ(d->ShowMaskedPolygon(0.5f, 1), S_OK);
+  ASSERT_EQ(d->DrawMasked(again), S_OK);
+  EXPECT_EQ(at(again, 9, 1), 0x00FFFFu);
+  EXPECT_EQ(d->SetMaskMode("maskcircle"), E_INVALIDARG);
+
+  const std::string path = testing::TempDir() + "display_polygons.png";
+  EXPECT_TRUE(SaveDCAsPNG(dc, path.c_str()));
+  for (HDC h : {dc, masked, again}) DeleteDC(h);
+}
