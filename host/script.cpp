@@ -72,6 +72,14 @@ bool ParseOperand(const std::string& word, Operand* operand, std::string* error)
     *operand = {Operand::Kind::Variable, word};
     return true;
   }
+  // Colours read best in hexadecimal: 0x00BBGGRR.
+  if (word.size() > 2 && word.size() <= 10 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X') &&
+      word.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos) {
+    const uint32_t bits = static_cast<uint32_t>(std::stoul(word.substr(2), nullptr, 16));
+    *operand = {Operand::Kind::Number, word, static_cast<double>(static_cast<int32_t>(bits))};
+    operand->integer = true;
+    return true;
+  }
   double value;
   if (ParseDoubleC(word, &value)) {
     *operand = {Operand::Kind::Number, word, value};

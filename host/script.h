@@ -2,7 +2,8 @@
 //
 //   # comment
 //   new z ZARVO.ZarvoCtrl.1           create a control by ProgID, name it z
-//   z.Initial 3 3 1.0 0 0             call a method: numbers, "strings", variables
+//   z.Initial 3 3 1.0 0 0             call a method: numbers (0x… in hexadecimal),
+//                                     "strings", variables
 //   z.GetLineCount -> n               keep the result in variable n
 //   z.GetCtrlPoint 0 1 &x &y &v       by-reference arguments (variables)
 //   canvas c 800 600                  an image device context named c

@@ -220,14 +220,20 @@ bool Session::Call(const Statement& s) {
     return false;
   }
   const MethodInfo* method = control.methods ? control.methods->FindByDispid(dispid) : nullptr;
-  const bool typed = method && method->params.size() == s.operands.size();
+  // "-> n" on a method without a result names its last, by-reference,
+  // argument: "z.GetLineCount -> n".
+  std::vector<Operand> operands = s.operands;
+  if (method && s.resultVariable && method->result == VT_EMPTY &&
+      method->params.size() == operands.size() + 1 && (method->params.back().type & VT_BYREF))
+    operands.push_back({Operand::Kind::Reference, *s.resultVariable});
+  const bool typed = method && method->params.size() == operands.size();
 
   // By-reference cells live here for the length of the call.
-  const size_t count = s.operands.size();
+  const size_t count = operands.size();
   std::vector<Variant> cells(count);
   std::vector<Variant> args(count);
   for (size_t i = 0; i < count; ++i) {
-    const Operand& o = s.operands[i];
+    const Operand& o = operands[i];
     Variant value;
     std::string error;
     if (!ValueOf(o, &value, &error)) return Fail(s, error);
@@ -272,7 +278,7 @@ bool Session::Call(const Statement& s) {
   if (s.resultVariable) variables_[*s.resultVariable] = result;
   std::string refs;
   for (size_t i = 0; i < count; ++i) {
-    const Operand& o = s.operands[i];
+    const Operand& o = operands[i];
     const bool byRef = typed ? (method->params[i].type & VT_BYREF) != 0 : o.kind == Operand::Kind::Reference;
     if (!byRef) continue;
     const std::string name =

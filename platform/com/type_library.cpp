@@ -1,5 +1,7 @@
 #include "platform/com/type_library.h"
 
+#include "platform/com/single_interface_object.h"
+
 #include <strings.h>
 
 #include <cctype>
@@ -258,32 +260,15 @@ std::unique_ptr<TypeLibrary> ParseTypeLibrary(std::string_view text, std::string
 
 namespace {
 
-class TypeInfo final : public ITypeInfo {
+class TypeInfo final : public SingleInterfaceObject<ITypeInfo, IID_ITypeInfo> {
  public:
   TypeInfo(std::shared_ptr<const TypeLibrary> library, const InterfaceInfo* info)
       : library_(std::move(library)), info_(info) {}
 
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ITypeInfo) {
-      *object = static_cast<ITypeInfo*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
-    ULONG left = refs_.Decrement();
-    if (left == 0) delete this;
-    return left;
-  }
   const InterfaceInfo* GetInterfaceInfo() override { return info_; }
   std::shared_ptr<const TypeLibrary> GetContainingTypeLib() override { return library_; }
 
  private:
-  RefCount refs_;
   std::shared_ptr<const TypeLibrary> library_;
   const InterfaceInfo* info_;
 };

@@ -1,40 +1,20 @@
-// Reference counting and interface lookup for plain component objects that
-// implement one interface; the object counts itself into its module.
+// A plain component object that implements one interface and counts itself
+// into its module while it lives.
 #pragma once
 
-#include "platform/com/unknown.h"
+#include "platform/com/single_interface_object.h"
 #include "platform/framework/control_module.h"
 
 namespace zfw {
 
 template <class Interface, const IID& InterfaceId>
-class ComObject : public Interface {
+class ComObject : public SingleInterfaceObject<Interface, InterfaceId> {
  public:
   explicit ComObject(OleControlModule& module) : module_(module) { module_.ObjectCreated(); }
-  virtual ~ComObject() { module_.ObjectDestroyed(); }
-  ComObject(const ComObject&) = delete;
-  ComObject& operator=(const ComObject&) = delete;
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == InterfaceId) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return refs_.Increment(); }
-  ULONG Release() override {
-    ULONG left = refs_.Decrement();
-    if (left == 0) delete this;
-    return left;
-  }
+  ~ComObject() override { module_.ObjectDestroyed(); }
 
  private:
   OleControlModule& module_;
-  RefCount refs_;
 };
 
 }  // namespace zfw

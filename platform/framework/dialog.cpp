@@ -1,9 +1,9 @@
 #include "platform/framework/dialog.h"
 
 #include <atomic>
-#include <mutex>
 
 #include "platform/framework/message_box.h"
+#include "platform/framework/process_hook.h"
 
 namespace zfw {
 
@@ -11,13 +11,9 @@ namespace {
 
 int AnswerOk(Dialog&) { return IDOK; }
 
-std::mutex& HandlerMutex() {
-  static std::mutex m;
-  return m;
-}
-ModalDialogHandler& Handler() {
-  static ModalDialogHandler handler = AnswerOk;
-  return handler;
+ProcessHook<ModalDialogHandler>& Hook() {
+  static ProcessHook<ModalDialogHandler> hook(AnswerOk);
+  return hook;
 }
 
 HWND NewWindowHandle() {
@@ -39,12 +35,7 @@ int Dialog::DoModal() {
   ended_ = false;
   result_ = 0;
   OnInitDialog();
-  ModalDialogHandler handler;
-  {
-    std::lock_guard lock(HandlerMutex());
-    handler = Handler();
-  }
-  int answer = handler(*this);
+  int answer = Hook().Get()(*this);
   return ended_ ? result_ : answer;
 }
 
@@ -59,11 +50,6 @@ void Dialog::Command(int itemId) {
   else OnCommand(itemId);
 }
 
-ModalDialogHandler SetModalDialogHandler(ModalDialogHandler handler) {
-  std::lock_guard lock(HandlerMutex());
-  ModalDialogHandler old = std::move(Handler());
-  Handler() = handler ? std::move(handler) : ModalDialogHandler(AnswerOk);
-  return old;
-}
+ModalDialogHandler SetModalDialogHandler(ModalDialogHandler handler) { return Hook().Set(std::move(handler)); }
 
 }  // namespace zfw

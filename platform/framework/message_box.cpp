@@ -1,7 +1,8 @@
 #include "platform/framework/message_box.h"
 
 #include <cstdio>
-#include <mutex>
+
+#include "platform/framework/process_hook.h"
 
 namespace zfw {
 
@@ -13,31 +14,17 @@ int DefaultHandler(std::string_view caption, std::string_view text, UINT) {
   return IDOK;
 }
 
-std::mutex& HandlerMutex() {
-  static std::mutex m;
-  return m;
-}
-MessageBoxHandler& Handler() {
-  static MessageBoxHandler handler = DefaultHandler;
-  return handler;
+ProcessHook<MessageBoxHandler>& Hook() {
+  static ProcessHook<MessageBoxHandler> hook(DefaultHandler);
+  return hook;
 }
 
 }  // namespace
 
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-  std::lock_guard lock(HandlerMutex());
-  MessageBoxHandler old = std::move(Handler());
-  Handler() = handler ? std::move(handler) : MessageBoxHandler(DefaultHandler);
-  return old;
-}
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) { return Hook().Set(std::move(handler)); }
 
 int ShowMessageBox(std::string_view caption, std::string_view text, UINT type) {
-  MessageBoxHandler handler;
-  {
-    std::lock_guard lock(HandlerMutex());
-    handler = Handler();
-  }
-  return handler(caption, text, type);
+  return Hook().Get()(caption, text, type);
 }
 
 }  // namespace zfw

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/framework/process_hook.h"
+
 namespace {
 
 thread_local std::deque<MSG> queue;
@@ -20,8 +22,8 @@ std::map<UINT, zfw::MessageHandler>& Handlers() {
 }
 void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-zfw::IdleWait& Wait() {
-  static zfw::IdleWait wait = Sleep;
+zfw::ProcessHook<zfw::IdleWait>& Wait() {
+  static zfw::ProcessHook<zfw::IdleWait> wait(Sleep);
   return wait;
 }
 
@@ -76,12 +78,7 @@ int GetMessageWithin(MSG* msg, DWORD timeoutMs) {
     }
     const DWORD elapsed = GetTickCount() - start;  // unsigned: safe across the wrap
     if (elapsed >= timeoutMs) return -1;
-    IdleWait wait;
-    {
-      std::lock_guard lock(HandlerMutex());
-      wait = Wait();
-    }
-    wait(timeoutMs - elapsed < 10 ? timeoutMs - elapsed : 10);
+    Wait().Get()(timeoutMs - elapsed < 10 ? timeoutMs - elapsed : 10);
   }
 }
 
@@ -91,11 +88,6 @@ void SetMessageHandler(UINT message, MessageHandler handler) {
   else Handlers().erase(message);
 }
 
-IdleWait SetIdleWait(IdleWait wait) {
-  std::lock_guard lock(HandlerMutex());
-  IdleWait old = std::move(Wait());
-  Wait() = wait ? std::move(wait) : IdleWait(Sleep);
-  return old;
-}
+IdleWait SetIdleWait(IdleWait wait) { return Wait().Set(std::move(wait)); }
 
 }  // namespace zfw

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/framework/process_hook.h"
+
 namespace zfw {
 
 namespace {
@@ -12,9 +14,9 @@ std::mutex& ShellMutex() {
   static std::mutex m;
   return m;
 }
-ShellHandler& Handler() {
-  static ShellHandler handler;
-  return handler;
+ProcessHook<ShellHandler>& Hook() {
+  static ProcessHook<ShellHandler> hook{ShellHandler()};
+  return hook;
 }
 std::vector<ShellRequest>& Requests() {
   static std::vector<ShellRequest> requests;
@@ -23,12 +25,7 @@ std::vector<ShellRequest>& Requests() {
 
 }  // namespace
 
-ShellHandler SetShellHandler(ShellHandler handler) {
-  std::lock_guard lock(ShellMutex());
-  ShellHandler old = std::move(Handler());
-  Handler() = std::move(handler);
-  return old;
-}
+ShellHandler SetShellHandler(ShellHandler handler) { return Hook().Set(std::move(handler)); }
 
 std::vector<ShellRequest> ShellRequests() {
   std::lock_guard lock(ShellMutex());
@@ -41,14 +38,13 @@ intptr_t ShellExecute(HWND owner, const char* verb, const char* file, const char
                       const char* directory, int show) {
   auto text = [](const char* s) { return std::string(s ? s : ""); };
   ShellRequest request{owner, text(verb), text(file), text(parameters), text(directory), show};
-  zfw::ShellHandler handler;
   {
     std::lock_guard lock(zfw::ShellMutex());
     auto& requests = zfw::Requests();
     if (requests.size() == zfw::kKept) requests.erase(requests.begin());
     requests.push_back(request);
-    handler = zfw::Handler();
   }
+  const zfw::ShellHandler handler = zfw::Hook().Get();
   bool taken = handler ? handler(request) : true;
   return taken ? 42 : 2;  // above 32: success; 2: file not found
 }

@@ -1,7 +1,8 @@
 #include "platform/framework/tick_clock.h"
 
 #include <chrono>
-#include <mutex>
+
+#include "platform/framework/process_hook.h"
 
 namespace zfw {
 
@@ -9,35 +10,18 @@ namespace {
 
 DWORD SteadyTicks() {
   using namespace std::chrono;
-  return static_cast<DWORD>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::mutex& SourceMutex() {
-  static std::mutex m;
-  return m;
-}
-TickSource& Source() {
-  static TickSource source = SteadyTicks;
-  return source;
+ProcessHook<TickSource>& Hook() {
+  static ProcessHook<TickSource> hook(SteadyTicks);
+  return hook;
 }
 
 }  // namespace
 
-TickSource SetTickSource(TickSource source) {
-  std::lock_guard lock(SourceMutex());
-  TickSource old = std::move(Source());
-  Source() = source ? std::move(source) : TickSource(SteadyTicks);
-  return old;
-}
+TickSource SetTickSource(TickSource source) { return Hook().Set(std::move(source)); }
 
 }  // namespace zfw
 
-DWORD GetTickCount() {
-  zfw::TickSource source;
-  {
-    std::lock_guard lock(zfw::SourceMutex());
-    source = zfw::Source();
-  }
-  return source();
-}
+DWORD GetTickCount() { return zfw::Hook().Get()(); }
