@@ -1,0 +1,268 @@
+#include "contour/grid_contour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "contour/grid_smoothing.h"
+#include "contour/line_smoothing.h"
+#include "contour/line_tracer.h"
+#include "contour/tin_contour_host.h"
+#include "contour/triangle_corner_cutting.h"
+#include "interpolation/lagrange_2d.h"
+#include "interpolation/random_interpolator.h"
+#include "platform/com/c_locale.h"
+#include "platform/com/runtime.h"
+#include "platform/framework/message_box.h"
+
+std::string CGridContour::GridSetUpError(int rows, int cols) {
+  if (rows < 1 || cols < 1)
+    return FormatC("A grid of %d x %d nodes cannot be made: it needs at least one row and one column.",
+                   rows, cols);
+  if (static_cast<int64_t>(rows) * cols > kMaxMeshNodes)
+    return FormatC("A grid of %d x %d nodes is too large.", rows, cols);
+  return {};
+}
+
+CGridContour::CGridContour(int rowCount, int colCount, double contourStep, CZarvoCtrl* owner)
+    : step(contourStep), owner_(owner), meshHost_(std::make_unique<CTinContourHost>()) {
+  if (rowCount < 0) {
+    rows = cols = -1;
+    interpolator = std::make_unique<CRandomInterpolator>();
+  } else {
+    if (const std::string error = GridSetUpError(rowCount, colCount); !error.empty())
+      throw std::invalid_argument(error);
+    PointGrid grid(rowCount, colCount);
+    for (CGridNode& node : grid.Cells()) node.x = node.y = node.z = kBlank;
+    InstallNodeGrid(std::move(grid));
+  }
+  CoInitialize(nullptr);
+  if (FAILED(CoCreateInstance(CLSID_GridFileServer, nullptr, CLSCTX_ALL, IID_IGridFileServer,
+                              gridFile_.ReceiveVoid())))
+    AfxMessageBox("Ostrova.dll is missing.");
+}
+
+CGridContour::~CGridContour() {
+  interpolator.reset();
+  if (gridFile_ && FAILED(gridFile_->Finish())) AfxMessageBox("delete 7");
+  gridFile_.Reset();
+  CoUninitialize();
+}
+
+int32_t CGridContour::GetMethodCode() const {
+  return interpolator ? interpolator->methodCode : modeCode_;
+}
+
+void CGridContour::InstallNodeGrid(PointGrid grid) {
+  nodes = std::move(grid);
+  rows = nodes.Rows();
+  cols = nodes.Cols();
+  centres_ = PointGrid();
+  DropMesh();
+}
+
+void CGridContour::DropMesh() {
+  tracedLines_ = std::vector<TracedLine>();
+  mesh_.Clear();
+}
+
+// ---- Levels
+
+bool CGridContour::HasLevel(float level) const {
+  return std::any_of(levels_.begin(), levels_.end(), [level](float l) {
+    return std::fabs(static_cast<double>(level) - static_cast<double>(l)) <= 1e-6;
+  });
+}
+
+void CGridContour::AddCustomStep(float v) {
+  if (!std::isfinite(v)) {
+    AfxMessageBox(FormatC("The contour level %g is not a number.", static_cast<double>(v)));
+    return;
+  }
+  if (HasLevel(v)) return;
+  // The gaps are taken in 4-byte reals.
+  if (levels_.empty())
+    step = 1.0;
+  else if (levels_.size() == 1)
+    step = std::fabs(v - levels_[0]);
+  else
+    for (const float l : levels_) step = std::min(step, static_cast<double>(std::fabs(v - l)));
+  levels_.push_back(v);
+  if (std::fabs(v) < step && !(std::fabs(v) <= 0.0001f)) step = std::fabs(v);
+}
+
+void CGridContour::SortLevels() {
+  // The list never holds two equal levels, so every sort gives one order.
+  std::sort(levels_.begin(), levels_.end());
+}
+
+void CGridContour::NudgeNodeValues() {
+  for (CGridNode& node : nodes.Cells()) MoveOffLevels(node.z, levels_);
+  for (CGridNode& centre : centres_.Cells()) MoveOffLevels(centre.z, levels_);
+}
+
+void CGridContour::CopyLevelsFrom(const CGridContour& other) {
+  step = other.step;
+  for (const float l : other.levels_)
+    if (!HasLevel(l)) levels_.push_back(l);
+}
+
+// ---- Stages
+
+void CGridContour::BuildCoordinateArrays() {
+  const size_t gridRows = static_cast<size_t>(nodes.Rows()), gridCols = static_cast<size_t>(nodes.Cols());
+  xs_.assign(gridCols, 0.0);
+  ys_.assign(gridRows, 0.0);
+  zs_.assign(gridRows * gridCols, 0.0);
+  for (size_t c = 0; c < gridCols; ++c) xs_[c] = nodes(0, static_cast<int>(c)).x;
+  for (size_t r = 0; r < gridRows; ++r) ys_[r] = nodes(static_cast<int>(r), 0).y;
+  for (size_t r = 0; r < gridRows; ++r)
+    for (size_t c = 0; c < gridCols; ++c) zs_[c * gridRows + r] = nodes(static_cast<int>(r), static_cast<int>(c)).z;
+}
+
+IndexSpaceGrid CGridContour::CoordinateGrid() const { return {zs_, DataRows(), DataCols()}; }
+
+bool CGridContour::RefineGrid(int count, bool clamp) {
+  if (xs_.empty() || ys_.empty()) return true;
+  const int n = dataFile.flag != 0 ? count : 1;
+  const double yGap = MaxGap(ys_);
+  const double xGap = static_cast<float>(MaxGap(xs_));
+  const int64_t newRows = AxisSampleCount(n, ys_, yGap), newCols = AxisSampleCount(n, xs_, xGap);
+  if (newRows > kMaxMeshNodes / newCols) {
+    AfxMessageBox(FormatC("The refined grid of %lld x %lld nodes is too large.",
+                          static_cast<long long>(newRows), static_cast<long long>(newCols)));
+    return false;
+  }
+  const std::vector<AxisSample> ySamples = AxisSamples(n, ys_, yGap);
+  const std::vector<AxisSample> xSamples = AxisSamples(n, xs_, xGap);
+
+  if (dataFile.flag == 0) {
+    WriteGridToDataFile(gridFile_.Get(), CoordinateGrid(), xSamples, ySamples, dataFile);
+    // A grid that only goes to the file leaves the host's grid in place.
+    if (!dataFile.DataAndContour) return true;
+  } else if (dataFile.flag != 1) {
+    AfxMessageBox("other output");
+    return true;
+  }
+  InstallNodeGrid(RefinedGrid(CoordinateGrid(), ySamples, xSamples, clamp, step));
+  return true;
+}
+
+void CGridContour::ComputeCellCentres(bool snap) {
+  DropMesh();
+  centres_ = PointGrid(std::max(nodes.Rows() - 1, 0), std::max(nodes.Cols() - 1, 0));
+  for (int r = 0; r < centres_.Rows(); ++r)
+    for (int c = 0; c < centres_.Cols(); ++c) {
+      const CGridNode& a = nodes(r, c);
+      const CGridNode& b = nodes(r, c + 1);
+      const CGridNode& d = nodes(r + 1, c);
+      const CGridNode& e = nodes(r + 1, c + 1);
+      const double x = (a.x + b.x + d.x + e.x) / 4.0;
+      const double y = (a.y + b.y + d.y + e.y) / 4.0;
+      // Each corner value is rounded to a 4-byte real; the mean is taken in
+      // doubles.
+      double z = (static_cast<double>(static_cast<float>(a.z)) + static_cast<float>(b.z) +
+                  static_cast<float>(d.z) + static_cast<float>(e.z)) /
+                 4.0;
+      if (snap) z = KeepOffLevel(z, step);
+      centres_(r, c).Set(r, c, x, y, z, 0, step);
+    }
+}
+
+void CGridContour::PrepareTriLines() {
+  if (!levels_.empty()) {
+    SortLevels();
+    NudgeNodeValues();
+  }
+  DropMesh();
+  mesh_.Build(nodes, centres_, step, levels_);
+}
+
+void CGridContour::SmoothLines(int method, float tolerance) {
+  if (method == 1 && !(tolerance > 0.0f && std::isfinite(tolerance))) {
+    AfxMessageBox(FormatC("The point step %g cannot be used: it must be a positive finite number.", static_cast<double>(tolerance)));
+    return;
+  }
+  tolerance_ = tolerance;
+  tracedLines_.clear();
+  cutLines_.clear();
+  lines.clear();
+  TraceLines();
+  // The segments and the traced lines are working data of this calculation,
+  // and so are the cut lines once the contour lines are made: each stage
+  // releases what the next no longer needs.
+  if (method == 2) {
+    CopyLines();
+    DropMesh();
+    return;
+  }
+  for (const TracedLine& traced : tracedLines_) CutCornersInTriangles(traced);
+  DropMesh();
+  if (method == 0)
+    CutCorners();
+  else if (method == 1)
+    SubdivideLines();
+  else
+    AfxMessageBox("不存在的平滑方法！");
+  cutLines_ = std::vector<CContourLine>();
+}
+
+void CGridContour::TraceLines() { ::TraceLines(mesh_, step, tracedLines_); }
+
+void CGridContour::CutCornersInTriangles(const TracedLine& traced) {
+  if (std::optional<CContourLine> cut = TriangleCornerCutter(mesh_, nodes, step).Cut(traced))
+    cutLines_.push_back(std::move(*cut));
+}
+
+void CGridContour::CopyLines() {
+  lines.reserve(tracedLines_.size());
+  for (const TracedLine& traced : tracedLines_) lines.push_back(CopyTracedLine(traced));
+}
+
+// Both passes of corner cutting run line by line, and each cut line gives
+// up its points once its contour line is made.
+void CGridContour::CutCorners() {
+  lines.reserve(lines.size() + cutLines_.size());
+  for (CContourLine& cut : cutLines_) {
+    if (cut.closed && !cut.points.empty()) {
+      const LinePoint last = cut.points.back();
+      cut.points.push_back(last);
+    }
+    CContourLine& line = lines.emplace_back(CutCornersThird(cut));
+    cut.points = std::vector<LinePoint>();
+    line.size = 1;
+    line.colour = 0;
+    line.selected = 0;
+    CutCornersQuarter(line);
+  }
+}
+
+void CGridContour::SubdivideLines() {
+  lines.reserve(lines.size() + cutLines_.size());
+  for (CContourLine& cut : cutLines_) {
+    SubdivideLine(cut, tolerance_, lines.emplace_back());
+    cut.points = std::vector<LinePoint>();
+  }
+}
+
+std::vector<CRandomPoint*> CGridContour::Samples() const {
+  std::vector<CRandomPoint*> samples;
+  if (interpolator)
+    for (const std::unique_ptr<CRandomPoint>& s : interpolator->samples) samples.push_back(s.get());
+  return samples;
+}
+
+void CGridContour::MarkDataNodes(ByteGrid& marks) {
+  if (interpolator) ::MarkDataNodes(nodes, Samples(), marks);
+}
+
+void CGridContour::SmoothGridPass(const ByteGrid& marks) {
+  if (interpolator) ::SmoothGridPass(nodes, Samples(), marks);
+}
+
+// ---- Results
+
+double CGridContour::ValueAt(double x, double y) const {
+  if (xs_.empty() || ys_.empty()) return 0.0;
+  return Lagrange2D(xs_, ys_, zs_, x, y);
+}

@@ -1,0 +1,8 @@
+// The front end of the triangle-mesh contourer that every grid contour
+// engine holds.
+#pragma once
+
+class CTinContourHost {
+ public:
+  virtual ~CTinContourHost() = default;
+};

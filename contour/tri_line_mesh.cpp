@@ -1,0 +1,291 @@
+#include "contour/tri_line_mesh.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cmath>
+#include <new>
+
+#include "platform/com/c_locale.h"
+#include "platform/framework/message_box.h"
+
+namespace {
+
+struct LinkEntry {
+  int dr, dc, k;
+};
+// The other sides of the (at most two) triangles that hold segment k of
+// node (r, c), as offsets (dr, dc) of the owning node and its segment.
+constexpr LinkEntry kLinks[6][4] = {
+    {{0, 0, 2}, {0, 0, 3}, {-1, 0, 4}, {-1, 0, 5}},
+    {{0, 0, 2}, {0, 0, 4}, {0, -1, 3}, {0, -1, 5}},
+    {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 4}},
+    {{0, 0, 0}, {0, 0, 2}, {0, 0, 5}, {0, 1, 1}},
+    {{0, 0, 1}, {0, 0, 2}, {0, 0, 5}, {1, 0, 0}},
+    {{0, 0, 3}, {0, 0, 4}, {0, 1, 1}, {1, 0, 0}},
+};
+
+// Counts levels for one calculation. Levels are numbered: the multiples of
+// the step by m for m · step, custom levels by their index. The key of a
+// value says which numbers a segment with that value at its low end starts
+// from (first) and which it stops before when that value is its high end
+// (end): a segment from lo to hi holds the levels numbered from
+// key(lo).first up to key(hi).end. Multiples count when strictly above the
+// low end and at most the high end; custom levels when between both,
+// inclusive, compared with the double values as they are.
+struct LevelKey {
+  double first;
+  double end;
+};
+
+}  // namespace
+
+class TriLineMesh::LevelCounter {
+ public:
+  LevelCounter(double step, std::span<const float> levels) : step_(step), levels_(levels) {}
+
+  LevelKey KeyOf(double z) const {
+    if (levels_.empty()) {
+      // The multiples at or below z; a quotient within rounding of a whole
+      // number is that number, so a value on a multiple of a step that is
+      // no binary fraction (4.3 with step 0.1) counts as on it.
+      double q = z / step_;
+      const double whole = std::nearbyint(q);
+      if (std::fabs(q - whole) <= std::max(1e-9, std::fabs(q) * 1e-12)) q = whole;
+      const double atOrBelow = std::isfinite(q) ? std::floor(q) : std::nan("");
+      return {atOrBelow + 1.0, atOrBelow + 1.0};
+    }
+    const auto below = std::lower_bound(levels_.begin(), levels_.end(), z,
+                                        [](float level, double v) { return level < v; });
+    const auto atOrBelow = std::upper_bound(below, levels_.end(), z,
+                                            [](double v, float level) { return v < level; });
+    return {static_cast<double>(below - levels_.begin()), static_cast<double>(atOrBelow - levels_.begin())};
+  }
+
+  // The crossing count of a segment with these end values and keys, which
+  // may exceed the limit; 0 for equal values or values that are no numbers.
+  static double Count(double z0, const LevelKey& k0, double z1, const LevelKey& k1) {
+    if (z0 == z1) return 0.0;
+    const double count = z0 < z1 ? k1.end - k0.first : k0.end - k1.first;
+    return count >= 1.0 ? count : 0.0;
+  }
+
+  // Level i of a segment whose low end has key low.
+  double LevelAt(const LevelKey& low, int64_t i) const {
+    if (levels_.empty()) return low.first * step_ + static_cast<double>(i) * step_;
+    return static_cast<double>(levels_[static_cast<size_t>(low.first) + static_cast<size_t>(i)]);
+  }
+
+  double Step() const { return step_; }
+
+ private:
+  double step_;
+  std::span<const float> levels_;
+};
+
+LinePoint InterpolateLevelPoint(double level, double x0, double y0, double z0, double x1,
+                                double y1, double z1) {
+  if (z0 == z1) return {(x0 + x1) / 2.0, (y0 + y1) / 2.0};
+  return {((level - z0) * x1 + (z1 - level) * x0) / (z1 - z0),
+          ((level - z0) * y1 + (z1 - level) * y0) / (z1 - z0)};
+}
+
+LinePoint LevelCrossingPoint(double level, const CGridNode& a, const CGridNode& b) {
+  return InterpolateLevelPoint(level, a.x, a.y, a.z, b.x, b.y, b.z);
+}
+
+void TriLineMesh::Clear() {
+  nodes_ = centres_ = nullptr;
+  rows_ = cols_ = 0;
+  segmentCount_ = 0;
+  hasCrossings_ = std::vector<uint64_t>();
+  recordsBefore_ = std::vector<uint32_t>();
+  segments_ = std::vector<TriLine>();
+  crossings_ = std::vector<LevelCrossing>();
+}
+
+void TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double step,
+                        std::span<const float> levels) {
+  Clear();
+  if (static_cast<int64_t>(nodes.Rows()) * nodes.Cols() > kMaxMeshNodes) {
+    AfxMessageBox("out of memory.");
+    return;
+  }
+  nodes_ = &nodes;
+  centres_ = &centres;
+  rows_ = nodes.Rows();
+  cols_ = nodes.Cols();
+  segmentCount_ = static_cast<SegmentIndex>(rows_) * static_cast<SegmentIndex>(cols_) * 6u;
+  hasCrossings_.assign((static_cast<size_t>(segmentCount_) + 63) / 64, 0);
+  BuildCrossings(LevelCounter(step, levels));
+  recordsBefore_.resize(hasCrossings_.size());
+  uint32_t before = 0;
+  for (size_t w = 0; w < hasCrossings_.size(); ++w) {
+    recordsBefore_[w] = before;
+    before += static_cast<uint32_t>(std::popcount(hasCrossings_[w]));
+  }
+}
+
+size_t TriLineMesh::RecordOf(SegmentIndex s) const {
+  if (s >= segmentCount_) return kNoRecord;
+  const uint64_t word = hasCrossings_[s / 64], bit = uint64_t{1} << (s % 64);
+  if (!(word & bit)) return kNoRecord;
+  return recordsBefore_[s / 64] + static_cast<size_t>(std::popcount(word & (bit - 1)));
+}
+
+void TriLineMesh::MarkUsed(LevelCrossing& x) {
+  x.used = 1;
+  ++segments_[RecordOf(x.segment)].usedCount;
+}
+
+void TriLineMesh::BuildCrossings(const LevelCounter& counter) {
+  // The keys of node row r, node row r + 1 and centre row r.
+  std::vector<LevelKey> here(static_cast<size_t>(cols_)), next(static_cast<size_t>(cols_)),
+      middle(static_cast<size_t>(std::max(cols_ - 1, 0)));
+  auto keysOf = [&counter](std::span<const CGridNode> row, std::vector<LevelKey>& keys) {
+    for (size_t i = 0; i < keys.size() && i < row.size(); ++i) keys[i] = counter.KeyOf(row[i].z);
+  };
+  // The crossings go into one array in the order of the segments.
+  auto add = [&](SegmentIndex s, const CGridNode& a, const LevelKey& ka, const CGridNode& b,
+                 const LevelKey& kb) {
+    const double n = LevelCounter::Count(a.z, ka, b.z, kb);
+    if (n == 0.0) return;
+    if (n > static_cast<double>(kMaxCrossingsPerSegment) ||
+        crossings_.size() + static_cast<size_t>(n) > UINT32_MAX) {
+      AfxMessageBox(FormatC("%f %f %f %lld CInser error", a.z, b.z, counter.Step(),
+                            n < 9.2e18 ? static_cast<long long>(n) : LLONG_MAX));
+      return;
+    }
+    const LevelKey& low = a.z < b.z ? ka : kb;
+    const size_t first = crossings_.size();
+    for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
+      const double level = counter.LevelAt(low, i);
+      const LinePoint p = LevelCrossingPoint(level, a, b);
+      crossings_.push_back({s, 0, p.x, p.y, level});
+    }
+    segments_.push_back({static_cast<int32_t>(n), 0, static_cast<uint32_t>(first)});
+    hasCrossings_[s / 64] |= uint64_t{1} << (s % 64);
+  };
+
+  int r = 0, c = 0, k = 0;
+  try {
+    keysOf(nodes_->Row(0), here);
+    for (r = 0; r < rows_; ++r) {
+      const bool lastRow = r + 1 == rows_;
+      if (!lastRow) keysOf(nodes_->Row(r + 1), next);
+      if (!lastRow && Exists(r, 0, 2)) keysOf(centres_->Row(r), middle);
+      for (c = 0; c < cols_; ++c) {
+        const SegmentIndex s = Index(r, c, 0);
+        const size_t i = static_cast<size_t>(c);
+        const CGridNode& node = (*nodes_)(r, c);
+        k = 0;
+        if (c + 1 < cols_) add(s, node, here[i], (*nodes_)(r, c + 1), here[i + 1]);
+        if (lastRow) continue;
+        k = 1;
+        add(s + 1, node, here[i], (*nodes_)(r + 1, c), next[i]);
+        if (!Exists(r, c, 2)) continue;
+        k = 2;
+        const CGridNode& centre = (*centres_)(r, c);
+        add(s + 2, centre, middle[i], node, here[i]);
+        add(s + 3, centre, middle[i], (*nodes_)(r, c + 1), here[i + 1]);
+        add(s + 4, centre, middle[i], (*nodes_)(r + 1, c), next[i]);
+        add(s + 5, centre, middle[i], (*nodes_)(r + 1, c + 1), next[i + 1]);
+      }
+      std::swap(here, next);
+    }
+  } catch (const std::bad_alloc&) {
+    // Building stops; the segments built so far keep their crossings.
+    if (static_cast<int64_t>(rows_) * cols_ > 20000)
+      AfxMessageBox("out of memory.");
+    else
+      AfxMessageBox(FormatC("no.testId:%d 1277 row %d %d -- col %d %d", StageNumber(r, c, k), rows_, r,
+                            cols_, c));
+  }
+}
+
+// The stage reached on node (r, c) at segment k: raised by one before each
+// of a node's first two segments from the value of the node built before,
+// 10 for the centre segments of a node inside the grid, 20 after a node on
+// the last row or column.
+int TriLineMesh::StageNumber(int r, int c, int k) const {
+  if (k >= 2) return 10;
+  if (r == 0 && c == 0) return k + 1;
+  const int pr = c > 0 ? r : r - 1, pc = c > 0 ? c - 1 : cols_ - 1;
+  return (Exists(pr, pc, 2) ? 10 : 20) + k + 1;
+}
+
+TriLineMesh::Place TriLineMesh::PlaceOf(SegmentIndex s) const {
+  const SegmentIndex node = s / 6u;
+  return {static_cast<int>(node / static_cast<SegmentIndex>(cols_)),
+          static_cast<int>(node % static_cast<SegmentIndex>(cols_)), static_cast<int>(s % 6u)};
+}
+
+bool TriLineMesh::Exists(int r, int c, int k) const {
+  switch (k) {
+    case 0:
+      return c < cols_ - 1;
+    case 1:
+      return r < rows_ - 1;
+    default:
+      return r < rows_ - 1 && c < cols_ - 1 && centres_->Contains(r, c);
+  }
+}
+
+const CGridNode& TriLineMesh::End0(int r, int c, int k) const {
+  return k < 2 ? (*nodes_)(r, c) : (*centres_)(r, c);
+}
+
+const CGridNode& TriLineMesh::End1(int r, int c, int k) const {
+  switch (k) {
+    case 0:
+    case 3:
+      return (*nodes_)(r, c + 1);
+    case 1:
+    case 4:
+      return (*nodes_)(r + 1, c);
+    case 2:
+      return (*nodes_)(r, c);
+    default:
+      return (*nodes_)(r + 1, c + 1);
+  }
+}
+
+bool TriLineMesh::Exists(SegmentIndex s) const {
+  if (s >= segmentCount_) return false;
+  const Place p = PlaceOf(s);
+  return Exists(p.row, p.col, p.k);
+}
+
+const CGridNode& TriLineMesh::End0(SegmentIndex s) const {
+  const Place p = PlaceOf(s);
+  return End0(p.row, p.col, p.k);
+}
+
+const CGridNode& TriLineMesh::End1(SegmentIndex s) const {
+  const Place p = PlaceOf(s);
+  return End1(p.row, p.col, p.k);
+}
+
+std::array<SegmentIndex, 4> TriLineMesh::Links(SegmentIndex s) const {
+  std::array<SegmentIndex, 4> links;
+  links.fill(kNoSegment);
+  if (s >= segmentCount_) return links;
+  const Place p = PlaceOf(s);
+  if (!Exists(p.row, p.col, p.k)) return links;
+  for (int n = 0; n < 4; ++n) {
+    const LinkEntry& link = kLinks[p.k][n];
+    const int r = p.row + link.dr, c = p.col + link.dc;
+    if (r >= 0 && r < rows_ && c >= 0 && c < cols_) links[static_cast<size_t>(n)] = Index(r, c, link.k);
+  }
+  return links;
+}
+
+bool TriLineMesh::IsBorderSegment(SegmentIndex s) const {
+  const Place p = PlaceOf(s);
+  return IsBorderSegment(p.row, p.col, p.k);
+}
+
+bool TriLineMesh::IsBorderSegment(int r, int c, int k) const {
+  return (k == 0 && (r == 0 || r == rows_ - 1)) || (k == 1 && (c == 0 || c == cols_ - 1));
+}

@@ -1,0 +1,112 @@
+// The cell mesh of a node grid: six segments per node, four triangles per
+// cell, and the level crossings on every segment. The ends of a segment and
+// the segments that share a triangle with it follow from its index through
+// fixed tables, so a segment record holds only its crossings, and only the
+// segments that have crossings have a record.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "contour/line_point.h"
+#include "contour/tri_line.h"
+#include "interpolation/grid.h"
+
+// Position of a level on the straight piece between two valued points:
+// x = ((level − z0)·x1 + (z1 − level)·x0)/(z1 − z0), y likewise; the
+// midpoint when the values are equal.
+LinePoint InterpolateLevelPoint(double level, double x0, double y0, double z0, double x1,
+                                double y1, double z1);
+LinePoint LevelCrossingPoint(double level, const CGridNode& end0, const CGridNode& end1);
+
+// A segment with more crossings than this is refused.
+inline constexpr int64_t kMaxCrossingsPerSegment = 1000000;
+// The largest node grid whose segments can be indexed.
+inline constexpr int64_t kMaxMeshNodes = static_cast<int64_t>(kNoSegment) / 6;
+
+class TriLineMesh {
+ public:
+  // Builds the segments of nodes and centres (the cell-centre grid, one row
+  // and one column smaller) and their crossings: the multiples of step
+  // strictly above a segment's lower end value and up to its upper one, or,
+  // when levels (ascending) is not empty, the levels between both end
+  // values. The mesh refers to both grids until it is cleared or rebuilt.
+  void Build(const PointGrid& nodes, const PointGrid& centres, double step,
+             std::span<const float> levels);
+  void Clear();
+
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
+  bool Empty() const { return segmentCount_ == 0; }
+
+  SegmentIndex Index(int row, int col, int k) const {
+    return (static_cast<SegmentIndex>(row) * static_cast<SegmentIndex>(cols_) +
+            static_cast<SegmentIndex>(col)) * 6u + static_cast<SegmentIndex>(k);
+  }
+  // The record of segment s; an empty one when s has no crossings.
+  const TriLine& Segment(SegmentIndex s) const {
+    const size_t record = RecordOf(s);
+    return record == kNoRecord ? kNoCrossings : segments_[record];
+  }
+  std::span<LevelCrossing> Crossings(SegmentIndex s) {
+    const TriLine& t = Segment(s);
+    return {crossings_.data() + t.first, static_cast<size_t>(t.count)};
+  }
+  std::span<const LevelCrossing> Crossings(SegmentIndex s) const {
+    const TriLine& t = Segment(s);
+    return {crossings_.data() + t.first, static_cast<size_t>(t.count)};
+  }
+  // Marks x, a crossing of this mesh, as taken by a traced line.
+  void MarkUsed(LevelCrossing& x);
+
+  // Whether segment s has ends, and its ends (nodes or cell centres).
+  bool Exists(SegmentIndex s) const;
+  const CGridNode& End0(SegmentIndex s) const;
+  const CGridNode& End1(SegmentIndex s) const;
+
+  // The other sides of the (at most two) triangles that hold segment s, in
+  // fixed order; kNoSegment outside the grid, and all four for a segment
+  // that does not exist. A link may name a segment without ends.
+  std::array<SegmentIndex, 4> Links(SegmentIndex s) const;
+
+  // Segment 0 in the first or last row, segment 1 in the first or last column.
+  bool IsBorderSegment(int row, int col, int k) const;
+  bool IsBorderSegment(SegmentIndex s) const;
+
+  // Every crossing, in the order of their segments and, within a segment,
+  // of their levels.
+  std::span<LevelCrossing> AllCrossings() { return crossings_; }
+  std::span<const LevelCrossing> AllCrossings() const { return crossings_; }
+
+ private:
+  struct Place {
+    int row, col, k;
+  };
+  Place PlaceOf(SegmentIndex s) const;
+  static constexpr size_t kNoRecord = SIZE_MAX;
+  size_t RecordOf(SegmentIndex s) const;
+  bool Exists(int row, int col, int k) const;
+  const CGridNode& End0(int row, int col, int k) const;
+  const CGridNode& End1(int row, int col, int k) const;
+  class LevelCounter;
+  void BuildCrossings(const LevelCounter& counter);
+  int StageNumber(int row, int col, int k) const;
+
+  const PointGrid* nodes_ = nullptr;
+  const PointGrid* centres_ = nullptr;
+  inline static const TriLine kNoCrossings{};
+
+  int rows_ = 0;
+  int cols_ = 0;
+  SegmentIndex segmentCount_ = 0;
+  // One bit per segment, set for those with crossings, and the number of
+  // such segments before each 64-bit word: the position of a segment's
+  // record in segments_.
+  std::vector<uint64_t> hasCrossings_;
+  std::vector<uint32_t> recordsBefore_;
+  std::vector<TriLine> segments_;
+  std::vector<LevelCrossing> crossings_;
+};

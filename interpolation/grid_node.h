@@ -1,0 +1,35 @@
+// The node record every grid is made of, and the two functions that keep
+// node values off contour levels so that no crossing falls on a segment end.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+class CGridNode {
+ public:
+  CGridNode() = default;
+  CGridNode(const CGridNode&) = default;
+  CGridNode& operator=(const CGridNode&) = default;
+  virtual ~CGridNode() = default;
+
+  // Stores all six fields; a node of the first row or the first column
+  // stores z moved off the multiples of step (KeepOffLevel).
+  void Set(int32_t row, int32_t col, double x, double y, double z, uint8_t flag, double step);
+
+  int32_t row = 0;
+  int32_t col = 0;
+  uint8_t flag = 0;  // 1: carries an input or interpolated value; 0: working point
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+};
+
+// A value within 1 % of a step above a multiple of step moves to exactly 1 %
+// above it, one within 1 % below the next multiple to exactly 1 % below it.
+// A step that is not a positive finite number leaves the value as it is.
+double KeepOffLevel(double value, double step);
+
+// Moves value by 0.0001 away from the first level within 0.001 of it
+// (compared in 4-byte reals), once; levels ascending. Values more than
+// 0.0001 outside the level range, and an empty list, leave it alone.
+void MoveOffLevels(double& value, std::span<const float> levels);

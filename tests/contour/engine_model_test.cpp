@@ -1,0 +1,137 @@
+// The engine's model: set-up, levels, coordinate arrays, cell centres and
+// the value at a point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "interpolation/random_interpolator.h"
+#include "tests/contour/engine_fixture.h"
+#include "tests/support/message_recorder.h"
+#include "tests/support/temp_registry.h"
+
+TEST(EngineModel, ANewGridIsBlankAndHasItsComponent) {
+  MessageRecorder boxes;
+  CGridContour engine(2, 3, 5.0, nullptr);
+  EXPECT_EQ(engine.rows, 2);
+  EXPECT_EQ(engine.cols, 3);
+  EXPECT_EQ(engine.step, 5.0);
+  EXPECT_EQ(engine.smoothPasses, -1);
+  EXPECT_EQ(engine.dataFile.flag, 1);
+  EXPECT_EQ(engine.GetMethodCode(), -1);
+  EXPECT_NE(engine.GridFile(), nullptr);
+  for (const CGridNode& node : engine.nodes.Cells()) {
+    EXPECT_EQ(node.x, CGridContour::kBlank);
+    EXPECT_EQ(node.y, CGridContour::kBlank);
+    EXPECT_EQ(node.z, CGridContour::kBlank);
+  }
+  EXPECT_EQ(engine.ValueAt(1, 1), 0.0) << "no coordinate arrays yet";
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(EngineModel, WithoutTheGridFileComponentTheEngineIsMadeAllTheSame) {
+  TempRegistry emptyRegistry;
+  MessageRecorder boxes;
+  CGridContour engine(2, 2, 1.0, nullptr);
+  EXPECT_EQ(engine.GridFile(), nullptr);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ostrova.dll is missing."});
+}
+
+TEST(EngineModel, RefusesGridsThatCannotBeMade) {
+  EXPECT_EQ(CGridContour::GridSetUpError(3, 4), "");
+  for (auto [rows, cols] : {std::pair{0, 3}, {3, 0}, {1, -2}, {100000, 100000}}) {
+    EXPECT_NE(CGridContour::GridSetUpError(rows, cols), "") << rows << " x " << cols;
+    EXPECT_THROW(CGridContour(rows, cols, 1.0, nullptr), std::invalid_argument);
+  }
+}
+
+TEST(EngineModel, ScatteredModeWaitsForItsGrid) {
+  CGridContour engine(-1, -1, 2.0, nullptr);
+  EXPECT_FALSE(engine.HasNodeGrid());
+  EXPECT_EQ(engine.rows, -1);
+  ASSERT_NE(engine.interpolator, nullptr);
+  engine.interpolator->methodCode = 7;
+  EXPECT_EQ(engine.GetMethodCode(), 7);
+  engine.InstallNodeGrid(PointGrid(4, 5));
+  EXPECT_EQ(engine.rows, 4);
+  EXPECT_EQ(engine.cols, 5);
+}
+
+TEST(EngineModel, CustomLevelsSetTheStepToTheirSmallestGap) {
+  auto engine = EngineWith({{0, 0}, {0, 0}}, 7.0);
+  struct Step {
+    float level;
+    double step;
+  };
+  const Step steps[] = {{10, 1.0}, {25, 15.0}, {12, 2.0}, {0.5f, 0.5}, {0.00005f, 0.5f - 0.00005f}};
+  for (const Step& s : steps) {
+    engine->AddCustomStep(s.level);
+    EXPECT_DOUBLE_EQ(engine->step, s.step) << "after " << s.level;
+  }
+  auto half = EngineWith({{0, 0}, {0, 0}}, 7.0);
+  half->AddCustomStep(0.5f);
+  EXPECT_EQ(half->step, 0.5);
+}
+
+TEST(EngineModel, ALevelAlreadyInTheListOrNotANumberIsNotAdded) {
+  MessageRecorder boxes;
+  auto engine = EngineWith({{0, 0}, {0, 0}}, 1.0, {4.5f, 10.0f});
+  engine->AddCustomStep(4.5f);
+  engine->AddCustomStep(10.0000005f);
+  EXPECT_EQ(engine->GetLevels(), (std::vector<float>{4.5f, 10.0f}));
+  EXPECT_EQ(engine->step, 5.5) << "the step never becomes 0";
+  EXPECT_TRUE(boxes.Boxes().empty());
+  engine->AddCustomStep(std::nanf(""));
+  engine->AddCustomStep(INFINITY);
+  EXPECT_EQ(engine->GetLevels().size(), 2u);
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+}
+
+TEST(EngineModel, LevelsAreUsedInAscendingOrderAndCopied) {
+  auto engine = EngineWith({{0, 0}, {0, 0}}, 1.0, {30, 10, 20});
+  PrepareCrossings(*engine);
+  EXPECT_EQ(engine->GetLevels(), (std::vector<float>{10, 20, 30}));
+
+  CGridContour copy(2, 2, 3.0, nullptr);
+  copy.CopyLevelsFrom(*engine);
+  EXPECT_EQ(copy.GetLevels(), engine->GetLevels());
+  EXPECT_EQ(copy.step, engine->step);
+}
+
+TEST(EngineModel, CoordinateArraysDescribeTheGridColumnAfterColumn) {
+  auto engine = EngineWith({{1, 2, 3}, {4, 5, 6}}, 100.0);
+  engine->BuildCoordinateArrays();
+  EXPECT_EQ(engine->Xs(), (std::vector<double>{0, 1, 2}));
+  EXPECT_EQ(engine->Ys(), (std::vector<double>{0, 1}));
+  EXPECT_EQ(engine->Zs(), (std::vector<double>{1, 4, 2, 5, 3, 6}));
+  EXPECT_EQ(engine->DataRows(), 2);
+  EXPECT_EQ(engine->DataCols(), 3);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(engine->ValueAt(c, r), 3 * r + c + 1);
+}
+
+TEST(EngineModel, CellCentresAreTheMeansOfTheirCorners) {
+  auto engine = EngineWith({{0, 0, 0}, {0, 1, 2}, {0, 3, 4}}, 1.0);
+  engine->ComputeCellCentres(true);
+  ASSERT_EQ(engine->Centres().Rows(), 2);
+  ASSERT_EQ(engine->Centres().Cols(), 2);
+  const CGridNode& centre = engine->Centres()(1, 1);
+  EXPECT_EQ(centre.z, 2.5);
+  EXPECT_EQ(centre.x, 1.5);
+  EXPECT_EQ(centre.y, 1.5);
+  EXPECT_EQ(centre.flag, 0);
+
+  // Snapping moves a centre near a multiple of the step off it.
+  auto snapped = EngineWith({{0, 0, 0}, {0, 3, 3}, {0, 3, 3.016}}, 1.0);
+  snapped->ComputeCellCentres(true);
+  EXPECT_DOUBLE_EQ(snapped->Centres()(1, 1).z, 3.01);
+  snapped->ComputeCellCentres(false);
+  EXPECT_NEAR(snapped->Centres()(1, 1).z, 3.004, 1e-7);
+
+  // Nodes never filled keep the blank and pass it on.
+  CGridContour blank(3, 3, 1.0, nullptr);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (r != 2 || c != 2) blank.nodes(r, c).Set(r, c, c, r, 0, 1, 1.0);
+  blank.ComputeCellCentres(false);
+  EXPECT_EQ(blank.Centres()(1, 1).z, 250000.0);
+}

@@ -1,0 +1,136 @@
+// Level crossings on the segments of the cell mesh.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "contour/tri_line_mesh.h"
+#include "tests/contour/engine_fixture.h"
+#include "tests/support/message_recorder.h"
+
+namespace {
+
+// The crossings of the one segment between two nodes (values stored as
+// they are, without the first-row nudge).
+struct OneSegment {
+  PointGrid nodes{1, 2};
+  PointGrid centres{0, 1};
+  TriLineMesh mesh;
+
+  OneSegment(double z0, double z1, double step, const std::vector<float>& levels = {}) {
+    nodes(0, 0).x = 0;
+    nodes(0, 1).x = 2;
+    nodes(0, 0).z = z0;
+    nodes(0, 1).z = z1;
+    mesh.Build(nodes, centres, step, levels);
+  }
+  std::vector<double> Levels() const {
+    std::vector<double> levels;
+    for (const LevelCrossing& x : mesh.Crossings(0)) levels.push_back(x.level);
+    return levels;
+  }
+};
+
+}  // namespace
+
+TEST(LevelCrossings, MultiplesOfTheStepAboveTheLowEndUpToTheHighEnd) {
+  struct Case {
+    double z0, z1, step;
+    std::vector<double> levels;
+  };
+  const Case cases[] = {
+      {0.5, 3.5, 1, {1, 2, 3}},
+      {3.5, 0.5, 1, {1, 2, 3}},
+      {1, 3, 1, {2, 3}},
+      {2.2, 2.8, 1, {}},
+      {5, 5, 1, {}},
+      {-2.5, 0, 1, {-2, -1, 0}},
+      // Values on a multiple of a step that is no binary fraction.
+      {4.3, 4.3, 0.1, {}},
+      {4.3, 4.5, 0.1, {44 * 0.1, 44 * 0.1 + 0.1}},
+      {4.2, 4.3, 0.1, {43 * 0.1}},
+      // Values that are no numbers have no crossings.
+      {std::nan(""), 3, 1, {}},
+      {0, INFINITY, 1, {}},
+  };
+  for (const Case& c : cases) {
+    OneSegment s(c.z0, c.z1, c.step);
+    const std::vector<double> levels = s.Levels();
+    ASSERT_EQ(levels.size(), c.levels.size()) << c.z0 << " to " << c.z1 << " step " << c.step;
+    for (size_t i = 0; i < levels.size(); ++i) EXPECT_DOUBLE_EQ(levels[i], c.levels[i]);
+    EXPECT_TRUE(s.nodes(0, 0).z == c.z0 || std::isnan(c.z0)) << "node values never change";
+  }
+}
+
+TEST(LevelCrossings, CustomLevelsBetweenBothEnds) {
+  const std::vector<float> levels = {10, 20, 30};
+  struct Case {
+    double z0, z1;
+    std::vector<double> levels;
+  };
+  const Case cases[] = {{12, 31, {20, 30}}, {35, 40, {}}, {0, 5, {}}, {31, 12, {20, 30}}, {12, 15, {}}};
+  for (const Case& c : cases) EXPECT_EQ(OneSegment(c.z0, c.z1, 10, levels).Levels(), c.levels) << c.z0;
+}
+
+TEST(LevelCrossings, CrossingsLieWhereTheLevelInterpolates) {
+  OneSegment s(10, 20, 5);
+  const std::span<const LevelCrossing> x = s.mesh.Crossings(0);
+  ASSERT_EQ(x.size(), 2u);
+  EXPECT_EQ(x[0].level, 15);
+  EXPECT_DOUBLE_EQ(x[0].x, 1.0);
+  EXPECT_DOUBLE_EQ(x[0].y, 0.0);
+  EXPECT_DOUBLE_EQ(x[1].x, 2.0) << "a level equal to the high end lies on it";
+  EXPECT_EQ(x[0].used, 0);
+  EXPECT_EQ(x[0].segment, 0u);
+  const LinePoint middle = InterpolateLevelPoint(3, 0, 0, 3, 4, 4, 3);
+  EXPECT_EQ(middle.x, 2.0);
+  EXPECT_EQ(middle.y, 2.0);
+}
+
+TEST(LevelCrossings, ASegmentWithTooManyCrossingsIsRefused) {
+  MessageRecorder boxes;
+  OneSegment s(0, 2, 1e-6);
+  EXPECT_EQ(s.mesh.Segment(0).count, 0);
+  EXPECT_EQ(boxes.Texts(),
+            std::vector<std::string>{"0.000000 2.000000 0.000001 2000000 CInser error"});
+  OneSegment huge(0, 1e6, 1e-12);
+  EXPECT_EQ(huge.mesh.Segment(0).count, 0);
+  EXPECT_TRUE(boxes.Texts().back().starts_with("0.000000 1000000.000000 0.000000 1"));
+  EXPECT_TRUE(boxes.Texts().back().ends_with(" CInser error"));
+  OneSegment atTheLimit(0, 1, 1e-6);
+  EXPECT_EQ(atTheLimit.mesh.Segment(0).count, 1000000);
+}
+
+TEST(LevelCrossings, SegmentsAndLinksOfTheMesh) {
+  CGridContour engine(3, 4, 1.0, nullptr);
+  engine.ComputeCellCentres(false);
+  engine.PrepareTriLines();
+  const TriLineMesh& mesh = engine.Segments();
+  auto existing = [&](int r, int c) {
+    std::vector<int> ks;
+    for (int k = 0; k < 6; ++k)
+      if (mesh.Exists(mesh.Index(r, c, k))) ks.push_back(k);
+    return ks;
+  };
+  EXPECT_EQ(existing(2, 3), std::vector<int>{});
+  EXPECT_EQ(existing(2, 0), std::vector<int>{0});
+  EXPECT_EQ(existing(0, 3), std::vector<int>{1});
+  EXPECT_EQ(existing(1, 1), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+
+  auto links = [&](int r, int c, int k) {
+    std::vector<SegmentIndex> found;
+    for (SegmentIndex s : mesh.Links(mesh.Index(r, c, k)))
+      if (s != kNoSegment) found.push_back(s);
+    return found;
+  };
+  EXPECT_EQ(links(0, 1, 0), (std::vector<SegmentIndex>{mesh.Index(0, 1, 2), mesh.Index(0, 1, 3)}));
+  EXPECT_EQ(links(1, 0, 1), (std::vector<SegmentIndex>{mesh.Index(1, 0, 2), mesh.Index(1, 0, 4)}));
+  EXPECT_EQ(links(1, 1, 5), (std::vector<SegmentIndex>{mesh.Index(1, 1, 3), mesh.Index(1, 1, 4),
+                                                       mesh.Index(1, 2, 1), mesh.Index(2, 1, 0)}));
+  EXPECT_EQ(links(0, 0, 2).size(), 4u);
+  EXPECT_EQ(links(1, 1, 0), (std::vector<SegmentIndex>{mesh.Index(1, 1, 2), mesh.Index(1, 1, 3),
+                                                       mesh.Index(0, 1, 4), mesh.Index(0, 1, 5)}));
+  EXPECT_EQ(links(2, 3, 0).size(), 0u) << "a segment that does not exist has no links";
+  EXPECT_TRUE(mesh.IsBorderSegment(0, 2, 0));
+  EXPECT_TRUE(mesh.IsBorderSegment(1, 3, 1));
+  EXPECT_FALSE(mesh.IsBorderSegment(1, 2, 0));
+}

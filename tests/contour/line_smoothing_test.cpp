@@ -1,0 +1,111 @@
+// Smoothing of whole lines and the smoothing stage of a calculation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "contour/line_smoothing.h"
+#include "tests/contour/engine_fixture.h"
+#include "tests/support/message_recorder.h"
+
+namespace {
+
+CContourLine Line(std::vector<LinePoint> points, uint8_t closed = 0) {
+  CContourLine line;
+  line.points = std::move(points);
+  line.closed = closed;
+  line.level = 7;
+  return line;
+}
+
+
+const Values kPeak = {{0, 0, 0}, {0, 9, 0}, {0, 0, 0}};
+
+}  // namespace
+
+TEST(LineSmoothing, CornerCuttingAtAThirdAndThenAQuarter) {
+  CContourLine line = CutCornersThird(Line({{0, 0}, {3, 0}, {3, 3}}));
+  ExpectPoints(line.points, {{0, 0}, {2, 0}, {3, 1}, {3, 3}});
+  EXPECT_EQ(line.level, 7);
+  CutCornersQuarter(line);
+  ExpectPoints(line.points, {{0, 0}, {1.5, 0}, {2.25, 0.25}, {2.75, 0.75}, {3, 1.5}, {3, 3}});
+
+  CContourLine straight = CutCornersThird(Line({{0, 0}, {1, 1}, {2, 2}}));
+  CutCornersQuarter(straight);
+  ExpectPoints(straight.points, {{0, 0}, {1, 1}, {2, 2}});
+
+  // A closed line keeps no end point of its own.
+  CContourLine closed = CutCornersThird(Line({{0, 0}, {3, 0}, {3, 3}, {0, 0}}, 1));
+  ExpectPoints(closed.points, {{0, 0}, {2, 0}, {3, 1}, {3, 2}, {2, 2}});
+}
+
+TEST(LineSmoothing, MidpointSubdivision) {
+  CContourLine coarse;
+  SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}, {8, 4}}), 100.0f, coarse);
+  ExpectPoints(coarse.points, {{0, 0}, {4, 2}, {6, 4}, {8, 4}});
+
+  CContourLine fine;
+  SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}}), 1.5f, fine);
+  ExpectPoints(fine.points, {{0, 0}, {2.875, 0.125}, {3.5, 0.5}, {3.875, 1.125}, {4, 2}, {4, 4}});
+
+  CContourLine ring;
+  SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}, {0, 0}}, 1), 100.0f, ring);
+  ExpectPoints(ring.points, {{4, 2}, {2, 2}, {2, 0}, {4, 2}});
+  EXPECT_EQ(ring.closed, 1);
+
+  // However small the tolerance, the halving stops at its depth bound.
+  CContourLine bounded;
+  SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}}), 1e-30f, bounded);
+  EXPECT_EQ(bounded.points.size(), (1u << kMaxSubdivisionDepth) + 2);
+}
+
+TEST(LineSmoothing, EachMethodFillsTheLinesOfACalculation) {
+  MessageRecorder boxes;
+  auto engine = EngineWith(kPeak, 1.0, {5});
+  PrepareCrossings(*engine);
+  engine->SmoothLines(2, 0.03f);
+  ASSERT_EQ(engine->lines.size(), 1u);
+  EXPECT_EQ(engine->lines[0].points.size(), 10u) << "8 crossings and the first two again";
+  EXPECT_EQ(engine->lines[0].level, 5);
+  EXPECT_EQ(engine->lines[0].closed, 1);
+
+  PrepareCrossings(*engine);
+  engine->SmoothLines(0, 0.03f);
+  ASSERT_EQ(engine->lines.size(), 1u) << "a new calculation replaces the lines";
+  const CContourLine& smooth = engine->lines[0];
+  EXPECT_EQ(smooth.size, 1);
+  EXPECT_EQ(smooth.colour, 0);
+  EXPECT_EQ(smooth.selected, 0);
+  // 17 cut points and the last once more; the third cut keeps the nearly
+  // straight vertices, 33 points, and the quarter cut makes 47 of them.
+  ASSERT_EQ(smooth.points.size(), 47u);
+  ExpectPoints({smooth.points.begin(), smooth.points.begin() + 3},
+               {{0.91068972086959832, 0.55506117908787544}, {0.9999503831793723, 0.5550611790878754},
+                {1.0556721359037056, 0.5612375108587793}});
+
+  PrepareCrossings(*engine);
+  engine->SmoothLines(1, 0.01f);
+  ASSERT_EQ(engine->lines.size(), 1u);
+  EXPECT_EQ(engine->Tolerance(), 0.01f);
+  EXPECT_GT(engine->lines[0].points.size(), 47u);
+  EXPECT_TRUE(boxes.Boxes().empty());
+
+  PrepareCrossings(*engine);
+  engine->SmoothLines(3, 0.03f);
+  EXPECT_TRUE(engine->lines.empty());
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"不存在的平滑方法！"});
+}
+
+TEST(LineSmoothing, SubdivisionRefusesAToleranceThatIsNoPositiveNumber) {
+  auto engine = EngineWith(kPeak, 1.0, {5});
+  PrepareCrossings(*engine);
+  engine->SmoothLines(0, 0.03f);
+  const size_t points = engine->lines.at(0).points.size();
+  for (float tolerance : {0.0f, -1.0f, std::nanf(""), INFINITY}) {
+    MessageRecorder boxes;
+    PrepareCrossings(*engine);
+    engine->SmoothLines(1, tolerance);
+    EXPECT_EQ(boxes.Boxes().size(), 1u) << tolerance;
+    ASSERT_EQ(engine->lines.size(), 1u) << "the lines stay as they were";
+    EXPECT_EQ(engine->lines[0].points.size(), points);
+  }
+}

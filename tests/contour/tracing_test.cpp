@@ -1,0 +1,120 @@
+// Tracing of lines through the crossings: open lines from the borders
+// first, closed lines from the inner crossings after.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/contour/engine_fixture.h"
+
+namespace {
+
+struct Place {
+  int row, col, k;
+  bool operator==(const Place&) const = default;
+};
+
+std::vector<Place> PlacesOf(const CGridContour& engine, const TracedLine& line) {
+  const TriLineMesh& mesh = engine.Segments();
+  std::vector<Place> places;
+  for (const LevelCrossing* x : line.crossings) {
+    const SegmentIndex node = x->segment / 6;
+    places.push_back({static_cast<int>(node / static_cast<SegmentIndex>(mesh.Cols())),
+                      static_cast<int>(node % static_cast<SegmentIndex>(mesh.Cols())),
+                      static_cast<int>(x->segment % 6)});
+  }
+  return places;
+}
+
+const std::vector<TracedLine>& Trace(CGridContour& engine) {
+  PrepareCrossings(engine);
+  engine.TraceLines();
+  return engine.TracedLines();
+}
+
+}  // namespace
+
+TEST(Tracing, AnOpenLineCrossesTheCellFromBorderToBorder) {
+  auto engine = EngineWith({{0, 0}, {3, 3}}, 1.0, {1});
+  const std::vector<TracedLine>& lines = Trace(*engine);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].closed, 0);
+  EXPECT_EQ(PlacesOf(*engine, lines[0]), (std::vector<Place>{{0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 1, 1}}));
+  for (const LevelCrossing* x : lines[0].crossings) {
+    EXPECT_EQ(x->level, 1.0);
+    EXPECT_EQ(x->used, 1);
+  }
+  // Node (0, 0) holds 0.01 after the first-row nudge, node (1, 0) 3.01.
+  EXPECT_DOUBLE_EQ(lines[0].crossings[0]->x, 0.0);
+  EXPECT_DOUBLE_EQ(lines[0].crossings[0]->y, 0.99 / 3.0);
+}
+
+TEST(Tracing, AClosedLineAroundAPeakRepeatsItsFirstTwoCrossings) {
+  auto engine = EngineWith({{0, 0, 0}, {0, 9, 0}, {0, 0, 0}}, 1.0, {5});
+  const std::vector<TracedLine>& lines = Trace(*engine);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].closed, 1);
+  EXPECT_EQ(PlacesOf(*engine, lines[0]),
+            (std::vector<Place>{{0, 0, 5}, {0, 1, 1}, {0, 1, 4}, {1, 1, 0}, {1, 1, 2}, {1, 1, 1},
+                                {1, 0, 3}, {1, 0, 0}, {0, 0, 5}, {0, 1, 1}}));
+  EXPECT_EQ(lines[0].crossings[8], lines[0].crossings[0]);
+}
+
+TEST(Tracing, ALineFromTheFirstRowToTheFirstColumnIsTracedOnce) {
+  auto engine = EngineWith({{9, 0, 0}, {0, 0, 0}, {0, 0, 0}}, 1.0, {5});
+  const std::vector<TracedLine>& lines = Trace(*engine);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(PlacesOf(*engine, lines[0]), (std::vector<Place>{{0, 0, 1}, {0, 0, 2}, {0, 0, 0}}));
+  // A second trace over the same segments finds every crossing taken.
+  engine->TraceLines();
+  EXPECT_EQ(engine->TracedLines().size(), 1u);
+}
+
+TEST(Tracing, EachLevelIsFollowedOnItsOwn) {
+  auto near = EngineWith({{0, 0, 0}, {20, 20, 20}}, 1.0, {10, 10.4f});
+  const std::vector<TracedLine>& lines = Trace(*near);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const TracedLine& line : lines)
+    for (const LevelCrossing* x : line.crossings) EXPECT_EQ(x->level, line.crossings[0]->level);
+  EXPECT_NE(lines[0].crossings[0]->level, lines[1].crossings[0]->level);
+
+  auto above = EngineWith({{0, 1}, {2, 3}}, 1.0, {50});
+  EXPECT_TRUE(Trace(*above).empty());
+}
+
+TEST(Tracing, StepLevelsGiveOneLinePerLevelAcrossARamp) {
+  // x + 10 y on a 3 × 3 grid, every 5: levels 5, 10, 15 cross it.
+  auto engine = EngineWith({{0, 1, 2}, {10, 11, 12}, {20, 21, 22}}, 5.0);
+  const std::vector<TracedLine>& lines = Trace(*engine);
+  std::vector<double> levels;
+  for (const TracedLine& line : lines) {
+    EXPECT_EQ(line.closed, 0);
+    levels.push_back(line.crossings[0]->level);
+  }
+  EXPECT_EQ(levels, (std::vector<double>{5, 10, 15, 20}));
+}
+
+TEST(Tracing, AnInnerWalkThatFindsNoNeighbourIsNoLine) {
+  // The sides that touch the node without a number hold no crossings, which
+  // leaves one inner crossing without a neighbour of its level.
+  auto engine = EngineWith({{2.5, 1.5, 2.5}, {3.5, 0.5, 1.5}, {0.5, 3.5, 1.5}, {1.5, NAN, 3.5}}, 1.0);
+  const std::vector<TracedLine>& lines = Trace(*engine);
+  const TriLineMesh& mesh = engine->Segments();
+  size_t crossings = 0, inLines = 0;
+  for (int r = 0; r < mesh.Rows(); ++r)
+    for (int c = 0; c < mesh.Cols(); ++c)
+      for (int k = 0; k < 6; ++k) {
+        for (const LevelCrossing& x : mesh.Crossings(mesh.Index(r, c, k))) {
+          ++crossings;
+          EXPECT_EQ(x.used, 1);
+        }
+      }
+  for (const TracedLine& line : lines) {
+    inLines += line.crossings.size();
+    if (!line.closed) continue;
+    inLines -= 2;
+    ASSERT_GE(line.crossings.size(), 4u);
+    EXPECT_EQ(line.crossings[line.crossings.size() - 2], line.crossings[0]);
+    EXPECT_EQ(line.crossings.back(), line.crossings[1]);
+  }
+  EXPECT_EQ(crossings - inLines, 1u) << "the lone crossing is taken but makes no line";
+}
