@@ -41,5 +41,9 @@ function(zarvo_embed_text target symbol input)
     DEPENDS ${input} ${CMAKE_SOURCE_DIR}/cmake/EmbedText.cmake
     COMMENT "Embedding ${name}"
     VERBATIM)
+  # The rule lives in this folder; a target here runs it before ${target}
+  # (which may belong to another folder) compiles the result.
+  add_custom_target(embed_${symbol} DEPENDS ${output})
+  add_dependencies(${target} embed_${symbol})
   target_sources(${target} PRIVATE ${output})
 endfunction()

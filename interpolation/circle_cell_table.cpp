@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -45,13 +44,11 @@ bool CCircleCellTable::LoadImage(std::vector<unsigned char> image) {
 }
 
 bool CCircleCellTable::LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Clear();
-    return false;
-  }
-  std::vector<unsigned char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  std::vector<unsigned char> image(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size <= 0 || !in.seekg(0) ||
+      !in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()))) {
     Clear();
     return false;
   }

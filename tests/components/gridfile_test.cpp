@@ -25,7 +25,11 @@ std::vector<float> Values(int rows, int cols) {
   return v;
 }
 
-std::string Temp(const std::string& name) { return testing::TempDir() + name; }
+// A file of this test alone: test programs run side by side.
+std::string Temp(const std::string& name) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  return testing::TempDir() + "gridfile_" + test->name() + "_" + name;
+}
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <set>
 
 #include "interpolation/circle_cell_table.h"
 #include "platform/framework/control_module.h"
@@ -40,7 +39,11 @@ TEST(CircleCellTable, TheBuiltFileHoldsEveryOffsetOnceInExactRings) {
   EXPECT_EQ(table.Ring(0).Offset(0).row, 0);
   EXPECT_EQ(table.Ring(0).Offset(0).col, 0);
 
-  std::set<std::pair<int, int>> seen;
+  // Offsets seen, on a square of side 2·reach + 1 around the centre.
+  const int reachBound = 1000;
+  const int side = 2 * reachBound + 1;
+  std::vector<bool> seen(static_cast<size_t>(side) * side);
+  int64_t offsets = 0;
   int64_t previous = -1;
   for (int k = 0; k < table.RingCount(); ++k) {
     const CircleRing& ring = table.Ring(k);
@@ -54,7 +57,12 @@ TEST(CircleCellTable, TheBuiltFileHoldsEveryOffsetOnceInExactRings) {
       const std::pair<int, int> key{o.row, o.col};
       ASSERT_LT(last, key) << "offsets of a ring ascend";
       last = key;
-      ASSERT_TRUE(seen.insert(key).second) << "offset twice";
+      ASSERT_LE(std::abs(o.row), reachBound);
+      ASSERT_LE(std::abs(o.col), reachBound);
+      auto cell = seen[static_cast<size_t>(o.row + reachBound) * side + (o.col + reachBound)];
+      ASSERT_FALSE(cell) << "offset twice";
+      cell = true;
+      ++offsets;
     }
     ASSERT_GT(d2, previous) << "rings by growing distance";
     previous = d2;
@@ -66,7 +74,7 @@ TEST(CircleCellTable, TheBuiltFileHoldsEveryOffsetOnceInExactRings) {
   const int reach = static_cast<int>(std::floor(std::sqrt(static_cast<double>(reach2))));
   for (int r = -reach; r <= reach; ++r)
     for (int c = -reach; c <= reach; ++c) expected += int64_t{r} * r + int64_t{c} * c <= reach2;
-  EXPECT_EQ(static_cast<int64_t>(seen.size()), expected);
+  EXPECT_EQ(offsets, expected);
   EXPECT_GE(reach, 700) << "the default table reaches the diagonal of a 512 x 512 grid";
 }
 

@@ -1,0 +1,10 @@
+// The arrows of a control, built from the process-wide arrow models.
+#pragma once
+
+class CArrowSet {
+ public:
+  CArrowSet() = default;
+  virtual ~CArrowSet() = default;
+  CArrowSet(const CArrowSet&) = delete;
+  CArrowSet& operator=(const CArrowSet&) = delete;
+};

@@ -1,0 +1,17 @@
+// The back-propagation network of a control.
+#pragma once
+
+class CZarvoCtrl;
+
+class CBPNetwork {
+ public:
+  explicit CBPNetwork(CZarvoCtrl* owner) : owner_(owner) {}
+  virtual ~CBPNetwork() = default;
+  CBPNetwork(const CBPNetwork&) = delete;
+  CBPNetwork& operator=(const CBPNetwork&) = delete;
+
+  CZarvoCtrl* Owner() const { return owner_; }
+
+ private:
+  CZarvoCtrl* owner_;
+};

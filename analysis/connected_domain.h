@@ -1,0 +1,10 @@
+// Connected-domain labelling of grid cells.
+#pragma once
+
+class CConnectedDomain {
+ public:
+  CConnectedDomain() = default;
+  virtual ~CConnectedDomain() = default;
+  CConnectedDomain(const CConnectedDomain&) = delete;
+  CConnectedDomain& operator=(const CConnectedDomain&) = delete;
+};

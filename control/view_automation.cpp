@@ -1,0 +1,152 @@
+// The view mapping of world coordinates onto the host's pixels, the drawing
+// of the contour lines, position conversions and the coordinate lines.
+#include <strings.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "control/zarvo_ctrl.h"
+#include "platform/com/c_locale.h"
+#include "platform/framework/message_box.h"
+
+namespace {
+
+// More coordinate lines than this are refused rather than built.
+constexpr int64_t kMaxCoordinateLines = 100000;
+
+bool Named(std::string_view text, const char* name) {
+  return text.size() == std::strlen(name) && strncasecmp(text.data(), name, text.size()) == 0;
+}
+
+float FirstMultipleAtOrAbove(float v, float step) {
+  const float m = std::floor(v / step) * step;
+  return std::fabs(m - v) < 0.0001f ? v : m + step;
+}
+
+bool IsMultipleOf(float v, float step) { return std::fabs(std::floor(v / step) * step - v) < 0.00001f; }
+
+// The number of grid lines from the first multiple of step at or above start
+// up to end, or -1 when it would be more than the limit.
+int64_t GridLineCount(float start, float end, float step) {
+  const double span = static_cast<double>(end) - FirstMultipleAtOrAbove(start, step);
+  if (span < 0) return 0;
+  const double count = std::floor(span / step) + 1;
+  return count > kMaxCoordinateLines ? -1 : static_cast<int64_t>(count);
+}
+
+}  // namespace
+
+void CZarvoCtrl::SetDefaultPositionValus(int width, int height, float x1, float x2, float y1, float y2) {
+  if (width < 0 || height < 0) {
+    AfxMessageBox(FormatC("SetDefaultPositionValus: the picture cannot be %d x %d pixels.", width, height));
+    return;
+  }
+  viewMapping_ = ViewMapping{width, height, x1, x2, y1, y2};
+}
+
+void CZarvoCtrl::ResetContourPosition() {
+  if (display_) ThrowIfFailed(display_->ResetLinePositions(0, viewMapping_));
+}
+
+void CZarvoCtrl::DrawContours(int dc) {
+  if (display_) ThrowIfFailed(display_->DrawContours(dc));
+}
+
+void CZarvoCtrl::GetScrPosFromRealPos(float RealX, float RealY, int* ScrX, int* ScrY) {
+  if (display_) ThrowIfFailed(display_->RealToScreen(RealX, RealY, ScrX, ScrY, viewMapping_));
+}
+
+void CZarvoCtrl::GetRealPosFromScrPos(int ScrX, int ScrY, float* RealX, float* RealY) {
+  const ViewMapping& m = viewMapping_;
+  if (!display_ || m.width == 0 || m.height == 0) return;
+  *RealX = (m.x2 - m.x1) * static_cast<float>(ScrX) / static_cast<float>(m.width) + m.x1;
+  *RealY = (m.y2 - m.y1) * static_cast<float>(m.height - ScrY) / static_cast<float>(m.height) + m.y1;
+}
+
+void CZarvoCtrl::AddCoordinateLine(float xa, float ya, float xb, float yb, bool border, bool main) {
+  CCoordinateLine line;
+  GetScrPosFromRealPos(xa, ya, &line.x1, &line.y1);
+  GetScrPosFromRealPos(xb, yb, &line.x2, &line.y2);
+  line.border = border ? 1 : 0;
+  line.main = main ? 1 : 0;
+  coordinateLines_.push_back(line);
+}
+
+void CZarvoCtrl::InitializeCoordinatesLines(float XStart, float XEnd, float YStart, float YEnd,
+                                            float MainInterval, float SubInterval) {
+  if (!std::isfinite(XStart) || !std::isfinite(XEnd) || !std::isfinite(YStart) || !std::isfinite(YEnd) ||
+      !std::isfinite(MainInterval)) {
+    AfxMessageBox("InitializeCoordinatesLines: the bounds and the main interval must be numbers.");
+    return;
+  }
+  if (!std::isfinite(SubInterval) || SubInterval <= 0) {
+    AfxMessageBox(FormatC("InitializeCoordinatesLines: the sub-interval must be a positive number, not %g.",
+                          SubInterval));
+    return;
+  }
+  const int64_t columns = GridLineCount(XStart, XEnd, SubInterval);
+  const int64_t rows = GridLineCount(YStart, YEnd, SubInterval);
+  if (columns < 0 || rows < 0 || columns + rows + 4 > kMaxCoordinateLines) {
+    AfxMessageBox(FormatC("InitializeCoordinatesLines: a sub-interval of %g gives more than %d lines.",
+                          SubInterval, static_cast<int>(kMaxCoordinateLines)));
+    return;
+  }
+  coordinateLines_.clear();
+  if (!display_) return;
+  AddCoordinateLine(XStart, YStart, XStart, YEnd, true, true);
+  const float x0 = FirstMultipleAtOrAbove(XStart, SubInterval);
+  for (int64_t i = 0; i < columns; ++i) {
+    const float x = static_cast<float>(i) * SubInterval + x0;
+    if (x > XEnd) break;
+    AddCoordinateLine(x, YStart, x, YEnd, std::fabs(x - XStart) < 0.00001f, IsMultipleOf(x, MainInterval));
+  }
+  AddCoordinateLine(XEnd, YStart, XEnd, YEnd, true, true);
+  AddCoordinateLine(XStart, YStart, XEnd, YStart, true, true);
+  const float y0 = FirstMultipleAtOrAbove(YStart, SubInterval);
+  for (int64_t i = 0; i < rows; ++i) {
+    const float y = static_cast<float>(i) * SubInterval + y0;
+    if (y > YEnd) break;
+    AddCoordinateLine(XStart, y, XEnd, y, std::fabs(y - YStart) < 0.00001f, IsMultipleOf(y, MainInterval));
+  }
+  AddCoordinateLine(XStart, YEnd, XEnd, YEnd, true, true);
+}
+
+void CZarvoCtrl::DrawCoordinatesLines(int dc) {
+  auto draw = [dc](const CCoordinateLine& line) {
+    HPEN pen = CreatePen(line.style, line.width, static_cast<COLORREF>(line.colour));
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, line.x1, line.y1, nullptr);
+    LineTo(dc, line.x2, line.y2);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  };
+  for (const CCoordinateLine& line : coordinateLines_)
+    if (!line.border) draw(line);
+  for (const CCoordinateLine& line : coordinateLines_)
+    if (line.border) draw(line);
+}
+
+void CZarvoCtrl::SetCoordinateLinesProperty(const BSTR& LineName, int color, const BSTR& Style, int size) {
+  const std::string_view name = BstrView(LineName), styleName = BstrView(Style);
+  auto belongs = [&](const CCoordinateLine& line) {
+    if (Named(name, "borderLine")) return line.border != 0;
+    if (Named(name, "mainLine")) return line.main != 0 && line.border == 0;
+    if (Named(name, "subLine")) return line.main == 0 && line.border == 0;
+    return false;
+  };
+  static const char* const kStyles[] = {"solid", "dash", "DOT", "DASHDOT", "DASHDOTDOT"};
+  for (CCoordinateLine& line : coordinateLines_) {
+    if (!belongs(line)) continue;
+    line.colour = color;
+    int style = -1;
+    for (int s = 0; s < 5 && style < 0; ++s)
+      if (Named(styleName, kStyles[s])) style = s;
+    // An unknown name takes the box's answer, as the style does.
+    line.style = style >= 0 ? style : AfxMessageBox("Invalid style");
+    if (size > 0) line.width = size;
+  }
+}
+
+void CZarvoCtrl::DrawMap() { AfxMessageBox("no use"); }
+
+void CZarvoCtrl::DrawSmallMap() {}

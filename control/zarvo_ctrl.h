@@ -1,0 +1,238 @@
+// CZarvoCtrl, the main control: it owns the engines, writers and tools, and
+// every automation method of _DZarvo is one of its members. The methods of
+// each family live in a file of their own (regular_grid_automation.cpp,
+// line_access_automation.cpp, ...); this file's .cpp holds the object's
+// construction, FreeData, destruction, events and framework hooks.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "analysis/arrow_set.h"
+#include "components/display/display_server.h"
+#include "components/view3d/view3d_server.h"
+#include "control/appended_field.h"
+#include "control/coordinate_line.h"
+#include "interpolation/coordinate_normalization.h"
+#include "platform/framework/ole_control.h"
+
+class CBPNetwork;
+class CColorClass;
+class CConnectedDomain;
+class CGridContour;
+class CShapeLayerWriter;
+class CSkeletonTracer;
+
+class CZarvoCtrl : public zfw::OleControl {
+ public:
+  CZarvoCtrl();
+  // An auxiliary control made for a parent (the 3-D output, a network
+  // cascade): it never loads the ring table and fires its training events
+  // on the parent.
+  explicit CZarvoCtrl(CZarvoCtrl* parent);
+  ~CZarvoCtrl() override;
+
+  // The number of controls of the process that exist.
+  static int LiveControlCount();
+
+  // --- Control object
+  void FreeData();
+  void AboutBox();
+
+  // --- Regular grid
+  void Initial(int row, int col, double step, short InterposeValue, short RestrictInterposedValue);
+  void AddPoint(int row, int col, double x, double y, double value);
+  void Calculate(int Compensate, int CompensateValue);
+  void calculate2(int Compensate, int CompensateValue, float PointStep);
+  void Calculate3(int Compensate, int CompensateValue, int Detail);
+  void CompensateData(int CompensateValue);
+  void AddCustomedStep(float x);
+  void GetRowCol(int* RowCount, int* ColCount);
+  void GetMatrixPoint(int RowIndex, int ColIndex, float* x, float* y, float* value);
+  void GetSstValueFromXY(float x, float y, float* value);
+  void GetMatrixPosFromXY(float x, float y, float offset, int* RowIndex, int* ColIndex);
+  void SetSmoothMatrixPara(int _times);
+  void SetOutputDirectionToDataFile(const BSTR& Path, float XStart, float XEnd, float XInterval,
+                                    float YStart, float YEnd, float YInterval, int DataAndContour);
+  void SetMapScale(float MinX, float MinY, float MaxX, float MaxY);
+  void Substract(int* Matrix1, int* Matrix2, int row, int col);
+  void CompensateWithoutCal(int CompensateValue);
+  void InitialFromStr(const BSTR& filePath);
+  void InitialFromFile(const BSTR& filePath, float ValueStep, float XYIntervalRate);
+  void InitialFromMatrixFile(const BSTR& filePath, float ValueStep);
+  void SetConfigue();
+  void SaveData();
+  void Nop2();
+  void Nop3();
+
+  // --- Contour lines
+  void GetLineCount(int* LineCount);
+  void GetLineValue(int LineIndex, float* value);
+  void GetLineColor(int LineIndex, int* LineColor);
+  void GetLineSize(int LineIndex, int* LineSize);
+  void IsLineSelected(int LineIndex, int* IsSelected);
+  void GetSelected(int LineIndex, int* select);
+  void IsCircle(int LineIndex, int* Circle);
+  void GetCtrlPointCount(int LineIndex, int* PointCount);
+  void GetCtrlPoint(int LineIndex, int PointIndex, double* x, double* y, double* value);
+  void SetLineSize(int LineIndex, short LineSize);
+  void SetLineColor(int LineIndex, int LineColor);
+  void SetSelected(int LineIndex, int select);
+  void SelectAllLine();
+  void DeselectAllLine();
+  void SetLineColorByValue(float value, int color, float offset);
+  void DeleteContourLine(int index);
+  void GetContourLineRect(int index, float* x1, float* x2, float* y1, float* y2);
+  int IsContourLineCircle(int index);
+  void MarkContourLine(int LineIndex, int Marked);
+  void DeleteMarkedContourLines();
+  void SetLinesSimpified(int simplify, float angle);
+  void SimplifyLines();
+  void SetLinesSmoothOn(const BSTR& type, short n);
+  void ShowProgress(int ShowProgress);
+  void InterAddNewLine(float value);
+  void InterAddPoint(int LineIndex, float x, float y);
+  void InterClearLines();
+
+  // --- View mapping, drawing and coordinate lines
+  void SetDefaultPositionValus(int width, int height, float x1, float x2, float y1, float y2);
+  void ResetContourPosition();
+  void DrawContours(int dc);
+  void GetScrPosFromRealPos(float RealX, float RealY, int* ScrX, int* ScrY);
+  void GetRealPosFromScrPos(int ScrX, int ScrY, float* RealX, float* RealY);
+  void InitializeCoordinatesLines(float XStart, float XEnd, float YStart, float YEnd, float MainInterval,
+                                  float SubInterval);
+  void DrawCoordinatesLines(int dc);
+  void SetCoordinateLinesProperty(const BSTR& LineName, int color, const BSTR& Style, int size);
+  void DrawMap();
+  void DrawSmallMap();
+
+  // --- Polygons and transparency
+  void ConvertToPolygon(int* Succeed);
+  void GetPolygonCount(int* PolygonCount);
+  void GetPolygonPointCountValueArea(int index, int* PointCount, float* MinValue, float* MaxValue,
+                                     float* AreaWithoutHoles, float* AreaWithHoles);
+  void GetPolygonPointXY(int polygonIndex, int PointIndex, float* x, float* y);
+  void GetPolygonHoleCount(int polygonIndex, int* holeCount);
+  void GetPolygonIndexFromHoleIndex(int polygonIndex, int holeIndex, int* PolygonIndexInList);
+  void ResetOnePolygonColor(int polygonIndex, int fillColor, int borderColor);
+  void ResetOnePolygonFillStyle(int polygonIndex, const BSTR& Style);
+  void DrawPolygon(int dc, int polygonIndex, int drawChildPolygons);
+  void DrawAllPolygons(int dc);
+  void FlashPolygon(int dc, int polygonIndex, int fillColor, int borderColor);
+  void ResetPolyPosition();
+  void SetPolygonsTransparent(float transparent);
+  void SortPlaneForJAV();
+  void ShowMaskedPolygon(float value, int Visible);
+
+  // --- Frames, cutting and masking
+  void InitializeForCut();
+  void InitializeForMask();
+  void AddNewFrame(BSTR* BorderOrHole);
+  void AddFrmCtrlPoint(double x, double y);
+  void CutLinesAlongFrame();
+  void GetLineCountAfterCut(int* LineCount);
+  void GetCtrlPntCountAndValueAfterCut(int LineIndex, int* PointCount, float* value);
+  void GetCtrlPointAfterCut(int LineIndex, int PointIndex, double* x, double* y);
+  void GetPolygonCountAfterCut(int* PolygonCount);
+  void GetPolygonPointXYAfterCut(int polygonIndex, int PointIndex, float* x, float* y);
+  void GetPolygonPntCountValueAfterCut(int polyIndex, int* PointCount, float* MinValue, float* MaxValue);
+  void GetPolygonHoleCountAfterCut(int polygonIndex, int* holeCount);
+  void ResetOnePolygonColorAfterCut(int polygonIndex, int fillColor, int borderColor);
+  void SetLineColorAfterCut(int LineIndex, int LineColor);
+  void ResetPolyPositionAfterCut();
+  void ResetContourPositionAfterCut();
+  void DrawContoursAfterCut(int dc);
+  void DrawMaskedLinesOrPolygons(int dc);
+  void CutPolygonsAlongFrame();
+  void DrawAllPolygonsAfterCut(int dc);
+  void MaskLinesByFrame(int dc);
+  void MaskPolygonsByFrame(int dc);
+  void DrawMaskedLines(int dc);
+  void DrawMaskedPolygons(int dc);
+  int pip(float a, float b);
+  int AddFrmCtrlPointFromTXTFile(const BSTR& Path);
+
+  // --- Colour classes
+  void SetDefaultZValueRange(float MinValue, float MaxValue);
+  void ClearAllDefaultColorElements();
+  void AddNewElementToColorClass(int ColorElement);
+  int GetValueColorInColorClass(float value);
+  void ResetContoursColor();
+  void ClearColorClass();
+  void ResetPolygonsColor(int borderColor);
+  void ResetPolygonsColorAfterCut(int borderColor);
+  void ResetContoursColorAfterCut();
+
+  // --- For the engines and tools of this control
+  // Copies the engine's lines into the display component: 0 when nothing was
+  // handed over, 1 with the grid's corners, 2 for lines only.
+  int TransferLinesToDisplay(bool sendGridBounds, bool linesOnly);
+  void FireAfterBPNeuTrainOneTime(int time, double error, int* StopIt);
+  void FireTPSplineDistFun(float relativeDistance, float* result, int* customed);
+  void LoadCircleCellTable();
+
+  CGridContour* Engine() const { return engine_.get(); }
+  IDisplayServer* Display() const { return display_.Get(); }
+  CColorClass& ColorClass() const { return *colorClass_; }
+  CoordinateNormalization& Normalization() { return normalization_; }
+  bool IsAuxiliary() const { return auxiliary_; }
+  void SetAuxiliary(bool auxiliary) { auxiliary_ = auxiliary; }
+
+  ZFW_DECLARE_DISPATCH_MAP()
+
+ protected:
+  void OnDraw(HDC dc, const RECT& bounds, const RECT& invalid) override;
+  void DoPropExchange(zfw::PropExchange* exchange) override;
+  void OnResetState() override;
+  void OnLButtonDblClk(UINT flags, POINT point) override;
+  CLSID ClassId() const override;
+  int GetUserTypeNameID() const override;
+  DWORD MiscStatus() const override;
+  std::vector<CLSID> GetPropPageIDs() const override;
+
+ private:
+  void Construct(CZarvoCtrl* parent);
+  void ResetExtents();
+  // The index checks of the line methods: an engine, and an index inside its
+  // list (else the "Warning" box).
+  bool HasLine(int index);
+  void RunGridSmoothing(int passes);
+  void FillNodeCoordinates(int row, int col);
+  bool NeedsDataFileStop(const char* message);
+  void AddCoordinateLine(float xa, float ya, float xb, float yb, bool border, bool main);
+  bool IsTransparent() const;
+  void ApplyColorClassToLines(bool afterCut);
+  void ApplyColorClassToPolygons(int borderColor, bool afterCut);
+  void ContourWithSmoothing(int Compensate, int CompensateValue, int method, float tolerance,
+                            const char* fileMessage);
+
+  CoordinateNormalization normalization_;
+  bool simplify_ = false;
+  float simplifyAngle_ = 0;
+  CZarvoCtrl* parent_ = nullptr;
+  std::unique_ptr<CZarvoCtrl> vectorPair_[2];
+  bool auxiliary_ = false;
+  ViewMapping viewMapping_{};
+  float transparency_ = -1;
+  bool deleteWhenOutOfBorder_ = false;
+  float xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;
+  bool calculated_ = false;
+  double zMax_ = 0, zMin_ = 0;
+  int showProgress_ = 1;
+  short RestrictInterposedValue = 0;
+  short InterposeValue = 1;
+  std::vector<AppendedFieldDef> lineAppendedFields;
+  std::vector<AppendedFieldDef> polygonAppendedFields;
+  std::vector<CCoordinateLine> coordinateLines_;
+  CArrowSet arrowSet_;
+  std::unique_ptr<CGridContour> engine_;
+  std::unique_ptr<CShapeLayerWriter> shapeWriter_;
+  std::unique_ptr<CColorClass> colorClass_;
+  std::unique_ptr<CSkeletonTracer> morphology_;
+  ComPtr<IDisplayServer> display_;
+  ComPtr<IView3DServer> view3d_;
+  bool networkStop_ = false;
+  std::unique_ptr<CBPNetwork> network_;
+  std::unique_ptr<CConnectedDomain> connectedDomain_;
+};

@@ -1,0 +1,120 @@
+// The control object itself, linked directly: the process-wide ring table's
+// lifetime, events of parented controls, the framework hooks.
+#include <gtest/gtest.h>
+
+#include "control/zarvo_ctrl.h"
+#include "control/zarvo_ids.h"
+#include "interpolation/circle_cell_table.h"
+#include "message_recorder.h"
+#include "platform/com/connection_point.h"
+#include "platform/framework/dialog.h"
+#include "platform/com/runtime.h"
+
+namespace {
+
+// Records the events that reach it.
+struct EventSink final : IDispatch {
+  std::vector<std::string> events;
+  int answer = 0;
+  HRESULT QueryInterface(REFIID riid, void** out) override {
+    *out = static_cast<IDispatch*>(this);
+    return riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__DZarvoEvents ? S_OK
+                                                                                     : (*out = nullptr, E_NOINTERFACE);
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT GetTypeInfoCount(UINT* n) override { return *n = 0, S_OK; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, const char**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+    events.push_back(std::to_string(id) + ":" + std::to_string(p->cArgs));
+    *p->rgvarg[0].plVal = answer;  // StopIt or customed
+    if (id == 2) *p->rgvarg[1].pfltVal = 0.75f;
+    return S_OK;
+  }
+};
+
+DWORD Advise(CZarvoCtrl& control, EventSink& sink) {
+  ComPtr<IConnectionPoint> point;
+  EXPECT_EQ(control.FindConnectionPoint(DIID__DZarvoEvents, point.Receive()), S_OK);
+  DWORD cookie = 0;
+  EXPECT_EQ(point->Advise(&sink, &cookie), S_OK);
+  return cookie;
+}
+
+}  // namespace
+
+TEST(ControlObject, TheRingTableLivesWhileAnyControlDoes) {
+  MessageRecorder boxes;
+  CircleCellTable().Clear();
+  const int before = CZarvoCtrl::LiveControlCount();
+  auto first = std::make_unique<CZarvoCtrl>();
+  EXPECT_FALSE(CircleCellTable().Empty()) << "the first control loads it";
+  auto second = std::make_unique<CZarvoCtrl>();
+  EXPECT_EQ(CZarvoCtrl::LiveControlCount(), before + 2);
+  first.reset();
+  EXPECT_FALSE(CircleCellTable().Empty()) << "destroying one leaves it for the other";
+  second.reset();
+  EXPECT_EQ(CZarvoCtrl::LiveControlCount(), before);
+  if (before == 0) {
+    EXPECT_TRUE(CircleCellTable().Empty()) << "the last control frees it";
+  }
+  CZarvoCtrl third;
+  EXPECT_FALSE(CircleCellTable().Empty()) << "a new control reloads it";
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(ControlObject, AParentedControlFiresTrainingEventsOnItsParent) {
+  MessageRecorder boxes;
+  EventSink onParent, onMember;  // outlive the controls they are advised on
+  CZarvoCtrl parent;
+  CZarvoCtrl member(&parent);
+  Advise(parent, onParent);
+  Advise(member, onMember);
+  onParent.answer = 1;
+  int stop = 0;
+  member.FireAfterBPNeuTrainOneTime(3, 0.25, &stop);
+  EXPECT_EQ(onParent.events, (std::vector<std::string>{"1:3"}));
+  EXPECT_TRUE(onMember.events.empty());
+  EXPECT_EQ(stop, 1) << "the host's StopIt comes back";
+
+  float result = 0;
+  int customed = 0;
+  member.FireTPSplineDistFun(0.5f, &result, &customed);
+  EXPECT_EQ(onMember.events, (std::vector<std::string>{"2:3"})) << "the kernel event stays on its control";
+  EXPECT_EQ(result, 0.75f);
+}
+
+TEST(ControlObject, DrawsItsPlaceholderAndOpensTheAboutBoxOnADoubleClick) {
+  MessageRecorder boxes;
+  CZarvoCtrl control;
+  HDC dc = CreateImageDC(120, 80);
+  RECT bounds{0, 0, 120, 80};
+  ASSERT_EQ(control.Draw(dc, &bounds), S_OK);
+  EXPECT_EQ(GetPixel(dc, 0, 0), 0xFAAA0Au) << "the top-left edge of the frame";
+  EXPECT_EQ(GetPixel(dc, 119, 79), 0x0EAE0Eu) << "the bottom-right edge";
+  int dark = 0;
+  for (int x = 30; x < 90; ++x)
+    for (int y = 2; y < 30; ++y) dark += GetPixel(dc, x, y) == 0;
+  EXPECT_GT(dark, 10) << "the black caption over its halo";
+  DeleteDC(dc);
+  EXPECT_EQ(control.Draw(123456, &bounds), E_HANDLE);
+
+  std::vector<std::string> shown;
+  auto old = zfw::SetModalDialogHandler([&](zfw::Dialog& d) {
+    shown.push_back(d.Template().caption);
+    return IDOK;
+  });
+  EXPECT_EQ(control.SendWindowMessage(WM_LBUTTONDBLCLK, 0, 0), S_OK);
+  zfw::SetModalDialogHandler(old);
+  EXPECT_EQ(shown, (std::vector<std::string>{"About Zarvo Control"}));
+
+  CLSID pages[2];
+  UINT count = 0;
+  ASSERT_EQ(control.GetPropertyPages(pages, 2, &count), S_OK);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(pages[0], CLSID_ZarvoPropPage);
+  DWORD status = 0;
+  control.GetMiscStatus(&status);
+  EXPECT_EQ(status, 0x20191u);
+}

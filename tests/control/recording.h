@@ -1,0 +1,34 @@
+// The shared state of the recording components: every call they receive,
+// in order, and the failures a test wants them to give. A test reaches it
+// through the library's exported ZarvoRecording().
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/com/hresult.h"
+
+struct Recording {
+  std::vector<std::string> calls;          // "Component.Operation(args)"
+  std::map<std::string, HRESULT> failures;  // "Component.Operation" → result to give
+  bool failDisplayCreation = false;
+  bool failCompensationCreation = false;
+  float compensationShift = 0;  // GetNode answers the node's value plus this
+  // What the display answers: polygon p has the band [10·p, 10·p + 10].
+  int polygonCount = 0;
+  int cutPolygonCount = 0;
+  int inside = 0;
+  int liveCompensations = 0;
+
+  void Reset() { *this = Recording(); }
+  // The calls whose text starts with prefix.
+  std::vector<std::string> Matching(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+      if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
+    return out;
+  }
+};
+
+extern "C" typedef Recording* (*ZarvoRecordingFn)();
