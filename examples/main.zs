@@ -1,6 +1,7 @@
 # The main job: a regular grid of 9 x 9 nodes (a hill and a hollow), contoured
-# every 10 units with corner cutting; the lines and some of their points are
-# read back.
+# every 10 units with corner cutting; the lines are read back, the contour
+# polygons are built and coloured by a colour class, and polygons, lines and
+# coordinate lines are drawn into out/map.png.
 strict
 new z ZARVO.ZarvoCtrl.1
 z.Initial 9 9 10 0 0
@@ -99,3 +100,25 @@ expect x1 >= 0
 expect x2 <= 100
 z.GetSstValueFromXY 35 62.5 &top
 expect top > 100
+
+# Polygons coloured from blue (low) through green to red (high).
+z.ConvertToPolygon &built
+expect built == 1
+z.GetPolygonCount &polygons
+expect polygons > 3
+z.ClearColorClass
+z.AddNewElementToColorClass 0xFF0000
+z.AddNewElementToColorClass 0x00FF00
+z.AddNewElementToColorClass 0x0000FF
+z.ResetPolygonsColor -1
+
+canvas map 600 600
+z.SetDefaultPositionValus 600 600 -5 105 -5 105
+z.ResetPolyPosition
+z.DrawAllPolygons map
+z.ResetContourPosition
+z.DrawContours map
+z.InitializeCoordinatesLines 0 100 0 100 50 10
+z.SetCoordinateLinesProperty "subLine" 0x808080 "DOT" 1
+z.DrawCoordinatesLines map
+save map out/map.png
