@@ -1,12 +1,11 @@
 // Frames: building them point by point or from a text file, cutting and
 // masking lines and polygons by them, and testing points against them.
-#include <strings.h>
-
 #include <cstdlib>
 
 #include "control/offscreen_copy.h"
 #include "control/text_lines.h"
 #include "control/zarvo_ctrl.h"
+#include "platform/com/c_locale.h"
 #include "interpolation/numeric_helpers.h"
 #include "platform/framework/message_box.h"
 
@@ -36,7 +35,7 @@ void CZarvoCtrl::InitializeForMask() {
 void CZarvoCtrl::AddNewFrame(BSTR* BorderOrHole) {
   if (!display_) return;
   const std::string_view kind = BstrView(*BorderOrHole);
-  ThrowIfFailed(display_->AddNewFrame(kind.size() == 6 && strncasecmp(kind.data(), "border", 6) == 0 ? 1 : 0));
+  ThrowIfFailed(display_->AddNewFrame(EqualsIgnoringCase(kind, "border") ? 1 : 0));
 }
 
 void CZarvoCtrl::AddFrmCtrlPoint(double x, double y) {

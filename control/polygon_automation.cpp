@@ -1,11 +1,8 @@
 // Contour polygons: building them in the display component, reading them
 // back, colouring, hatching, drawing, flashing and transparency.
-#include <strings.h>
-
-#include <cstring>
-
 #include "control/offscreen_copy.h"
 #include "control/zarvo_ctrl.h"
+#include "platform/com/c_locale.h"
 #include "platform/framework/message_queue.h"
 
 namespace {
@@ -22,8 +19,7 @@ constexpr FillStyleName kFillStyles[] = {
 
 int FillStyleFromName(std::string_view name) {
   for (const FillStyleName& style : kFillStyles)
-    if (name.size() == std::strlen(style.name) && strncasecmp(name.data(), style.name, name.size()) == 0)
-      return style.hatch;
+    if (EqualsIgnoringCase(name, style.name)) return style.hatch;
   return -1;
 }
 

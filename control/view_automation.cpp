@@ -1,7 +1,5 @@
 // The view mapping of world coordinates onto the host's pixels, the drawing
 // of the contour lines, position conversions and the coordinate lines.
-#include <strings.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -13,10 +11,6 @@ namespace {
 
 // More coordinate lines than this are refused rather than built.
 constexpr int64_t kMaxCoordinateLines = 100000;
-
-bool Named(std::string_view text, const char* name) {
-  return text.size() == std::strlen(name) && strncasecmp(text.data(), name, text.size()) == 0;
-}
 
 float FirstMultipleAtOrAbove(float v, float step) {
   const float m = std::floor(v / step) * step;
@@ -129,9 +123,9 @@ void CZarvoCtrl::DrawCoordinatesLines(int dc) {
 void CZarvoCtrl::SetCoordinateLinesProperty(const BSTR& LineName, int color, const BSTR& Style, int size) {
   const std::string_view name = BstrView(LineName), styleName = BstrView(Style);
   auto belongs = [&](const CCoordinateLine& line) {
-    if (Named(name, "borderLine")) return line.border != 0;
-    if (Named(name, "mainLine")) return line.main != 0 && line.border == 0;
-    if (Named(name, "subLine")) return line.main == 0 && line.border == 0;
+    if (EqualsIgnoringCase(name, "borderLine")) return line.border != 0;
+    if (EqualsIgnoringCase(name, "mainLine")) return line.main != 0 && line.border == 0;
+    if (EqualsIgnoringCase(name, "subLine")) return line.main == 0 && line.border == 0;
     return false;
   };
   static const char* const kStyles[] = {"solid", "dash", "DOT", "DASHDOT", "DASHDOTDOT"};
@@ -140,7 +134,7 @@ void CZarvoCtrl::SetCoordinateLinesProperty(const BSTR& LineName, int color, con
     line.colour = color;
     int style = -1;
     for (int s = 0; s < 5 && style < 0; ++s)
-      if (Named(styleName, kStyles[s])) style = s;
+      if (EqualsIgnoringCase(styleName, kStyles[s])) style = s;
     // An unknown name takes the box's answer, as the style does.
     line.style = style >= 0 ? style : AfxMessageBox("Invalid style");
     if (size > 0) line.width = size;

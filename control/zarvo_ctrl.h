@@ -164,6 +164,17 @@ class CZarvoCtrl : public zfw::OleControl {
   void ResetPolygonsColorAfterCut(int borderColor);
   void ResetContoursColorAfterCut();
 
+  // --- Shapefile and TAB output
+  void InitializeSHPFile(BSTR* Path, BSTR* SHPType);
+  void AddDBField(BSTR* Name, BSTR* DataType, int ByteLength);
+  void CreateShapeFile();
+  void AddAppendedField(BSTR* SHPType, BSTR* FieldName, BSTR* FieldType, int CharLength);
+  void CrShACt();
+  void ClearSelectPolygonForShp();
+  void AddSelectedPlygnValueListForShp(float value);
+  void CreateMapInfoTABFile(const BSTR& Projection, float East, float West, float North, float South,
+                            const BSTR& FileName, const BSTR& LineOrPolygon);
+
   // --- For the engines and tools of this control
   // Copies the engine's lines into the display component: 0 when nothing was
   // handed over, 1 with the grid's corners, 2 for lines only.
@@ -204,6 +215,10 @@ class CZarvoCtrl : public zfw::OleControl {
   bool IsTransparent() const;
   void ApplyColorClassToLines(bool afterCut);
   void ApplyColorClassToPolygons(int borderColor, bool afterCut);
+  void WriteLinesToShp(CShapeLayerWriter& writer);
+  void WritePolygonsToShp(CShapeLayerWriter& writer);
+  void WriteContourLinesTab();
+  void WriteContourPolygonsTab();
   void ContourWithSmoothing(int Compensate, int CompensateValue, int method, float tolerance,
                             const char* fileMessage);
 

@@ -1,7 +1,8 @@
 # The main job: a regular grid of 9 x 9 nodes (a hill and a hollow), contoured
 # every 10 units with corner cutting; the lines are read back, the contour
 # polygons are built and coloured by a colour class, and polygons, lines and
-# coordinate lines are drawn into out/map.png.
+# coordinate lines are drawn into out/map.png; lines and polygons are also
+# written as shapefiles, out/contours.shp and out/polygons.shp.
 strict
 new z ZARVO.ZarvoCtrl.1
 z.Initial 9 9 10 0 0
@@ -122,3 +123,9 @@ z.InitializeCoordinatesLines 0 100 0 100 50 10
 z.SetCoordinateLinesProperty "subLine" 0x808080 "DOT" 1
 z.DrawCoordinatesLines map
 save map out/map.png
+
+# The contour lines and polygons as shapefiles.
+z.InitializeSHPFile "out/contours" "line"
+z.CreateShapeFile
+z.InitializeSHPFile "out/polygons" "polygon"
+z.CreateShapeFile

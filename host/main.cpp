@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
     strictStatement.kind = host::Statement::Kind::Strict;
     script.insert(script.begin(), strictStatement);
   }
+  // One line at a time, so that what was printed survives a control that
+  // ends the process.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   CoInitialize(nullptr);
   int status;
   {

@@ -9,3 +9,4 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARVO_TESTS=OFF >/d
 cmake --build "$build" -j "$(nproc)"
 mkdir -p out
 ZCOM_REGISTRY="$PWD/$build/registry" "$build/bin/zarvo-host" examples/main.zs
+ogrinfo -ro -so -al out/contours.shp | grep -E "Feature Count|Geometry|:" | head -12

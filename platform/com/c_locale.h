@@ -18,5 +18,14 @@ std::string FormatFloatC(float value);
 // printf("%.*g") in the C locale.
 std::string FormatDoubleC(double value, int significantDigits);
 
+// ASCII letters compared without regard to case, as keywords are.
+inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
 // vsnprintf in the C locale: "%f" always writes a point.
 std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,8 +1,8 @@
 #include "platform/com/dispatch_map.h"
 
-#include <strings.h>
-
 #include <algorithm>
+
+#include "platform/com/c_locale.h"
 
 const DispatchEntry* DispatchMap::Find(DISPID dispid) const {
   auto it = std::lower_bound(entries_.begin(), entries_.end(), dispid,
@@ -12,7 +12,6 @@ const DispatchEntry* DispatchMap::Find(DISPID dispid) const {
 
 const DispatchEntry* DispatchMap::Find(std::string_view name) const {
   for (const DispatchEntry& e : entries_)
-    if (e.name.size() == name.size() && strncasecmp(e.name.data(), name.data(), name.size()) == 0)
-      return &e;
+    if (EqualsIgnoringCase(e.name, name)) return &e;
   return nullptr;
 }

@@ -1,18 +1,13 @@
 #include "platform/com/type_library.h"
 
+#include "platform/com/c_locale.h"
 #include "platform/com/single_interface_object.h"
-
-#include <strings.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 // Splits a line into words; a double-quoted string is one word without its quotes.
 class Words {
@@ -154,7 +149,7 @@ const MethodInfo* InterfaceInfo::FindByDispid(DISPID dispid) const {
 
 const MethodInfo* InterfaceInfo::FindByName(std::string_view wanted) const {
   for (const MethodInfo& m : methods)
-    if (SameName(m.name, wanted)) return &m;
+    if (EqualsIgnoringCase(m.name, wanted)) return &m;
   return nullptr;
 }
 

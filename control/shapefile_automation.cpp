@@ -1,0 +1,164 @@
+// Shapefile output: a layer opened with a kind keyword, fields of the host's
+// own, and the write operations that fill the layer from the engine's lines,
+// the display component's polygons or its cut lines, and close it.
+#include <string>
+
+#include "contour/grid_contour.h"
+#include "control/zarvo_ctrl.h"
+#include "platform/com/c_locale.h"
+#include "platform/framework/message_box.h"
+#include "writers/shape_layer_writer.h"
+
+namespace {
+
+constexpr size_t kRecordTextLimit = 255;
+constexpr size_t kAppendedTextLimit = 99;
+
+std::string Record(std::string text) {
+  if (text.size() > kRecordTextLimit) text.resize(kRecordTextLimit);
+  return text;
+}
+
+void AddAppendedFields(CShapeLayerWriter& writer, const std::vector<AppendedFieldDef>& fields, size_t limit) {
+  for (const AppendedFieldDef& f : fields)
+    writer.AddField(std::string_view(f.name).substr(0, limit), std::string_view(f.type).substr(0, limit), f.width,
+                    f.width / 3);
+}
+
+// Polygons with a value strictly inside their band are written; all of
+// them without selection values.
+bool IsPolygonSelected(const std::vector<float>& values, float low, float high) {
+  if (values.empty()) return true;
+  for (float v : values)
+    if ((low < v && v < high) || (high < v && v < low)) return true;
+  return false;
+}
+
+}  // namespace
+
+void CZarvoCtrl::InitializeSHPFile(BSTR* Path, BSTR* SHPType) {
+  shapeWriter_.reset();
+  shapeWriter_ = std::make_unique<CShapeLayerWriter>(BstrView(*Path), BstrView(*SHPType));
+  lineAppendedFields.clear();
+  polygonAppendedFields.clear();
+}
+
+void CZarvoCtrl::AddDBField(BSTR* Name, BSTR* DataType, int ByteLength) {
+  if (shapeWriter_) shapeWriter_->AddField(BstrView(*Name), BstrView(*DataType), ByteLength, 10);
+}
+
+void CZarvoCtrl::AddAppendedField(BSTR* SHPType, BSTR* FieldName, BSTR* FieldType, int CharLength) {
+  const std::string_view kind = BstrView(*SHPType);
+  AppendedFieldDef field{BstrToString(*FieldName), BstrToString(*FieldType), CharLength};
+  if (EqualsIgnoringCase(kind, "line")) lineAppendedFields.push_back(std::move(field));
+  else if (EqualsIgnoringCase(kind, "polygon")) polygonAppendedFields.push_back(std::move(field));
+}
+
+void CZarvoCtrl::ClearSelectPolygonForShp() {
+  if (shapeWriter_) shapeWriter_->SelectedValues().clear();
+}
+
+void CZarvoCtrl::AddSelectedPlygnValueListForShp(float value) {
+  if (shapeWriter_) shapeWriter_->SelectedValues().push_back(value);
+}
+
+void CZarvoCtrl::CreateShapeFile() {
+  if (!shapeWriter_) {
+    AfxMessageBox("Not Initialized yet!");
+    return;
+  }
+  CShapeLayerWriter& writer = *shapeWriter_;
+  const int kind = writer.LayerKind();
+  if (kind == kLayerKindVectorLineWithValue) {
+    for (const char* name : {"speedX", "speedY", "speed"}) writer.AddField(name, "float", 15, 5);
+  } else if (kind == kLayerKindArrow) {
+    for (const char* name : {"speed", "angle"}) writer.AddField(name, "float", 15, 5);
+  } else {
+    for (const char* name : {"MinValue", "MaxValue"}) writer.AddField(name, "float", 15, 5);
+  }
+  writer.AddField("IDNo", "integer", 10, 0);
+  if (!writer.ShapeType() || kind == kLayerKindVectorLine || kind == kLayerKindVectorLineWithValue ||
+      kind == kLayerKindArrow) {
+    // Stream lines and arrows come with the vector-field and arrow families.
+    AfxMessageBox("typeerror");
+  } else if (*writer.ShapeType() == SHPT_ARC) {
+    AddAppendedFields(writer, lineAppendedFields, std::string::npos);
+    WriteLinesToShp(writer);
+  } else {
+    AddAppendedFields(writer, polygonAppendedFields, std::string::npos);
+    WritePolygonsToShp(writer);
+  }
+  shapeWriter_.reset();
+}
+
+void CZarvoCtrl::WriteLinesToShp(CShapeLayerWriter& writer) {
+  if (!engine_) return;
+  int k = 0;
+  for (const CContourLine& line : engine_->lines) {
+    for (const LinePoint& p : line.points) writer.AddVertex(false, p.x, p.y);
+    writer.WriteLine(',', Record(FormatC("%f,%f,%d", line.level, line.level, k++)));
+  }
+}
+
+void CZarvoCtrl::WritePolygonsToShp(CShapeLayerWriter& writer) {
+  int count = 0;
+  GetPolygonCount(&count);
+  auto ring = [&](int polygon, bool hole) {
+    int points = 0;
+    float low = 0, high = 0, without = 0, with = 0;
+    GetPolygonPointCountValueArea(polygon, &points, &low, &high, &without, &with);
+    for (int i = 0; i < points; ++i) {
+      float x = 0, y = 0;
+      GetPolygonPointXY(polygon, i, &x, &y);
+      writer.AddVertex(hole, x, y);
+    }
+  };
+  int k = 0;
+  for (int p = 0; p < count; ++p) {
+    int points = 0;
+    float low = 0, high = 0, without = 0, with = 0;
+    GetPolygonPointCountValueArea(p, &points, &low, &high, &without, &with);
+    if (!IsPolygonSelected(writer.SelectedValues(), low, high)) continue;
+    const std::string text = Record(FormatC("%f,%f,%d", low, high, k++));
+    ring(p, false);
+    writer.ClearHoles();
+    int holes = 0;
+    GetPolygonHoleCount(p, &holes);
+    for (int h = 0; h < holes; ++h) {
+      int q = -1;
+      GetPolygonIndexFromHoleIndex(p, h, &q);
+      ring(q, true);
+      writer.CloseHole();
+    }
+    writer.WritePolygon(',', text);
+  }
+}
+
+void CZarvoCtrl::CrShACt() {
+  if (!shapeWriter_) {
+    AfxMessageBox("Not Initialized yet!");
+    return;
+  }
+  CShapeLayerWriter& writer = *shapeWriter_;
+  for (const char* name : {"MinValue", "MaxValue"}) writer.AddField(name, "float", 15, 5);
+  writer.AddField("IDNo", "integer", 10, 0);
+  AddAppendedFields(writer, lineAppendedFields, kAppendedTextLimit);
+  if (!writer.ShapeType()) {
+    AfxMessageBox("typeerror");
+  } else if (display_) {
+    int count = 0;
+    ThrowIfFailed(display_->GetCutLineCount(&count));
+    for (int j = 0; j < count; ++j) {
+      double level = 0;
+      int points = 0;
+      ThrowIfFailed(display_->GetCutLineInfo(j, &level, &points));
+      for (int i = 0; i < points; ++i) {
+        double x = 0, y = 0;
+        ThrowIfFailed(display_->GetCutLinePoint(j, i, &x, &y));
+        writer.AddVertex(false, x, y);
+      }
+      writer.WriteLine(',', Record(FormatC("%f,%f,%d", level, level, j)));
+    }
+  }
+  shapeWriter_.reset();
+}
