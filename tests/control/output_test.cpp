@@ -157,6 +157,11 @@ TEST_F(Output, CutLinesUnknownKindsAndFilesThatCannotBeMade) {
   EXPECT_FALSE(std::filesystem::exists(odd + ".shp"));
 
   boxes_.Clear();
+  Open(folder_.Path() + "/streams", "vectorline");
+  host_.Call("CreateShapeFile");
+  EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"typeerror"})) << "stream lines come with their family";
+
+  boxes_.Clear();
   Open("/nonexistent-folder/x", "line");
   host_.Call("CreateShapeFile");
   EXPECT_FALSE(boxes_.Boxes().empty()) << "a file that cannot be made is said";
@@ -180,7 +185,12 @@ TEST_F(Output, TabLinesAndPolygons) {
                                       Variant::R4(0), Variant::Str(polygons), Variant::Str("polygon")});
   auto polygonLayer = ReadOgrLayer(polygons);
   ASSERT_TRUE(polygonLayer);
-  EXPECT_EQ(static_cast<int>(polygonLayer->features.size()), PolygonCount());
+  ASSERT_EQ(static_cast<int>(polygonLayer->features.size()), PolygonCount());
+  for (int p = 0; p < PolygonCount(); ++p) {
+    int32_t holes = 0;
+    host_.Call("GetPolygonHoleCount", {Variant::I4(p), Ref(holes)});
+    EXPECT_EQ(polygonLayer->features[p].parts.size(), static_cast<size_t>(1 + holes)) << "polygon " << p;
+  }
   ExpectOgrinfoReadsWithoutWarnings(polygons);
 
   const std::string none = folder_.Path() + "/none.tab";
