@@ -28,7 +28,7 @@ CGridContour::CGridContour(int rowCount, int colCount, double contourStep, CZarv
     : step(contourStep), owner_(owner), meshHost_(std::make_unique<CTinContourHost>()) {
   if (rowCount < 0) {
     rows = cols = -1;
-    interpolator = std::make_unique<CRandomInterpolator>();
+    interpolator = std::make_unique<CRandomInterpolator>(static_cast<float>(contourStep), owner);
   } else {
     if (const std::string error = GridSetUpError(rowCount, colCount); !error.empty())
       throw std::invalid_argument(error);

@@ -5,7 +5,12 @@
 // construction, FreeData, destruction, events and framework hooks.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/arrow_set.h"
@@ -14,12 +19,14 @@
 #include "control/appended_field.h"
 #include "control/coordinate_line.h"
 #include "interpolation/coordinate_normalization.h"
+#include "interpolation/grid.h"
 #include "platform/framework/ole_control.h"
 
 class CBPNetwork;
 class CColorClass;
 class CConnectedDomain;
 class CGridContour;
+class CRandomInterpolator;
 class CShapeLayerWriter;
 class CSkeletonTracer;
 
@@ -175,6 +182,29 @@ class CZarvoCtrl : public zfw::OleControl {
   void CreateMapInfoTABFile(const BSTR& Projection, float East, float West, float North, float South,
                             const BSTR& FileName, const BSTR& LineOrPolygon);
 
+  // --- Scattered data (scattered_automation.cpp)
+  void InitialRandom(int insertLineCount, int nearPointCount, float step, float para1);
+  void InitialRandomIIDW(int insertLineCount, int nearPointCount, float step, int Smooth);
+  void InitialRandomCFWAI(int insertLineCount, float step, int Smooth);
+  void CalculateRandom();
+  void AddPointRandom(double x, double y, double value);
+  void InitialRandomKrigingOK(int insertLineCount, int nearPointCount, float step, int Smooth, int ReservedValue);
+  void InitialRandomIDW2(int insertLineCount, float distance, float DistPowerExponent, float step, int Smooth,
+                         int AtLeastOnePointFound, float ValueWhenNoFound);
+  void InitialRandomCFPAI(int insertLineCount, int nearPointCount, float step, int Smooth, float Power);
+  void InitialRandomNN(float step, int Smooth, int para1);
+  void InitialRandomCressman(int insertLineCount, int nearPointCount, float step, float Esp, int Smooth);
+  void InitialRandomTPSpline(int insertLineCount, float step, int Smooth);
+  void InitialRandomLocalTPSpline(int insertLineCount, int nearPointCount, float step, float SplineFai, int Smooth);
+  void InitialRandomMShepard(int insertLineCount, int nearPointCount, float step, int Smooth);
+  void InitialRandomDQR(int insertLineCount, float step);
+
+  // --- Point files and sample extents (point_file_automation.cpp)
+  int AddRandomPointsFromFile(BSTR* Path);
+  int AddRandomPntFromFileWithColN(int XColNum, int YColNum, int ZColNum, int StartRowNum, BSTR* Path);
+  void ExtendScaleForRandomPoints(float x1, float x2, float y1, float y2);
+  void GetMinMaxXYFromRandomPoints(float* MinX, float* MaxX, float* MinY, float* MaxY);
+
   // --- For the engines and tools of this control
   // Copies the engine's lines into the display component: 0 when nothing was
   // handed over, 1 with the grid's corners, 2 for lines only.
@@ -221,6 +251,24 @@ class CZarvoCtrl : public zfw::OleControl {
   void WriteContourPolygonsTab();
   void ContourWithSmoothing(int Compensate, int CompensateValue, int method, float tolerance,
                             const char* fileMessage);
+
+  // The scattered road (scattered_automation.cpp, point_file_automation.cpp).
+  static constexpr const char* kNotScatteredMessage = "未进行随机初始化!";
+  // Replaces the engine with one for scattered samples; nullptr, with a
+  // message and nothing changed, when the arguments cannot make one.
+  CRandomInterpolator* NewScatteredEngine(int insertLineCount, int nearPointCount, float step, float para1);
+  // The interpolator that new samples go to: the engine's, else that of the
+  // stream-line field's control; nullptr when neither is scattered.
+  CRandomInterpolator* SampleTarget() const;
+  // False, adding nothing, for coordinates or a value that are not finite
+  // 4-byte reals.
+  static bool AddRandomSample(CRandomInterpolator& target, double x, double y, double value);
+  void NormalizeSampleCoordinates(CRandomInterpolator& samples);
+  void RestoreSampleCoordinates(CRandomInterpolator& samples, PointGrid& grid);
+  // x, y and value of a file's line (numbered from 0), if it gives a sample.
+  using SampleOfLine = std::function<std::optional<std::array<double, 3>>(const std::string& line, int64_t number)>;
+  // The samples of a text file: their count, or -1 when it cannot be opened.
+  int AddSamplesFromFile(const char* method, const BSTR* path, const SampleOfLine& sampleOf);
 
   CoordinateNormalization normalization_;
   bool simplify_ = false;

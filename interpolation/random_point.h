@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "interpolation/grid_node.h"
@@ -28,3 +29,19 @@ class CRandomPoint : public CGridNode {
   std::vector<CRandomPoint*> neighbours;
   std::vector<CTinTriangle*> triangles;
 };
+
+// Samples in insertion order, owned one by one, so references to a sample
+// survive later additions and removals of others.
+using SampleList = std::vector<std::unique_ptr<CRandomPoint>>;
+
+// Numbers the samples by their positions.
+inline void RenumberSamples(SampleList& samples) {
+  for (size_t i = 0; i < samples.size(); ++i) samples[i]->index = static_cast<int32_t>(i);
+}
+
+// Removes the samples whose valid flag is 0 in one pass; the others keep
+// their order and are numbered 0, 1, 2, ...
+inline void RemoveInvalidSamples(SampleList& samples) {
+  std::erase_if(samples, [](const std::unique_ptr<CRandomPoint>& s) { return s->valid == 0; });
+  RenumberSamples(samples);
+}

@@ -1,0 +1,243 @@
+// The scattered road of the control: the selectors that make an engine for
+// scattered samples and choose its gridding method, the samples one by one,
+// and the gridding run that the contouring of Calculate3 continues.
+#include <cfloat>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "analysis/stream_line_field.h"
+#include "contour/grid_contour.h"
+#include "control/zarvo_ctrl.h"
+#include "interpolation/random_interpolator.h"
+#include "platform/com/c_locale.h"
+#include "platform/framework/message_box.h"
+
+namespace {
+
+constexpr int kDefaultGridLines = 100;
+constexpr int kDefaultNearPoints = 8;
+// More lines would need gigabytes for the bin tables and the node grid.
+constexpr int kMaxGridLines = 4096;
+// Scattered coordinates are gridded on ranges of at most this many units.
+constexpr double kNormalRange = 200.0;
+
+void SelectMethod(CRandomInterpolator& s, int32_t code, int32_t smooth) {
+  s.methodCode = code;
+  s.Smooth = smooth;
+}
+
+// A value that the 4-byte arithmetic of the gridding keeps finite.
+bool IsFinite4(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+
+// The scale that maps a range onto the normal range; 1 for a range that
+// has no length, or when no range exceeds the normal range.
+float ScaleOf(double range, bool scaled) {
+  const float scale = static_cast<float>(range * 0.005);
+  return scaled && scale > 0.0f ? scale : 1.0f;
+}
+
+// Applies map to the position of every sample, to the corners of the
+// extents and to every node of grid, in 4-byte reals.
+template <class Map>
+void MapPositions(CRandomInterpolator& s, PointGrid& grid, Map map) {
+  const auto apply = [&map](double& x, double& y) {
+    const auto [mx, my] = map(static_cast<float>(x), static_cast<float>(y));
+    x = mx;
+    y = my;
+  };
+  for (const std::unique_ptr<CRandomPoint>& sample : s.samples) apply(sample->x, sample->y);
+  apply(s.xMin, s.yMin);
+  apply(s.xMax, s.yMax);
+  for (CGridNode& node : grid.Cells()) apply(node.x, node.y);
+}
+
+}  // namespace
+
+// ---- Selectors
+
+CRandomInterpolator* CZarvoCtrl::NewScatteredEngine(int insertLineCount, int nearPointCount, float step,
+                                                    float para1) {
+  if (!std::isfinite(step) || step <= 0) {
+    AfxMessageBox(FormatC("InitialRandom: the contour step must be a positive number, not %g.",
+                          static_cast<double>(step)));
+    return nullptr;
+  }
+  if (insertLineCount > kMaxGridLines) {
+    AfxMessageBox(FormatC("InitialRandom: %d grid lines are too many; at most %d can be gridded.",
+                          insertLineCount, kMaxGridLines));
+    return nullptr;
+  }
+  try {
+    engine_ = std::make_unique<CGridContour>(-1, -1, step, this);
+  } catch (const std::bad_alloc&) {
+    AfxMessageBox("InitialRandom: there is not enough memory for a new engine.");
+    return nullptr;
+  }
+  CRandomInterpolator& s = *engine_->interpolator;
+  s.SetGridParameters(insertLineCount < 2 ? kDefaultGridLines : insertLineCount,
+                      nearPointCount < 0 ? kDefaultNearPoints : nearPointCount, para1);
+  return &s;
+}
+
+void CZarvoCtrl::InitialRandom(int insertLineCount, int nearPointCount, float step, float para1) {
+  NewScatteredEngine(insertLineCount, nearPointCount, step, para1);
+}
+
+void CZarvoCtrl::InitialRandomIIDW(int insertLineCount, int nearPointCount, float step, int Smooth) {
+  if (CRandomInterpolator* s = NewScatteredEngine(insertLineCount, nearPointCount, step, -1.0f))
+    SelectMethod(*s, CRandomInterpolator::kIIDW, Smooth);
+}
+
+void CZarvoCtrl::InitialRandomCFWAI(int insertLineCount, float step, int Smooth) {
+  if (CRandomInterpolator* s = NewScatteredEngine(insertLineCount, -1, step, -1.0f))
+    SelectMethod(*s, CRandomInterpolator::kCFWAI, Smooth);
+}
+
+void CZarvoCtrl::InitialRandomKrigingOK(int insertLineCount, int nearPointCount, float step, int Smooth, int) {
+  if (CRandomInterpolator* s = NewScatteredEngine(insertLineCount, nearPointCount, step, -1.0f))
+    SelectMethod(*s, CRandomInterpolator::kKrigingOK, Smooth);
+}
+
+void CZarvoCtrl::InitialRandomIDW2(int insertLineCount, float distance, float DistPowerExponent, float step,
+                                   int Smooth, int AtLeastOnePointFound, float ValueWhenNoFound) {
+  CRandomInterpolator* s = NewScatteredEngine(insertLineCount, -1, step, distance);
+  if (!s) return;
+  SelectMethod(*s, CRandomInterpolator::kIDW2, Smooth);
+  s->DistPowerExponent = DistPowerExponent;
+  s->AtLeastOnePointFound = AtLeastOnePointFound != 0 ? 1 : 0;
+  s->ValueWhenNoFound = ValueWhenNoFound;
+}
+
+void CZarvoCtrl::InitialRandomCFPAI(int insertLineCount, int nearPointCount, float step, int Smooth,
+                                    float Power) {
+  CRandomInterpolator* s = NewScatteredEngine(insertLineCount, nearPointCount, step, -1.0f);
+  if (!s) return;
+  SelectMethod(*s, CRandomInterpolator::kCFPAI, Smooth);
+  s->Power = Power < 0 ? 1.0f : Power;
+}
+
+void CZarvoCtrl::InitialRandomNN(float step, int Smooth, int) {
+  if (CRandomInterpolator* s = NewScatteredEngine(kDefaultGridLines, 1, step, -1.0f))
+    SelectMethod(*s, CRandomInterpolator::kNaturalNeighbour, Smooth);
+}
+
+void CZarvoCtrl::InitialRandomCressman(int insertLineCount, int nearPointCount, float step, float Esp,
+                                       int Smooth) {
+  CRandomInterpolator* s = NewScatteredEngine(insertLineCount, nearPointCount, step, -1.0f);
+  if (!s) return;
+  SelectMethod(*s, CRandomInterpolator::kCressman, Smooth);
+  s->Esp = Esp;
+}
+
+void CZarvoCtrl::InitialRandomTPSpline(int insertLineCount, float step, int Smooth) {
+  if (CRandomInterpolator* s = NewScatteredEngine(insertLineCount, -1, step, -1.0f))
+    SelectMethod(*s, CRandomInterpolator::kTPSpline, Smooth);
+}
+
+void CZarvoCtrl::InitialRandomLocalTPSpline(int insertLineCount, int nearPointCount, float step,
+                                            float SplineFai, int Smooth) {
+  CRandomInterpolator* s = NewScatteredEngine(insertLineCount, nearPointCount < 0 ? 12 : nearPointCount, step, -1.0f);
+  if (!s) return;
+  SelectMethod(*s, CRandomInterpolator::kLocalTPSpline, Smooth);
+  s->SplineFai = SplineFai > 0 ? SplineFai : 0.2f;
+}
+
+void CZarvoCtrl::InitialRandomMShepard(int insertLineCount, int nearPointCount, float step, int Smooth) {
+  if (CRandomInterpolator* s = NewScatteredEngine(insertLineCount, nearPointCount, step, -1.0f))
+    SelectMethod(*s, CRandomInterpolator::kMShepard, Smooth);
+}
+
+void CZarvoCtrl::InitialRandomDQR(int insertLineCount, float step) {
+  if (CRandomInterpolator* s = NewScatteredEngine(insertLineCount, -1, step, -1.0f))
+    SelectMethod(*s, CRandomInterpolator::kDQR, 2);
+}
+
+// ---- Samples
+
+CRandomInterpolator* CZarvoCtrl::SampleTarget() const {
+  const CGridContour* engine = engine_.get();
+  if (!engine)
+    if (const CZarvoCtrl* auxiliary = GlobalStreamLineField().auxiliaryControl.get()) engine = auxiliary->Engine();
+  return engine ? engine->interpolator.get() : nullptr;
+}
+
+bool CZarvoCtrl::AddRandomSample(CRandomInterpolator& target, double x, double y, double value) {
+  if (!IsFinite4(x) || !IsFinite4(y) || !IsFinite4(value)) return false;
+  CRandomPoint sample(x, y, value, static_cast<int32_t>(target.samples.size()));
+  target.AddSample(sample);
+  return true;
+}
+
+void CZarvoCtrl::AddPointRandom(double x, double y, double value) {
+  CRandomInterpolator* target = SampleTarget();
+  if (!target) {
+    AfxMessageBox(kNotScatteredMessage);
+    return;
+  }
+  if (!AddRandomSample(*target, x, y, value))
+    AfxMessageBox(FormatC("AddPointRandom: the sample (%g, %g, %g) is refused: its coordinates and value "
+                          "must be finite 4-byte real numbers.",
+                          x, y, value));
+}
+
+// ---- The gridding run
+
+void CZarvoCtrl::NormalizeSampleCoordinates(CRandomInterpolator& s) {
+  CoordinateNormalization& n = normalization_;
+  const double xRange = s.xMax - s.xMin, yRange = s.yMax - s.yMin;
+  const bool scaled = xRange > kNormalRange || yRange > kNormalRange;
+  n.xOffset = static_cast<float>(s.xMin);
+  n.yOffset = static_cast<float>(s.yMin);
+  n.xScale = ScaleOf(xRange, scaled);
+  n.yScale = ScaleOf(yRange, scaled);
+  PointGrid noGrid;
+  MapPositions(s, noGrid, [&n](float x, float y) { return std::pair{NormalizeX(n, x), NormalizeY(n, y)}; });
+}
+
+void CZarvoCtrl::RestoreSampleCoordinates(CRandomInterpolator& s, PointGrid& grid) {
+  const CoordinateNormalization& n = normalization_;
+  MapPositions(s, grid, [&n](float x, float y) { return std::pair{DenormalizeX(n, x), DenormalizeY(n, y)}; });
+}
+
+void CZarvoCtrl::CalculateRandom() {
+  CRandomInterpolator* s = engine_ ? engine_->interpolator.get() : nullptr;
+  if (!s) {
+    AfxMessageBox(kNotScatteredMessage);
+    return;
+  }
+  zMin_ = s->zMin;
+  zMax_ = s->zMax;
+  if (!s->HasArea()) return;
+  const int32_t code = s->methodCode;
+  const char* method = CRandomInterpolator::MethodName(code);
+  if (!method) {
+    AfxMessageBox("there is no such method to insert values!exit.");
+    return;
+  }
+  if (!CRandomInterpolator::CanGrid(code)) {
+    AfxMessageBox(FormatC("The interpolation method %s (code %d) is not available in this build.", method, code));
+    return;
+  }
+
+  NormalizeSampleCoordinates(*s);
+  PointGrid grid;
+  try {
+    // Positions that differ by less than a 4-byte real's precision become
+    // one position when normalised.
+    if (s->HasArea()) {
+      s->RemoveDuplicateSamples();
+      grid = s->GridSamples();
+    }
+  } catch (const std::bad_alloc&) {
+    AfxMessageBox(FormatC("CalculateRandom: there is not enough memory to grid %zu samples on %d lines.",
+                          s->samples.size(), s->insertLineCount));
+  } catch (const std::length_error&) {
+    AfxMessageBox(FormatC("CalculateRandom: a grid of %d lines is too large.", s->insertLineCount));
+  }
+  RestoreSampleCoordinates(*s, grid);
+  if (grid.Empty()) return;
+  engine_->InstallNodeGrid(std::move(grid));
+  Calculate3(0, 0, s->Smooth < 0 ? 2 : s->Smooth);
+}

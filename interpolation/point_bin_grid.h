@@ -1,0 +1,62 @@
+// The point bin grid: the samples go into square bins, one sample per bin
+// (the first in list order; later ones are removed from the list), and the
+// chosen bin rows and columns become the node rows and columns of a
+// rectilinear node grid. Nodes that stand on a sample carry its value;
+// the others wait for a gridding method to fill them.
+//
+// Searches over such a grid: the spiral inverse-distance estimate of IIDW,
+// and the nearest sample node, the defined value of a node that a method
+// leaves without an estimate.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "interpolation/grid.h"
+#include "interpolation/node_cell.h"
+#include "interpolation/random_point.h"
+
+// The bin (or node) of a position offset from the start of its axis:
+// RoundHalfUp of the 4-byte quotient offset / cellSize, kept inside
+// [0, count − 1] (0 when the quotient is not a number).
+int NearestBinIndex(double offset, double cellSize, int count);
+
+class CPointBinGrid {
+ public:
+  // Which bin rows and columns become node rows and columns.
+  enum LineChoice : int32_t {
+    kCompact = 0,  // occupied ones, and every second one of each empty run
+    kAll = 1,
+  };
+
+  // Bins the samples into n bins along the longer side of the extent
+  // (n ≥ 1, the extent not a single point). A sample is binned by its
+  // position rounded to the nearest bin and kept inside the table, so every
+  // sample is binned. Node values are set with the contour step.
+  CPointBinGrid(SampleList& samples, float xmin, float ymin, float xmax, float ymax, float step, int n,
+                LineChoice mode);
+  virtual ~CPointBinGrid() = default;
+
+  int32_t rowCount = 0;
+  int32_t colCount = 0;
+  PointGrid nodeRows;
+  // Sample cells refer to the samples that stay in the list.
+  NodeCellGrid nodeCells;
+  int32_t binRows = 0;
+  int32_t binCols = 0;
+  double cellSize = 0.0;
+};
+
+// The IIDW estimate at node (row, col): the sample nodes around it, square
+// ring by square ring, each weighed by 1 / d⁴ of the world distance d (in
+// 4-byte reals), until at least nearPointCount are weighed. The count is
+// tested after a ring's four axis nodes, after each pair of middle offsets
+// and after its corners; a ring whose middle reaches the count still
+// weighs its corners. NaN when nothing could be weighed.
+float SpiralIDWAtNode(const PointGrid& nodes, const NodeCellGrid& cells, int row, int col,
+                      int nearPointCount);
+
+// The value of the sample node nearest to node (row, col) in world
+// distance; ties go to the first in ring order. 0 when the grid holds no
+// sample node.
+double NearestSampleNodeValue(const PointGrid& nodes, const NodeCellGrid& cells, int row, int col);
