@@ -248,3 +248,28 @@ TEST_F(Recorded, CoordinateLinesAreBuiltFromTheirBoundsOrRefused) {
   EXPECT_EQ(build(INFINITY, 2), 0u);
   EXPECT_EQ(boxes_.Boxes().size(), 1u);
 }
+
+TEST_F(Recorded, AScatteredEngineWithoutItsGridHandsOverLinesOnlyAndDoesNotCalculate) {
+  ControlHost host;
+  ASSERT_EQ(host.Call("InitialRandom", {Variant::I4(50), Variant::I4(8), Variant::R4(1), Variant::R4(0)}), S_OK);
+  for (const char* method : {"Calculate", "calculate2", "Calculate3"}) {
+    boxes_.Clear();
+    std::vector<Variant> args{Variant::I4(0), Variant::I4(0)};
+    if (method[9] == '2') args.push_back(Variant::R4(0.05f));
+    if (method[9] == '3') args.push_back(Variant::I4(1));
+    EXPECT_EQ(host.Call(method, args), S_OK) << method;
+    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"There is no grid to contour yet."})) << method;
+  }
+  host.Call("InterAddNewLine", {Variant::R4(3)});
+  host.Call("InterAddPoint", {Variant::I4(-1), Variant::R4(0), Variant::R4(0)});
+  host.Call("InterAddPoint", {Variant::I4(-1), Variant::R4(1), Variant::R4(1)});
+  State().calls.clear();
+  int32_t built = -1;
+  ASSERT_EQ(host.Call("ConvertToPolygon", {Ref(built)}), S_OK);
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(WithoutPoints(State().calls),
+            (std::vector<std::string>{"Display.Clear()", "Display.SetLevels()", "Display.SetLineCount(1)",
+                                      "Display.SetLineValue(0,3,0)", "Display.SetLineStyle(0,0,0)",
+                                      "Display.SetLinePointCount(0,2)", "Display.ConvertToPolygon()"}))
+      << "no corners of a grid that does not exist";
+}
