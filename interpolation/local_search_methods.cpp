@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "interpolation/circle_cell_table.h"
@@ -19,33 +20,54 @@ struct WeighedValue {
   float value;
 };
 
-// The sample nodes along the rings, up to count of them. Rings farther out
-// than the grid's diagonal hold no node of the grid, so the walk ends there.
-std::vector<WeighedValue> RingNeighbours(const PointGrid& nodes, const NodeCellGrid& cells, int row,
-                                         int col, int count) {
-  std::vector<WeighedValue> found;
-  const CCircleCellTable& table = CircleCellTable();
-  const double diagonal = std::hypot(nodes.Rows() - 1, nodes.Cols() - 1);
+struct RingNeighbour {
+  int32_t place;  // in the ring walk
+  int row;
+  int col;
+};
+
+// The first count sample nodes that the walk of the rings meets. The
+// sample nodes are listed square ring by square ring outwards and ranked
+// by their places in the walk, until no farther square ring can hold an
+// earlier place than the count-th found.
+std::vector<WeighedValue> RingNeighbours(const PointGrid& nodes, const SampleNodeIndex& index,
+                                         const RingWalkOrder& walk, int row, int col, int count) {
+  std::vector<RingNeighbour> best;  // a heap, the latest place on top
   const size_t wanted = static_cast<size_t>(std::max(count, 0));
-  for (int k = 0; k < table.RingCount() && found.size() < wanted; ++k) {
-    const CircleRing& ring = table.Ring(k);
-    if (ring.Radius() > diagonal + 1.0) break;
-    for (int m = 0; m < ring.Count() && found.size() < wanted; ++m) {
-      const CellOffset o = ring.Offset(m);
-      const int i = row + o.row, j = col + o.col;
-      if (!cells.Contains(i, j) || cells(i, j).kind == NodeCell::kEmpty) continue;
-      const float q = static_cast<float>(o.row * o.row + o.col * o.col);
-      found.push_back({1.0f / (q * q + 1.0f), static_cast<float>(nodes(i, j).z)});
+  const auto byPlace = [](const RingNeighbour& a, const RingNeighbour& b) { return a.place < b.place; };
+  const auto consider = [&](int i, int j) {
+    const int32_t place = walk.PlaceOf(i - row, j - col);
+    if (place == RingWalkOrder::kNotInTable) return;
+    if (best.size() == wanted) {
+      if (place > best.front().place) return;
+      std::pop_heap(best.begin(), best.end(), byPlace);
+      best.pop_back();
     }
+    best.push_back({place, i, j});
+    std::push_heap(best.begin(), best.end(), byPlace);
+  };
+  if (wanted > 0 && index.InSquare(row, col, 0) > 0) consider(row, col);
+  const int lastRing = std::min({walk.Reach(), std::max({row, nodes.Rows() - 1 - row, col, nodes.Cols() - 1 - col})});
+  for (int k = index.NextOccupiedRing(row, col, 0, lastRing); k <= lastRing && wanted > 0;
+       k = index.NextOccupiedRing(row, col, k, lastRing)) {
+    if (best.size() == wanted && best.front().place < walk.FirstPlaceFrom(k)) break;
+    index.ForEachOnRing(row, col, k, consider);
+  }
+  std::sort_heap(best.begin(), best.end(), byPlace);
+  std::vector<WeighedValue> found;
+  for (const RingNeighbour& n : best) {
+    const int dr = n.row - row, dc = n.col - col;
+    const float q = static_cast<float>(dr * dr + dc * dc);
+    found.push_back({1.0f / (q * q + 1.0f), static_cast<float>(nodes(n.row, n.col).z)});
   }
   return found;
 }
 
 }  // namespace
 
-float CorrectionAtNode(const PointGrid& nodes, const NodeCellGrid& cells, int row, int col,
-                       int nearPointCount, float esp) {
-  const std::vector<WeighedValue> neighbours = RingNeighbours(nodes, cells, row, col, nearPointCount);
+float CorrectionAtNode(const PointGrid& nodes, const SampleNodeIndex& index, const RingWalkOrder& walk, int row,
+                       int col, int nearPointCount, float esp) {
+  const std::vector<WeighedValue> neighbours = RingNeighbours(nodes, index, walk, row, col, nearPointCount);
   if (neighbours.empty()) return std::numeric_limits<float>::quiet_NaN();
   float estimate = 0.0f;
   for (int pass = 0; pass < kMaxCorrectionPasses; ++pass) {
@@ -78,13 +100,16 @@ void CRandomInterpolator::InterpolateUnknownNodes(int nearCount) {
 
   // Node (r, c) at c · rows + r.
   std::vector<double> values(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+  const SampleNodeIndex index(nodeCells);
+  std::optional<RingWalkOrder> walk;
+  if (methodCode == kCressman) walk.emplace(CircleCellTable());
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       double v = nodeRows(r, c).z;
       if (nodeCells(r, c).kind != NodeCell::kSample) {
-        v = methodCode == kCressman ? CorrectionAtNode(nodeRows, nodeCells, r, c, nearCount, Esp)
-                                    : SpiralIDWAtNode(nodeRows, nodeCells, r, c, nearCount);
-        if (!std::isfinite(v)) v = NearestSampleNodeValue(nodeRows, nodeCells, r, c);
+        v = walk ? CorrectionAtNode(nodeRows, index, *walk, r, c, nearCount, Esp)
+                                    : SpiralIDWAtNode(nodeRows, index, r, c, nearCount);
+        if (!std::isfinite(v)) v = NearestSampleNodeValue(nodeRows, index, r, c);
       }
       values[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)] = v;
     }

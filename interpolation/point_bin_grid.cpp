@@ -102,46 +102,109 @@ CPointBinGrid::CPointBinGrid(SampleList& samples, float xmin, float ymin, float 
     }
 }
 
-float SpiralIDWAtNode(const PointGrid& nodes, const NodeCellGrid& cells, int row, int col,
-                      int nearPointCount) {
+SampleNodeIndex::SampleNodeIndex(const NodeCellGrid& cells)
+    : sums_(cells.Rows() + 1, cells.Cols() + 1),
+      colsOfRow_(static_cast<size_t>(cells.Rows())),
+      rowsOfCol_(static_cast<size_t>(cells.Cols())) {
+  for (int r = 0; r < cells.Rows(); ++r)
+    for (int c = 0; c < cells.Cols(); ++c) {
+      const bool sample = IsSampleNode(cells, r, c);
+      sums_(r + 1, c + 1) = sums_(r, c + 1) + sums_(r + 1, c) - sums_(r, c) + (sample ? 1 : 0);
+      if (!sample) continue;
+      colsOfRow_[static_cast<size_t>(r)].push_back(c);
+      rowsOfCol_[static_cast<size_t>(c)].push_back(r);
+    }
+}
+
+int32_t SampleNodeIndex::InSquare(int row, int col, int k) const {
+  const int r0 = std::max(row - k, 0), r1 = std::min(row + k + 1, sums_.Rows() - 1);
+  const int c0 = std::max(col - k, 0), c1 = std::min(col + k + 1, sums_.Cols() - 1);
+  return sums_(r1, c1) - sums_(r0, c1) - sums_(r1, c0) + sums_(r0, c0);
+}
+
+int SampleNodeIndex::NextOccupiedRing(int row, int col, int k, int lastRing) const {
+  const int32_t inside = InSquare(row, col, k);
+  int low = k + 1, high = lastRing + 1;  // the answer lies in [low, high]
+  while (low < high) {
+    const int mid = low + (high - low) / 2;
+    if (InSquare(row, col, mid) > inside)
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  return low;
+}
+
+namespace {
+
+// The place of the node at offset (di, dj) on square ring k in the
+// spiral's visiting order: the four axis nodes (−k, 0), (0, −k), (k, 0),
+// (0, k); then for each middle offset m = 1 … k − 1 eight nodes, for the
+// offset −m and then +m, for t = −k and then +k, (t, offset) and then
+// (offset, t); then the corners, rows outer and columns inner.
+int SpiralOrder(int di, int dj, int k) {
+  if (di == 0 || dj == 0) return di < 0 ? 0 : dj < 0 ? 1 : di > 0 ? 2 : 3;
+  const int middles = 4 + 8 * (k - 1);
+  if (std::abs(di) == k && std::abs(dj) == k) return middles + (di > 0 ? 2 : 0) + (dj > 0 ? 1 : 0);
+  const bool onRow = std::abs(di) == k;
+  const int offset = onRow ? dj : di, t = onRow ? di : dj;
+  return 4 + 8 * (std::abs(offset) - 1) + (offset > 0 ? 4 : 0) + (t > 0 ? 2 : 0) + (onRow ? 0 : 1);
+}
+
+struct RingStep {
+  int order;
+  int row;
+  int col;
+};
+
+}  // namespace
+
+float SpiralIDWAtNode(const PointGrid& nodes, const SampleNodeIndex& index,
+                      int row, int col, int nearPointCount) {
   const CGridNode& centre = nodes(row, col);
   float weightSum = 0.0f, valueSum = 0.0f;
   int count = 0;
-  const auto weigh = [&](int i, int j) {
-    if (!IsSampleNode(cells, i, j)) return;
-    const CGridNode& node = nodes(i, j);
+  const auto weigh = [&](const RingStep& step) {
+    const CGridNode& node = nodes(step.row, step.col);
     const float d2 = static_cast<float>(SquaredDistance(node, centre));
     const float w = 1.0f / (d2 * d2);
     weightSum += w;
     valueSum += w * static_cast<float>(node.z);
     ++count;
   };
+  // Only sample nodes are weighed, so the search lists those of a ring and
+  // weighs them in the spiral's order, and passes over rings that hold
+  // none. Ring 1 is always searched: with a count of 0 the search ends there.
+  std::vector<RingStep> ring;
   const int lastRing = LastRing(nodes, row, col);
-  for (int k = 1; k <= lastRing; ++k) {
-    weigh(row - k, col);
-    weigh(row, col - k);
-    weigh(row + k, col);
-    weigh(row, col + k);
+  for (int k = 1; k <= lastRing; k = index.NextOccupiedRing(row, col, k, lastRing)) {
+    ring.clear();
+    index.ForEachOnRing(row, col, k, [&](int i, int j) { ring.push_back({SpiralOrder(i - row, j - col, k), i, j}); });
+    std::sort(ring.begin(), ring.end(), [](const RingStep& a, const RingStep& b) { return a.order < b.order; });
+    const int corners = 4 + 8 * (k - 1);
+    auto step = ring.begin();
+    for (; step != ring.end() && step->order < 4; ++step) weigh(*step);
     if (count >= nearPointCount) break;
-    for (int m = 1; m < k && count < nearPointCount; ++m)
-      for (const int offset : {-m, m})
-        for (const int t : {-k, k}) {
-          weigh(row + t, col + offset);
-          weigh(row + offset, col + t);
-        }
-    for (const int t : {-k, k})
-      for (const int u : {-k, k}) weigh(row + t, col + u);
+    // The count is tested after each middle offset; once it is reached the
+    // other middle nodes are passed over, and the corners still weighed.
+    while (step != ring.end() && step->order < corners) {
+      const int offset = (step->order - 4) / 8;
+      for (; step != ring.end() && step->order < corners && (step->order - 4) / 8 == offset; ++step) weigh(*step);
+      if (count >= nearPointCount)
+        while (step != ring.end() && step->order < corners) ++step;
+    }
+    for (; step != ring.end(); ++step) weigh(*step);
     if (count >= nearPointCount) break;
   }
   return count == 0 ? std::numeric_limits<float>::quiet_NaN() : valueSum / weightSum;
 }
 
-double NearestSampleNodeValue(const PointGrid& nodes, const NodeCellGrid& cells, int row, int col) {
+double NearestSampleNodeValue(const PointGrid& nodes, const SampleNodeIndex& index,
+                              int row, int col) {
   const CGridNode& centre = nodes(row, col);
-  if (IsSampleNode(cells, row, col)) return centre.z;
+  if (index.InSquare(row, col, 0) > 0) return centre.z;
   double best = std::numeric_limits<double>::infinity(), value = 0.0;
   const auto consider = [&](int i, int j) {
-    if (!IsSampleNode(cells, i, j)) return;
     const double d2 = SquaredDistance(nodes(i, j), centre);
     if (d2 < best) {
       best = d2;
@@ -159,18 +222,12 @@ double NearestSampleNodeValue(const PointGrid& nodes, const NodeCellGrid& cells,
     return gap;
   };
   const int lastRing = LastRing(nodes, row, col);
-  for (int k = 1; k <= lastRing; ++k) {
+  for (int k = index.NextOccupiedRing(row, col, 0, lastRing); k <= lastRing;
+       k = index.NextOccupiedRing(row, col, k, lastRing)) {
     // Every node of ring k lies at least ringGap(k) away along one axis,
     // and the gaps grow with k.
     if (const double gap = ringGap(k); gap * gap >= best) break;
-    for (int dj = -k; dj <= k; ++dj) {
-      consider(row - k, col + dj);
-      consider(row + k, col + dj);
-    }
-    for (int di = 1 - k; di < k; ++di) {
-      consider(row + di, col - k);
-      consider(row + di, col + k);
-    }
+    index.ForEachOnRing(row, col, k, consider);
   }
   return value;
 }

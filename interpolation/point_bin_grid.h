@@ -9,6 +9,7 @@
 // leaves without an estimate.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -47,16 +48,62 @@ class CPointBinGrid {
   double cellSize = 0.0;
 };
 
+// Where the sample nodes of a node grid lie: how many lie in the squares
+// around a node (prefix sums), and which lie on a square ring (the sample
+// columns of every row and the sample rows of every column, ascending), so
+// that the searches visit sample nodes only.
+class SampleNodeIndex {
+ public:
+  explicit SampleNodeIndex(const NodeCellGrid& cells);
+  // Sample nodes in the square of half-width k around (row, col), inside
+  // the grid.
+  int32_t InSquare(int row, int col, int k) const;
+  // The first square ring around (row, col) after ring k that holds a
+  // sample node; lastRing + 1 when none up to lastRing does.
+  int NextOccupiedRing(int row, int col, int k, int lastRing) const;
+  // Calls visit(row, col) for every sample node on square ring k ≥ 1
+  // around (row, col): those of the ring's first row, its last row, then
+  // its first and last columns between them, each in ascending order.
+  template <class Visit>
+  void ForEachOnRing(int row, int col, int k, Visit visit) const;
+
+ private:
+  template <class Visit>
+  static void ForEachBetween(const std::vector<int32_t>& sorted, int first, int last, Visit visit);
+
+  // Sample nodes above and to the left of each node corner.
+  Grid<int32_t> sums_;
+  std::vector<std::vector<int32_t>> colsOfRow_;
+  std::vector<std::vector<int32_t>> rowsOfCol_;
+};
+
 // The IIDW estimate at node (row, col): the sample nodes around it, square
 // ring by square ring, each weighed by 1 / d⁴ of the world distance d (in
 // 4-byte reals), until at least nearPointCount are weighed. The count is
-// tested after a ring's four axis nodes, after each pair of middle offsets
-// and after its corners; a ring whose middle reaches the count still
+// tested after a ring's four axis nodes, after the nodes of each middle
+// offset ±m and after its corners; a ring whose middle reaches the count still
 // weighs its corners. NaN when nothing could be weighed.
-float SpiralIDWAtNode(const PointGrid& nodes, const NodeCellGrid& cells, int row, int col,
-                      int nearPointCount);
+float SpiralIDWAtNode(const PointGrid& nodes, const SampleNodeIndex& index,
+                      int row, int col, int nearPointCount);
 
 // The value of the sample node nearest to node (row, col) in world
-// distance; ties go to the first in ring order. 0 when the grid holds no
-// sample node.
-double NearestSampleNodeValue(const PointGrid& nodes, const NodeCellGrid& cells, int row, int col);
+// distance; ties go to the first that ForEachOnRing lists, rings outwards.
+// 0 when the grid holds no sample node.
+double NearestSampleNodeValue(const PointGrid& nodes, const SampleNodeIndex& index,
+                              int row, int col);
+
+template <class Visit>
+void SampleNodeIndex::ForEachBetween(const std::vector<int32_t>& sorted, int first, int last, Visit visit) {
+  for (auto it = std::lower_bound(sorted.begin(), sorted.end(), first); it != sorted.end() && *it <= last; ++it)
+    visit(*it);
+}
+
+template <class Visit>
+void SampleNodeIndex::ForEachOnRing(int row, int col, int k, Visit visit) const {
+  for (const int r : {row - k, row + k})
+    if (r >= 0 && r < static_cast<int>(colsOfRow_.size()))
+      ForEachBetween(colsOfRow_[static_cast<size_t>(r)], col - k, col + k, [&](int c) { visit(r, c); });
+  for (const int c : {col - k, col + k})
+    if (c >= 0 && c < static_cast<int>(rowsOfCol_.size()))
+      ForEachBetween(rowsOfCol_[static_cast<size_t>(c)], row - k + 1, row + k - 1, [&](int r) { visit(r, c); });
+}

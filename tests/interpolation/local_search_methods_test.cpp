@@ -3,19 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "interpolation/circle_cell_table.h"
 #include "interpolation/local_search_methods.h"
 #include "interpolation/random_interpolator.h"
 #include "platform/framework/control_module.h"
+#include "sample_grid_fixture.h"
 
 namespace {
 
 class LocalSearch : public testing::Test {
  protected:
   void SetUp() override {
-    if (CircleCellTable().Empty())
+    if (CircleCellTable().Empty()) {
       ASSERT_TRUE(CircleCellTable().LoadFile(zfw::ThisModule().ModuleFolder() + "/../lib/calpre.zvx"));
+    }
   }
   void TearDown() override { CircleCellTable().Clear(); }
 
@@ -40,6 +45,64 @@ class LocalSearch : public testing::Test {
 
   CRandomInterpolator s_{1, nullptr};
 };
+
+// The Cressman estimate as it is stated: the rings walked offset by offset
+// until the count is met, then the corrections.
+float StatedCorrection(const SampleGrid& g, int row, int col, int nearPointCount, float esp) {
+  std::vector<std::pair<float, float>> found;  // weight, value
+  const CCircleCellTable& table = CircleCellTable();
+  for (int k = 0; k < table.RingCount() && static_cast<int>(found.size()) < nearPointCount; ++k)
+    for (int m = 0; m < table.Ring(k).Count() && static_cast<int>(found.size()) < nearPointCount; ++m) {
+      const CellOffset o = table.Ring(k).Offset(m);
+      const int i = row + o.row, j = col + o.col;
+      if (!g.cells.Contains(i, j) || g.cells(i, j).kind == NodeCell::kEmpty) continue;
+      const float q = static_cast<float>(o.row * o.row + o.col * o.col);
+      found.push_back({1.0f / (q * q + 1.0f), static_cast<float>(g.nodes(i, j).z)});
+    }
+  if (found.empty()) return std::numeric_limits<float>::quiet_NaN();
+  float estimate = 0;
+  for (int pass = 0; pass < 1000; ++pass) {
+    float weights = 0, corrections = 0;
+    for (const auto& [w, v] : found) {
+      weights += w;
+      corrections += w * (v - estimate);
+    }
+    const float next = estimate + corrections / weights;
+    const bool done = esp > std::fabs(next - estimate);
+    estimate = next;
+    if (done) break;
+  }
+  return estimate;
+}
+
+// A table of rings of exact distances up to reach, each ring's offsets in
+// ascending order as in the built file, or descending.
+std::vector<unsigned char> ExactRings(int reach, bool descending) {
+  std::vector<std::vector<std::pair<int, int>>> rings(static_cast<size_t>(2 * reach * reach + 1));
+  for (int r = -reach; r <= reach; ++r)
+    for (int c = -reach; c <= reach; ++c)
+      if (r * r + c * c <= reach * reach) rings[static_cast<size_t>(r * r + c * c)].push_back({r, c});
+  if (descending)
+    for (auto& ring : rings) std::reverse(ring.begin(), ring.end());
+  std::vector<unsigned char> image;
+  const auto put16 = [&image](int v) {
+    image.push_back(static_cast<unsigned char>(v & 0xFF));
+    image.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+  };
+  for (size_t d2 = 0; d2 < rings.size(); ++d2) {
+    if (rings[d2].empty()) continue;
+    put16(static_cast<int>(rings[d2].size()));
+    const float radius = std::sqrt(static_cast<float>(d2));
+    unsigned char bytes[4];
+    std::memcpy(bytes, &radius, 4);
+    image.insert(image.end(), bytes, bytes + 4);
+    for (const auto& [r, c] : rings[d2]) {
+      put16(r);
+      put16(c);
+    }
+  }
+  return image;
+}
 
 }  // namespace
 
@@ -94,9 +157,34 @@ TEST_F(LocalSearch, NodesWithoutAnEstimateTakeTheNearestSample) {
     for (const CGridNode& node : s.nodeRows.Cells()) {
       const double toFirst = std::hypot(node.x, node.y), toSecond = std::hypot(node.x - 10, node.y - 10);
       const bool tie = toFirst == toSecond;
-      if (tie || toFirst < toSecond) EXPECT_NEAR(node.z, tie ? (node.z < 15 ? 10.01 : 20) : 10.01, 1e-5);
-      if (!tie && toSecond < toFirst) EXPECT_NEAR(node.z, 20, 1e-5);
+      const double expected = tie ? (node.z < 15 ? 10.01 : 20) : toFirst < toSecond ? 10.01 : 20;
+      EXPECT_NEAR(node.z, expected, 1e-5) << node.x << ", " << node.y;
     }
     SetUp();
+  }
+}
+
+TEST_F(LocalSearch, CressmanTakesWhatTheStatedRingWalkTakes) {
+  // The search lists only sample nodes and ranks them by their places in
+  // the walk; its estimates must come out bit for bit as the stated walk's,
+  // whatever the order within the rings, and when the rings run out.
+  std::mt19937 random(5);
+  for (const int reach : {12, 45}) {
+    SCOPED_TRACE(reach);
+    ASSERT_TRUE(CircleCellTable().LoadImage(ExactRings(reach, reach == 12)));
+    const RingWalkOrder walk(CircleCellTable());
+    for (int trial = 0; trial < 25; ++trial) {
+      SampleGrid g = RandomSampleGrid(random, 30, 40);
+      const SampleNodeIndex index(g.cells);
+      for (int r = 0; r < g.nodes.Rows(); ++r)
+        for (int c = 0; c < g.nodes.Cols(); ++c) {
+          if (g.cells(r, c).kind == NodeCell::kSample) continue;
+          const int nearCount = static_cast<int>(random() % 20);
+          const float esp = random() % 8 ? 0.001f : 0.0f;  // 0: every pass runs
+          ASSERT_TRUE(SameEstimate(CorrectionAtNode(g.nodes, index, walk, r, c, nearCount, esp),
+                                   StatedCorrection(g, r, c, nearCount, esp)))
+              << trial << ": " << r << ", " << c << " near " << nearCount;
+        }
+    }
   }
 }

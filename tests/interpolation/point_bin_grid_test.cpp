@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "interpolation/point_bin_grid.h"
 #include "sample_grid_fixture.h"
@@ -23,6 +24,44 @@ std::vector<double> NodeYs(const CPointBinGrid& g) {
   std::vector<double> ys;
   for (int r = 0; r < g.rowCount; ++r) ys.push_back(g.nodeRows(r, 0).y);
   return ys;
+}
+
+// The spiral search as it is stated: every node of each ring visited in
+// turn, the count tested at the three check points.
+float StatedSpiral(const SampleGrid& g, int row, int col, int nearPointCount) {
+  const CGridNode& centre = g.nodes(row, col);
+  float weightSum = 0, valueSum = 0;
+  int count = 0;
+  const auto visit = [&](int i, int j) {
+    if (!g.cells.Contains(i, j) || g.cells(i, j).kind != NodeCell::kSample) return;
+    const double dx = g.nodes(i, j).x - centre.x, dy = g.nodes(i, j).y - centre.y;
+    const float d2 = static_cast<float>(dx * dx + dy * dy);
+    const float w = 1.0f / (d2 * d2);
+    weightSum += w;
+    valueSum += w * static_cast<float>(g.nodes(i, j).z);
+    ++count;
+  };
+  for (int k = 1; k <= std::max(g.nodes.Rows(), g.nodes.Cols()); ++k) {
+    visit(row - k, col);
+    visit(row, col - k);
+    visit(row + k, col);
+    visit(row, col + k);
+    if (count >= nearPointCount) break;
+    for (int m = 1; m <= k - 1; ++m) {
+      for (const int offset : {-m, m})
+        for (const int t : {-k, k}) {
+          visit(row + t, col + offset);
+          visit(row + offset, col + t);
+        }
+      if (count >= nearPointCount) break;
+    }
+    visit(row - k, col - k);
+    visit(row - k, col + k);
+    visit(row + k, col - k);
+    visit(row + k, col + k);
+    if (count >= nearPointCount) break;
+  }
+  return count == 0 ? std::numeric_limits<float>::quiet_NaN() : valueSum / weightSum;
 }
 
 }  // namespace
@@ -108,7 +147,7 @@ TEST(SpiralIDW, StopsAfterTheAxisNodesThatReachTheCount) {
   g.PutSample(3, 2, 3);
   g.PutSample(2, 3, 6);
   g.PutSample(1, 1, 100);  // a corner of ring 1, not reached
-  EXPECT_EQ(SpiralIDWAtNode(g.nodes, g.cells, 2, 2, 4), 3.0f);
+  EXPECT_EQ(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 2, 2, 4), 3.0f);
 }
 
 TEST(SpiralIDW, SkipsTheRestOfARingsMiddleButStillWeighsItsCorners) {
@@ -122,13 +161,13 @@ TEST(SpiralIDW, SkipsTheRestOfARingsMiddleButStillWeighsItsCorners) {
   g.PutSample(0, 0, 20);    // ring 3's corner: weighed
   const double w5 = 1.0 / 100, w6 = 1.0 / 324;  // 1 / d⁴ at d² = 10 and 18
   const double expected = (1 + 2 + 3 + 4 + 10 * w5 + 20 * w6) / (4 + w5 + w6);
-  EXPECT_NEAR(SpiralIDWAtNode(g.nodes, g.cells, 3, 3, 5), expected, 1e-5);
+  EXPECT_NEAR(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 3, 3, 5), expected, 1e-5);
 }
 
 TEST(SpiralIDW, WithoutSampleNodesThereIsNoEstimate) {
   SampleGrid g(3, 3);
-  EXPECT_TRUE(std::isnan(SpiralIDWAtNode(g.nodes, g.cells, 1, 1, 4)));
-  EXPECT_EQ(NearestSampleNodeValue(g.nodes, g.cells, 1, 1), 0.0);
+  EXPECT_TRUE(std::isnan(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 1, 1, 4)));
+  EXPECT_EQ(NearestSampleNodeValue(g.nodes, SampleNodeIndex(g.cells), 1, 1), 0.0);
 }
 
 TEST(NearestSampleNode, IsNearestInWorldDistanceOnAnUnevenGrid) {
@@ -137,6 +176,23 @@ TEST(NearestSampleNode, IsNearestInWorldDistanceOnAnUnevenGrid) {
   SampleGrid g({0, 1, 2, 3}, {0, 100, 200});
   g.PutSample(0, 0, 5);
   g.PutSample(1, 2, 7);
-  EXPECT_EQ(NearestSampleNodeValue(g.nodes, g.cells, 1, 0), 7.0);
-  EXPECT_EQ(NearestSampleNodeValue(g.nodes, g.cells, 0, 1), 5.0);
+  EXPECT_EQ(NearestSampleNodeValue(g.nodes, SampleNodeIndex(g.cells), 1, 0), 7.0);
+  EXPECT_EQ(NearestSampleNodeValue(g.nodes, SampleNodeIndex(g.cells), 0, 1), 5.0);
+}
+
+TEST(SpiralIDW, WeighsExactlyWhatTheStatedSpiralWeighs) {
+  // The search visits only the sample nodes of each ring; on uneven grids
+  // of every density its sums must come out bit for bit as the stated one's.
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 60; ++trial) {
+    SampleGrid g = RandomSampleGrid(random, 25, 60);
+    const SampleNodeIndex index(g.cells);
+    for (int r = 0; r < g.nodes.Rows(); ++r)
+      for (int c = 0; c < g.nodes.Cols(); ++c) {
+        if (g.cells(r, c).kind == NodeCell::kSample) continue;
+        const int nearCount = static_cast<int>(random() % 16);
+        ASSERT_TRUE(SameEstimate(SpiralIDWAtNode(g.nodes, index, r, c, nearCount), StatedSpiral(g, r, c, nearCount)))
+            << trial << ": " << r << ", " << c << " near " << nearCount;
+      }
+  }
 }

@@ -2,7 +2,11 @@
 // bin grid.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "interpolation/grid.h"
@@ -42,3 +46,28 @@ class SampleGrid {
     return axis;
   }
 };
+
+// Up to maxSide × maxSide nodes, unevenly spaced, of which a random share
+// of up to maxPercent stand on samples.
+inline SampleGrid RandomSampleGrid(std::mt19937& random, int maxSide, unsigned maxPercent) {
+  const auto axis = [&random](int n) {
+    std::vector<double> axis{0};
+    for (int i = 1; i < n; ++i) axis.push_back(axis.back() + 0.5 + static_cast<double>(random() % 100) / 25.0);
+    return axis;
+  };
+  const int rows = 1 + static_cast<int>(random() % static_cast<unsigned>(maxSide));
+  const int cols = 1 + static_cast<int>(random() % static_cast<unsigned>(maxSide));
+  SampleGrid g(axis(cols), axis(rows));
+  const unsigned percent = 1 + random() % maxPercent;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      if (random() % 100 < percent) g.PutSample(r, c, static_cast<double>(random() % 1000) / 7.0);
+  return g;
+}
+
+// Both not a number, or equal to the last bit.
+inline testing::AssertionResult SameEstimate(float fast, float stated) {
+  if (std::isnan(fast) && std::isnan(stated)) return testing::AssertionSuccess();
+  if (fast == stated) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << fast << " where the stated search gives " << stated;
+}

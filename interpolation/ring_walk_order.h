@@ -1,0 +1,32 @@
+// Where each cell offset stands in the walk of the neighbour-ring table
+// (ring after ring, each ring's offsets in table order), so that a search
+// can rank the sample nodes it lists by the place the walk would meet them
+// instead of walking every offset.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "interpolation/circle_cell_table.h"
+
+class RingWalkOrder {
+ public:
+  static constexpr int32_t kNotInTable = -1;
+
+  explicit RingWalkOrder(const CCircleCellTable& table);
+
+  // The farthest offset along either axis that the table holds; -1 when it
+  // holds none.
+  int Reach() const { return reach_; }
+  // The place of offset (dr, dc) in the walk (its first one, should the
+  // table hold it twice); kNotInTable when the table lacks it.
+  int32_t PlaceOf(int dr, int dc) const;
+  // The earliest place of an offset k or more cells away along either
+  // axis; INT32_MAX beyond the reach.
+  int32_t FirstPlaceFrom(int k) const;
+
+ private:
+  int reach_ = -1;
+  std::vector<int32_t> places_;     // (2·reach + 1)², row by row from (−reach, −reach)
+  std::vector<int32_t> firstFrom_;  // by k, 0 … reach
+};
