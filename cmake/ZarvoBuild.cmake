@@ -3,6 +3,11 @@
 # Results depend on the float and double rules operation by operation:
 # never contract a*b+c into one rounding, never relax IEEE semantics.
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter)
+# GCC 12 reports std::string concatenations as overlapping copies when it
+# optimises (GCC bug 105329); the warning says nothing about our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 
 if(ZARVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
