@@ -1,6 +1,14 @@
-// Times DisplayServer::ConvertToPolygon on the lines of a file written by
-// compare_polygons.py ("level closed count" then the points, per line) over
-// the grid rectangle named on the command line.
+// Times the contour polygons of a grid: the engine's Calculate stages
+// (corner cutting) trace the lines, the control's hand-over copies them into
+// the display component, and ConvertToPolygon builds the polygons. The grid
+// is a file of rows × cols doubles, row after row, node (r, c) at x = c,
+// y = r. Reports one JSON line with the process's peak memory and its
+// resident memory before ConvertToPolygon (the lines in the engine and in
+// the component):
+//   display_polygons_bench <grid file> <rows> <cols> <step>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,52 +16,114 @@
 #include <vector>
 
 #include "components/display/display_server.h"
+#include "contour/grid_contour.h"
 #include "platform/com/runtime.h"
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss * 1024L;
+}
+
+long ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+bool ReadGrid(const char* path, CGridContour& engine) {
+  std::vector<double> values(static_cast<size_t>(engine.rows) * static_cast<size_t>(engine.cols));
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double))))
+    return false;
+  for (int r = 0; r < engine.rows; ++r)
+    for (int c = 0; c < engine.cols; ++c)
+      engine.nodes(r, c).Set(r, c, c, r, values[static_cast<size_t>(r) * engine.cols + c], 1, engine.step);
+  return true;
+}
+
+// The control's hand-over with grid bounds, in its order of calls.
+bool HandOver(const CGridContour& engine, IDisplayServer& d) {
+  const std::vector<float>& levels = engine.GetLevels();
+  bool ok = d.Clear() == S_OK && d.SetLevels(levels.data(), static_cast<int32_t>(levels.size())) == S_OK &&
+            d.SetLineCount(static_cast<int32_t>(engine.lines.size())) == S_OK;
+  for (int32_t i = 0; ok && i < static_cast<int32_t>(engine.lines.size()); ++i) {
+    const CContourLine& line = engine.lines[i];
+    ok = d.SetLineValue(i, static_cast<float>(line.level), line.closed ? 1 : 0) == S_OK &&
+         d.SetLineStyle(i, line.colour, line.size) == S_OK &&
+         d.SetLinePointCount(i, static_cast<int32_t>(line.points.size())) == S_OK;
+    for (int32_t j = 0; ok && j < static_cast<int32_t>(line.points.size()); ++j)
+      ok = d.SetLinePoint(i, j, static_cast<float>(line.points[j].x), static_cast<float>(line.points[j].y)) == S_OK;
+  }
+  const auto z = [&](int r, int c) { return static_cast<float>(engine.nodes(r, c).z); };
+  const int last = engine.rows - 1, right = engine.cols - 1;
+  return ok && d.SetCornerValues(z(0, 0), z(0, right), z(last, right), z(last, 0)) == S_OK &&
+         d.SetShowProgress(0) == S_OK &&
+         d.SetGridBounds(static_cast<float>(engine.nodes(0, 0).x), static_cast<float>(engine.nodes(last, right).x),
+                         static_cast<float>(engine.nodes(0, 0).y), static_cast<float>(engine.nodes(last, right).y)) == S_OK;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "usage: %s lines.txt x0 x1 y0 y1 cornerValue\n", argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s <grid file> <rows> <cols> <step>\n", argv[0]);
     return 2;
   }
-  std::ifstream in(argv[1]);
-  const float x0 = std::atof(argv[2]), x1 = std::atof(argv[3]), y0 = std::atof(argv[4]),
-              y1 = std::atof(argv[5]), corner = std::atof(argv[6]);
-  ComPtr<IDisplayServer> d;
-  if (CoCreateInstance(CLSID_DisplayServer, nullptr, CLSCTX_ALL, IID_IDisplayServer, d.ReceiveVoid()) != S_OK) {
+  const int rows = std::atoi(argv[2]), cols = std::atoi(argv[3]);
+  CGridContour engine(rows, cols, std::atof(argv[4]), nullptr);
+  if (!ReadGrid(argv[1], engine)) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 2;
+  }
+  ComPtr<IDisplayServer> display;
+  if (CoCreateInstance(CLSID_DisplayServer, nullptr, CLSCTX_ALL, IID_IDisplayServer, display.ReceiveVoid()) != S_OK) {
     std::fprintf(stderr, "%s\n", ZcomLastError().c_str());
     return 2;
   }
-  struct Line {
-    float level;
-    int closed;
-    std::vector<float> xy;
-  };
-  std::vector<Line> lines;
-  Line line;
-  int count;
-  while (in >> line.level >> line.closed >> count) {
-    line.xy.resize(2 * static_cast<size_t>(count));
-    for (float& v : line.xy) in >> v;
-    lines.push_back(line);
+
+  Clock::time_point start = Clock::now();
+  engine.BuildCoordinateArrays();
+  engine.ComputeCellCentres(true);
+  engine.PrepareTriLines();
+  engine.SmoothLines(0, 0.03f);
+  const double contouring = SecondsSince(start);
+
+  start = Clock::now();
+  if (!HandOver(engine, *display.Get())) {
+    std::fprintf(stderr, "the hand-over failed\n");
+    return 1;
   }
-  const auto start = std::chrono::steady_clock::now();
-  d->Clear();
-  d->SetLineCount(static_cast<int32_t>(lines.size()));
-  for (int32_t i = 0; i < static_cast<int32_t>(lines.size()); ++i) {
-    d->SetLineValue(i, lines[i].level, lines[i].closed);
-    d->SetLinePointCount(i, static_cast<int32_t>(lines[i].xy.size() / 2));
-    for (int32_t j = 0; j < static_cast<int32_t>(lines[i].xy.size() / 2); ++j)
-      d->SetLinePoint(i, j, lines[i].xy[2 * j], lines[i].xy[2 * j + 1]);
+  const double handOver = SecondsSince(start);
+
+  const long residentBefore = ResidentBytes();
+  start = Clock::now();
+  const HRESULT built = display->ConvertToPolygon();
+  const double polygons = SecondsSince(start);
+  int32_t polygonCount = 0;
+  display->GetPolygonCount(&polygonCount);
+  if (built != S_OK) {
+    std::fprintf(stderr, "ConvertToPolygon failed: 0x%08x\n", static_cast<unsigned>(built));
+    return 1;
   }
-  d->SetCornerValues(corner, corner, corner, corner);
-  d->SetGridBounds(x0, x1, y0, y1);
-  const auto handed = std::chrono::steady_clock::now();
-  d->ConvertToPolygon();
-  const auto built = std::chrono::steady_clock::now();
-  int32_t polygons = 0;
-  d->GetPolygonCount(&polygons);
-  std::printf("lines %zu, polygons %d, hand-over %.3f s, ConvertToPolygon %.3f s\n", lines.size(), polygons,
-              std::chrono::duration<double>(handed - start).count(),
-              std::chrono::duration<double>(built - handed).count());
+
+  size_t points = 0;
+  for (const CContourLine& line : engine.lines) points += line.points.size();
+  std::printf(
+      "{\"lines\": %zu, \"points\": %zu, \"polygons\": %d, \"contouring\": %.4f, \"hand_over\": %.4f, "
+      "\"convert_to_polygon\": %.4f, \"resident_before_polygons\": %ld, \"peak_bytes\": %ld}\n",
+      engine.lines.size(), points, polygonCount, contouring, handOver, polygons, residentBefore,
+      PeakResidentBytes());
   return 0;
 }

@@ -1,73 +1,69 @@
 #include "components/display/band_assignment.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <deque>
+#include <map>
 
 namespace display {
 
-namespace {
-
-// The band across a boundary from a face in band `band`. A face whose band
-// is neither side of the boundary (inconsistent input) counts as lying on
-// the nearer side.
-int32_t Across(const FaceBoundary& edge, int32_t band) {
-  const int32_t below = edge.lo, above = edge.hi + 1;
-  return std::abs(band - below) <= std::abs(band - above) ? above : below;
+int32_t BandAfterCrossings(int32_t from, std::vector<int32_t> levels, int32_t bandCount) {
+  std::sort(levels.begin(), levels.end());
+  int32_t band = from;
+  for (size_t i = 0; i < levels.size();) {
+    size_t j = i;
+    while (j < levels.size() && levels[j] == levels[i]) ++j;
+    // Above a level the path left from below it, below one it left from above.
+    if ((j - i) % 2 == 1) band += levels[i] >= from ? 1 : -1;
+    i = j;
+  }
+  return std::clamp(band, 0, bandCount - 1);
 }
 
-}  // namespace
+int32_t BandAcross(int32_t from, int32_t level, int32_t bandCount) {
+  return std::clamp(from + (level >= from ? 1 : -1), 0, bandCount - 1);
+}
 
-std::vector<int32_t> AssignBands(int32_t faceCount, const std::vector<FaceBoundary>& boundaries,
-                                 const std::vector<FaceSeed>& seeds) {
-  std::vector<std::vector<int32_t>> touching(faceCount);
-  for (int32_t e = 0; e < static_cast<int32_t>(boundaries.size()); ++e) {
-    touching[boundaries[e].a].push_back(e);
-    touching[boundaries[e].b].push_back(e);
-  }
-  constexpr int32_t kUnknown = INT32_MIN;
-  std::vector<int32_t> band(faceCount, kUnknown);
+std::vector<int32_t> SpreadBands(int32_t faceCount, const std::vector<FaceBoundary>& boundaries,
+                                 const std::vector<FaceSeed>& seeds, int32_t bandCount) {
+  std::vector<uint32_t> start(static_cast<size_t>(faceCount) + 1, 0);
+  for (const FaceBoundary& e : boundaries) ++start[e.a + 1], ++start[e.b + 1];
+  for (size_t f = 1; f < start.size(); ++f) start[f] += start[f - 1];
+  std::vector<uint32_t> touching(start.back()), next(start.begin(), start.end() - 1);
+  for (uint32_t e = 0; e < boundaries.size(); ++e)
+    touching[next[boundaries[e].a]++] = e, touching[next[boundaries[e].b]++] = e;
+
+  std::vector<int32_t> band(faceCount, kUnknownBand);
   std::deque<int32_t> queue;
-  auto spread = [&] {
-    while (!queue.empty()) {
-      const int32_t face = queue.front();
-      queue.pop_front();
-      for (int32_t e : touching[face]) {
-        const FaceBoundary& edge = boundaries[e];
-        const int32_t other = edge.a == face ? edge.b : edge.a;
-        if (band[other] != kUnknown) continue;
-        band[other] = Across(edge, band[face]);
-        queue.push_back(other);
-      }
-    }
-  };
-  auto seed = [&](int32_t face, int32_t value) {
-    if (band[face] != kUnknown) return;
-    band[face] = value;
-    queue.push_back(face);
-    spread();
-  };
   for (const FaceSeed& s : seeds)
-    if (s.face >= 0 && s.face < faceCount) seed(s.face, s.band);
-  for (int32_t face = 0; face < faceCount; ++face) {
-    if (band[face] != kUnknown) continue;
-    int32_t lowest = INT32_MAX, highest = INT32_MIN;
-    for (int32_t e : touching[face]) {
-      lowest = std::min(lowest, boundaries[e].lo);
-      highest = std::max(highest, boundaries[e].hi);
+    if (s.face >= 0 && s.face < faceCount && band[s.face] == kUnknownBand) {
+      band[s.face] = std::clamp(s.band, 0, bandCount - 1);
+      queue.push_back(s.face);
     }
-    if (highest > lowest) seed(face, highest);
-  }
-  for (int32_t face = 0; face < faceCount; ++face) {
-    if (band[face] != kUnknown) continue;
-    int32_t lowest = 0;
-    if (!touching[face].empty()) {
-      lowest = INT32_MAX;
-      for (int32_t e : touching[face]) lowest = std::min(lowest, boundaries[e].lo);
+  while (!queue.empty()) {
+    const int32_t face = queue.front();
+    queue.pop_front();
+    for (uint32_t k = start[face]; k < start[face + 1]; ++k) {
+      const FaceBoundary& e = boundaries[touching[k]];
+      const int32_t other = e.a == face ? e.b : e.a;
+      if (band[other] != kUnknownBand) continue;
+      band[other] = BandAcross(band[face], e.level, bandCount);
+      queue.push_back(other);
     }
-    seed(face, lowest);
   }
   return band;
+}
+
+FaceSeed GuessSeed(const std::vector<FaceBoundary>& boundaries) {
+  std::map<int32_t, std::pair<int32_t, int32_t>> levels;  // per face: lowest and highest level around it
+  for (const FaceBoundary& e : boundaries)
+    for (int32_t face : {e.a, e.b}) {
+      auto [it, inserted] = levels.try_emplace(face, e.level, e.level);
+      it->second = {std::min(it->second.first, e.level), std::max(it->second.second, e.level)};
+    }
+  for (const auto& [face, range] : levels)
+    if (range.second > range.first) return {face, range.second};
+  if (levels.empty()) return {-1, 0};
+  return {levels.begin()->first, levels.begin()->second.first};
 }
 
 }  // namespace display

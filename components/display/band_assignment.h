@@ -1,9 +1,11 @@
 // Which band between neighbouring levels each face lies in. Bands are
 // numbered by the levels below them: band k lies between levels k − 1 and k
 // (band 0 below the lowest level, band n above the highest of n levels).
-// Across a boundary that carries the levels lo … hi (indices; several when
-// lines of neighbouring levels run together), one side lies in band lo and
-// the other in band hi + 1.
+//
+// Crossing a line of level k takes a point from band k to k + 1 or back.
+// Where several lines run together, or a path crosses many of them, only
+// the levels crossed an odd number of times count: two lines of one level
+// (a ridge, a valley, a saddle's two branches) leave the band as it was.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +13,21 @@
 
 namespace display {
 
+inline constexpr int32_t kUnknownBand = INT32_MIN;
+
+// The band after a path from band `from` crossed lines of these levels
+// (level indices, one entry per crossing), clamped to 0 … bandCount − 1.
+// Inconsistent crossings (a level that does not border the band the path is
+// in) move the band towards them.
+int32_t BandAfterCrossings(int32_t from, std::vector<int32_t> levels, int32_t bandCount);
+
+// The band across one line of the level from band `from`.
+int32_t BandAcross(int32_t from, int32_t level, int32_t bandCount);
+
+// A line of one level with face a on one side and face b on the other.
 struct FaceBoundary {
-  int32_t a, b;   // faces
-  int32_t lo, hi;  // level indices
+  int32_t a, b;
+  int32_t level;
 };
 
 struct FaceSeed {
@@ -21,10 +35,14 @@ struct FaceSeed {
   int32_t band;
 };
 
-// Bands of faces 0 … faceCount − 1, spread from the seeds across the
-// boundaries. Faces that no seed reaches are seeded from a face that touches
-// two levels (it lies between them), else from the lowest level they touch.
-std::vector<int32_t> AssignBands(int32_t faceCount, const std::vector<FaceBoundary>& boundaries,
-                                 const std::vector<FaceSeed>& seeds);
+// Bands of faces 0 … faceCount − 1 spread from the seeds across the
+// boundaries; faces that no seed reaches stay kUnknownBand.
+std::vector<int32_t> SpreadBands(int32_t faceCount, const std::vector<FaceBoundary>& boundaries,
+                                 const std::vector<FaceSeed>& seeds, int32_t bandCount);
+
+// A seed for faces that no known value reaches: a face between lines of
+// two levels lies between them; else a face lies below the lowest level
+// around it. Face −1 when there are no boundaries.
+FaceSeed GuessSeed(const std::vector<FaceBoundary>& boundaries);
 
 }  // namespace display

@@ -21,19 +21,31 @@ struct ContourLine {
   std::vector<XY> points;  // received as 4-byte reals
 };
 
-// One face: its outer ring (clockwise with y up, closed) and the rings of
-// the faces directly inside it (counter-clockwise), which are polygons of
-// the same list too.
+// One face: its outer ring (clockwise with y up, closed) and its holes,
+// filled by the faces directly inside it, which are polygons of the same
+// list too. A hole that one such polygon fills is its outer ring (named in
+// holeShells, not copied); the ring around several is in holeRings
+// (counter-clockwise).
 struct ContourPolygon {
   Ring outer;
+  std::vector<int32_t> holeShells;
   std::vector<Ring> holeRings;
-  std::vector<int32_t> holes;  // indices of the polygons that form the holes
+  std::vector<int32_t> holes;  // indices of the polygons that fill the holes
   float minValue = 0, maxValue = 0;
   double area = 0;     // of the outer ring
   double netArea = 0;  // less the holes
   int32_t fill = kDefaultFill, border = kDefaultBorder, hatch = kSolidFill;
   bool maskVisible = true;
 };
+
+// Every ring of a polygon's holes.
+inline std::vector<const Ring*> HoleRingsOf(const ContourPolygon& polygon, const std::vector<ContourPolygon>& all) {
+  std::vector<const Ring*> rings;
+  rings.reserve(polygon.holeShells.size() + polygon.holeRings.size());
+  for (int32_t p : polygon.holeShells) rings.push_back(&all[p].outer);
+  for (const Ring& ring : polygon.holeRings) rings.push_back(&ring);
+  return rings;
+}
 
 struct CutLine {
   double level;

@@ -48,7 +48,7 @@ std::vector<CutPolygon> CutPolygonsAlongFrames(GEOSContextHandle_t h,
   if (!area) return cut;
   Prepared prepared(GEOSPrepare_r(h, area), PreparedDeleter{h});
   for (const ContourPolygon& polygon : polygons) {
-    Geometry shape = Own(h, NewPolygon(h, polygon.outer, polygon.holeRings));
+    Geometry shape = Own(h, NewPolygon(h, polygon.outer, HoleRingsOf(polygon, polygons)));
     Cut(h, area, prepared.get(), shape.get(), true, [&](const GEOSGeometry* part) {
       CutPolygon piece{PointsOf(h, GEOSGetExteriorRing_r(h, part)), {}, polygon.minValue,
                        polygon.maxValue, polygon.fill, polygon.border, polygon.hatch};

@@ -410,12 +410,14 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
     return Guarded([&] {
       if (which == 0) {
         polygonPixels_.clear();
-        for (const ContourPolygon& p : polygons_) polygonPixels_.push_back(ToScreen(p.outer, p.holeRings, mapping));
+        for (const ContourPolygon& p : polygons_)
+          polygonPixels_.push_back(ToScreen(p.outer, HoleRingsOf(p, polygons_), mapping));
       } else if (which == 1) {
         maskPixels_ = MaskRings(mapping);
       } else if (which == 2) {
         cutPolygonPixels_.clear();
-        for (const CutPolygon& p : cutPolygons_) cutPolygonPixels_.push_back(ToScreen(p.outer, p.holeRings, mapping));
+        for (const CutPolygon& p : cutPolygons_)
+          cutPolygonPixels_.push_back(ToScreen(p.outer, Pointers(p.holeRings), mapping));
       } else {
         return E_INVALIDARG;
       }

@@ -31,7 +31,7 @@ Geometry FrameSet::RingArea(const Frame& frame) const {
   if (ring.size() > 1 && ring.back() == ring.front()) ring.pop_back();
   if (ring.size() < 3) return Own(h_, nullptr);
   ring.push_back(ring.front());
-  Geometry polygon = Own(h_, NewPolygon(h_, ring, {}));
+  Geometry polygon = Own(h_, NewPolygon(h_, ring, std::vector<const Ring*>{}));
   if (GEOSisValid_r(h_, polygon.get()) == 1) return polygon;
   return Own(h_, GEOSMakeValid_r(h_, polygon.get()));
 }

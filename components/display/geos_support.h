@@ -4,9 +4,13 @@
 
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace display {
@@ -16,6 +20,46 @@ struct XY {
   bool operator==(const XY&) const = default;
 };
 using Ring = std::vector<XY>;  // closed: the first point repeated at the end
+
+struct GridRectangle {
+  double x0, x1, y0, y1;
+};
+
+// Points and segments as keys of hash maps, compared exactly.
+struct SegmentKey {
+  XY a, b;
+  bool operator==(const SegmentKey&) const = default;
+};
+struct SegmentKeyHash {
+  size_t operator()(const SegmentKey& k) const {
+    uint64_t bits[4];
+    std::memcpy(bits, &k, sizeof bits);
+    uint64_t h = 1469598103934665603ull;
+    for (uint64_t b : bits) h = (h ^ b) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+};
+struct PointHash {
+  size_t operator()(const XY& p) const { return SegmentKeyHash()({p, p}); }
+};
+inline bool Before(XY a, XY b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+// The same key for both directions of a segment.
+inline SegmentKey Unordered(XY a, XY b) { return Before(a, b) ? SegmentKey{a, b} : SegmentKey{b, a}; }
+
+// The bounding box of points.
+struct Box {
+  XY low{INFINITY, INFINITY}, high{-INFINITY, -INFINITY};
+  Box() = default;
+  explicit Box(std::span<const XY> points) {
+    for (const XY& p : points) Add(p);
+  }
+  void Add(XY p) {
+    low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+  }
+  bool Holds(XY p) const { return p.x >= low.x && p.y >= low.y && p.x <= high.x && p.y <= high.y; }
+  bool Holds(const Box& b) const { return Holds(b.low) && Holds(b.high); }
+};
 
 // Twice the signed area (positive counter-clockwise with y up) and the area.
 double SignedArea2(const Ring& ring);
@@ -55,8 +99,10 @@ using Prepared = std::unique_ptr<const GEOSPreparedGeometry, PreparedDeleter>;
 
 inline Geometry Own(GEOSContextHandle_t h, GEOSGeometry* g) { return Geometry(g, GeometryDeleter{h}); }
 
-GEOSGeometry* NewLineString(GEOSContextHandle_t h, const std::vector<XY>& points);
+GEOSGeometry* NewLineString(GEOSContextHandle_t h, std::span<const XY> points);
+GEOSGeometry* NewPolygon(GEOSContextHandle_t h, const Ring& outer, const std::vector<const Ring*>& holes);
 GEOSGeometry* NewPolygon(GEOSContextHandle_t h, const Ring& outer, const std::vector<Ring>& holes);
+std::vector<const Ring*> Pointers(const std::vector<Ring>& rings);
 GEOSGeometry* NewPoint(GEOSContextHandle_t h, XY p);
 // A collection that takes over the parts.
 GEOSGeometry* NewCollection(GEOSContextHandle_t h, int type, std::vector<GEOSGeometry*>& parts);
@@ -65,21 +111,27 @@ std::vector<XY> PointsOf(GEOSContextHandle_t h, const GEOSGeometry* curve);
 std::vector<const GEOSGeometry*> PolygonsOf(GEOSContextHandle_t h, const GEOSGeometry* g);
 std::vector<const GEOSGeometry*> LineStringsOf(GEOSContextHandle_t h, const GEOSGeometry* g);
 
-// GEOS's STRtree over boxes, each naming an item by number.
-class BoxTree {
- public:
-  explicit BoxTree(GEOSContextHandle_t h);
-  ~BoxTree();
-  BoxTree(const BoxTree&) = delete;
-  BoxTree& operator=(const BoxTree&) = delete;
-  void Insert(XY low, XY high, int32_t item);
-  // The items whose boxes hold p.
-  std::vector<int32_t> Query(XY p) const;
+// Nodes the lines by snap rounding to a grid of step `grid`, a power of two,
+// so that the noded points are 4-byte reals when grid is at least their
+// 4-byte resolution. The lines must lie inside the rectangle. With withSides
+// the rectangle's boundary is noded with them; points on it stay on it, and
+// the edges that run along it are left out of the result.
+std::vector<std::vector<XY>> SnapRoundNode(GEOSContextHandle_t h, const std::vector<std::span<const XY>>& lines,
+                                           const GridRectangle& r, double grid, bool withSides);
 
- private:
-  GEOSContextHandle_t h_;
-  GEOSSTRtree* tree_;
-  std::vector<Geometry> boxes_;  // kept while the tree refers to them
+// The faces that noded edges enclose: shells clockwise and holes
+// counter-clockwise (y up), so that the face lies right of every ring.
+struct PolygonizedFace {
+  Ring shell;
+  std::vector<Ring> holes;
+  double area = 0;  // of the shell
 };
+std::vector<PolygonizedFace> Polygonize(GEOSContextHandle_t h, const std::vector<std::span<const XY>>& edges);
+
+// The union of two faces that share edges, when it is one face.
+std::optional<PolygonizedFace> Merged(GEOSContextHandle_t h, const PolygonizedFace& a, const PolygonizedFace& b);
+
+// A point inside the polygon, away from its rings.
+XY InteriorPoint(GEOSContextHandle_t h, const Ring& shell, const std::vector<Ring>& holes);
 
 }  // namespace display

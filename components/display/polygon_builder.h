@@ -1,13 +1,19 @@
 // Contour polygons: the faces of the grid rectangle cut by the contour lines,
 // each in the band between the two neighbouring levels that enclose it.
 //
-// Lines that keep clear of each other (the usual case) are handled as they
-// are: closed lines are rings, nested by GEOS STRtree look-ups; open lines
-// are polygonized by GEOS with the rectangle, cut at their ends. Lines that
-// come closer to another line than the 4-byte reals can tell apart (next to
-// blank nodes, say), and the rings around them, are snapped and noded by
-// GEOS first. Bands spread from the faces at the grid corners, whose values
-// are known, across the lines between faces.
+// Lines that keep clear of each other (the usual case) are used as they
+// are: the open lines are polygonized by GEOS with the rectangle's sides,
+// and each closed line is a face of its own, nested by a ray towards −x to
+// the first line it meets. Where lines come closer than the 4-byte reals
+// can tell apart (next to blank nodes, say, or where smoothing made a line
+// cross itself), GEOS snap-rounds the stretches around the spot, and the
+// faces there are polygonized from the noded stretches and the untouched
+// rest of the lines.
+//
+// Bands spread from the faces at the grid corners, whose values are known,
+// across the lines between faces; a face that nothing clean leads to gets
+// its band from the levels that a ray from inside it crosses, counting only
+// those crossed an odd number of times.
 #pragma once
 
 #include <array>
@@ -17,10 +23,6 @@
 #include "components/display/contour_data.h"
 
 namespace display {
-
-struct GridRectangle {
-  double x0, x1, y0, y1;
-};
 
 struct PolygonSource {
   const std::vector<ContourLine>& lines;

@@ -33,10 +33,10 @@ PixelRing ToScreen(const std::vector<XY>& points, const ViewMapping& mapping) {
   return pixels;
 }
 
-std::vector<PixelRing> ToScreen(const Ring& outer, const std::vector<Ring>& holes,
+std::vector<PixelRing> ToScreen(const Ring& outer, const std::vector<const Ring*>& holes,
                                 const ViewMapping& mapping) {
   std::vector<PixelRing> rings{ToScreen(outer, mapping)};
-  for (const Ring& hole : holes) rings.push_back(ToScreen(hole, mapping));
+  for (const Ring* hole : holes) rings.push_back(ToScreen(*hole, mapping));
   return rings;
 }
 

@@ -1,51 +1,106 @@
-// A uniform grid over the segments of a set of polylines, for the two
-// questions the polygon builder asks of them: which lines come too close to
-// another line (or to themselves), and which lines run along a segment of a
-// built face.
+// A uniform grid over the segments of the prepared lines, for the questions
+// the polygon builder asks of them: which segments come too close to another
+// one, and which segments a ray from a point towards −x crosses.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
-#include "components/display/geos_support.h"
+#include "components/display/line_preparation.h"
 
 namespace display {
 
-// Distance between segments a–b and c–d (0 when they touch or cross).
-double SegmentDistance(XY a, XY b, XY c, XY d);
+struct SegmentRef {
+  int32_t line, index;  // segment index joins points index and index + 1
+};
+
+// The x where segment a–b crosses the horizontal line at y, if it does;
+// half-open in y, so a ray through a vertex counts it once.
+inline bool CrossesAt(XY a, XY b, double y, double* x) {
+  if ((a.y > y) == (b.y > y)) return false;
+  *x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+  return true;
+}
+
+struct Crowding {
+  std::vector<SegmentRef> segments;                   // near a segment that is no neighbour
+  std::vector<std::pair<int32_t, int32_t>> linePairs;  // distinct lines that come near
+};
 
 class SegmentIndex {
  public:
-  // lines[i] is a polyline; closed ones repeat their first point at the end.
   // Segments are filed in every cell that they come within pad of.
-  SegmentIndex(const std::vector<std::vector<XY>>& lines, const std::vector<bool>& closed, double pad);
+  SegmentIndex(const std::vector<PreparedLine>& lines, const GridRectangle& r, double pad);
 
-  // Marks every line that comes within tol (at most pad) of another line, or
-  // of itself away from the joint of two neighbouring segments.
-  std::vector<bool> FindCrowdedLines(double tol) const;
+  // The segments that come within tol (at most pad) of another segment of
+  // any line, or of their own line away from the joints of neighbours.
+  Crowding FindCrowding(double tol) const;
 
-  // Calls visit(line) for every line with a segment within tol of both a and b.
-  void ForEachLineAlong(XY a, XY b, double tol, const std::function<void(int32_t)>& visit) const;
+  // The nearest crossing left of p of the ray from p towards −x, among the
+  // segments of lines that accept(line) takes; false when there is none.
+  template <class Accept>
+  bool FirstCrossingLeft(XY p, Accept&& accept, SegmentRef* hit, double* x) const;
+
+  // Calls visit(segment) once for every segment that the ray from p
+  // towards −x crosses left of p.
+  template <class Visit>
+  void ForEachCrossingLeft(XY p, Visit&& visit) const;
 
  private:
-  struct Segment {
-    int32_t line, index;
-  };
-  XY Start(Segment s) const { return lines_[s.line][s.index]; }
-  XY End(Segment s) const { return lines_[s.line][s.index + 1]; }
-  bool Neighbours(Segment s, Segment t) const;
-  bool FoldsBack(Segment s, Segment t, double tol) const;
+  XY Start(SegmentRef s) const { return lines_[s.line].points[s.index]; }
+  XY End(SegmentRef s) const { return lines_[s.line].points[s.index + 1]; }
+  void FindCrowdingInCell(int cx, int cy, double tol, Crowding& crowding) const;
+  bool Neighbours(SegmentRef s, SegmentRef t) const;
+  bool FoldsBack(SegmentRef s, SegmentRef t, double tol) const;
   int CellX(double x) const;
   int CellY(double y) const;
+  double CellLeft(int cx) const { return origin_.x + cx * cell_; }
+  const SegmentRef* CellBegin(int cx, int cy) const { return entries_.get() + start_[Cell(cx, cy)]; }
+  const SegmentRef* CellEnd(int cx, int cy) const { return entries_.get() + start_[Cell(cx, cy) + 1]; }
+  size_t Cell(int cx, int cy) const { return static_cast<size_t>(cy) * nx_ + cx; }
 
-  const std::vector<std::vector<XY>>& lines_;
-  const std::vector<bool>& closed_;
+  const std::vector<PreparedLine>& lines_;
   XY origin_{0, 0};
   double cell_ = 1;
   int nx_ = 1, ny_ = 1;
   std::vector<uint32_t> start_;  // per cell, into entries_
-  std::vector<Segment> entries_;
+  std::unique_ptr<SegmentRef[]> entries_;  // left as allocated until filled
 };
+
+template <class Accept>
+bool SegmentIndex::FirstCrossingLeft(XY p, Accept&& accept, SegmentRef* hit, double* x) const {
+  const int cy = CellY(p.y);
+  bool found = false;
+  double slant = 0;
+  for (int cx = CellX(p.x); cx >= 0; --cx) {
+    for (const SegmentRef* s = CellBegin(cx, cy); s != CellEnd(cx, cy); ++s) {
+      const XY a = Start(*s), b = End(*s);
+      double at;
+      if (!CrossesAt(a, b, p.y, &at) || !(at < p.x) || (found && at < *x) || !accept(s->line)) continue;
+      // The half-open rule puts the ray just above p: of two segments from
+      // one point, the one further right there is met first.
+      const double s2 = (b.x - a.x) / (b.y - a.y);
+      if (found && at == *x && s2 <= slant) continue;
+      *hit = *s, *x = at, slant = s2;
+      found = true;
+    }
+    // Crossings in cells further left lie further left.
+    if (found && *x >= CellLeft(cx)) return true;
+  }
+  return found;
+}
+
+template <class Visit>
+void SegmentIndex::ForEachCrossingLeft(XY p, Visit&& visit) const {
+  const int cy = CellY(p.y);
+  for (int cx = CellX(p.x); cx >= 0; --cx)
+    for (const SegmentRef* s = CellBegin(cx, cy); s != CellEnd(cx, cy); ++s) {
+      double at;
+      // A segment filed in several cells is counted in the cell of its crossing.
+      if (CrossesAt(Start(*s), End(*s), p.y, &at) && at < p.x && CellX(at) == cx) visit(*s);
+    }
+}
 
 }  // namespace display

@@ -111,7 +111,5 @@ TEST(DisplayEnginePolygons, BlankNodes) {
   Values z = ValuesOf(25, 30, [](double x, double y) { return 4 * std::sin(x / 4) + 3 * std::cos(y / 5); });
   for (auto [r, c] : {std::pair{5, 5}, {12, 14}, {12, 15}, {13, 14}, {0, 29}, {24, 0}, {20, 22}})
     z[r][c] = CGridContour::kBlank;
-  // Next to blank nodes some bands still come out wrong (lines of many
-  // levels run together there); only the tiling is checked so far.
-  ExpectPolygonsOfEngineLines(z, Levels(-6, 6, 1), false);
+  ExpectPolygonsOfEngineLines(z, Levels(-6, 6, 1));
 }

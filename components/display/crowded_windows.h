@@ -1,0 +1,78 @@
+// Where a line comes too close to another line or to itself, the polygon
+// builder nodes only the stretch around it (a window); the rest of the line
+// (its pieces) keeps its points as they are. This stage splits a line into
+// windows and pieces.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "components/display/geos_support.h"
+
+namespace display {
+
+// The segments first … last of a line; on a closed line a run may wrap
+// past the line's seam (last below first).
+struct SegmentRun {
+  int32_t first, last;
+};
+
+struct LineParts {
+  std::vector<SegmentRun> windows, pieces;
+  bool whole = false;  // one window holds the whole line
+};
+
+// Splits a line of `segments` segments at the crowded ones (sorted, no
+// repeats): windows reach `margin` segments beyond them. A closed line
+// crowded on more than half of its length is one window.
+inline LineParts SplitAtCrowding(int32_t segments, bool closed, const std::vector<int32_t>& crowded,
+                                 int32_t margin) {
+  std::vector<bool> inWindow(static_cast<size_t>(segments), false);
+  int32_t covered = 0;
+  for (int32_t c : crowded)
+    for (int32_t k = c - margin; k <= c + margin; ++k) {
+      const int32_t s = closed ? ((k % segments) + segments) % segments : k;
+      if (s < 0 || s >= segments || inWindow[s]) continue;
+      inWindow[s] = true;
+      ++covered;
+    }
+  LineParts parts;
+  if (covered == segments || (closed && 2 * covered > segments)) {
+    parts.whole = true;
+    parts.windows.push_back({0, segments - 1});
+    return parts;
+  }
+  // On a closed line, start the runs where a window begins after a piece.
+  int32_t start = 0;
+  if (closed)
+    while (!(inWindow[start] && !inWindow[(start + segments - 1) % segments])) ++start;
+  for (int32_t k = 0; k < segments;) {
+    const int32_t s = (start + k) % segments;
+    const bool window = inWindow[s];
+    int32_t length = 1;
+    while (k + length < segments && inWindow[(start + k + length) % segments] == window) ++length;
+    (window ? parts.windows : parts.pieces).push_back({s, (s + length - 1) % segments});
+    k += length;
+  }
+  return parts;
+}
+
+inline bool RunHolds(SegmentRun run, int32_t segment) {
+  return run.first <= run.last ? segment >= run.first && segment <= run.last
+                               : segment >= run.first || segment <= run.last;
+}
+
+// Points first … last + 1 of a run; a closed line repeats its first point
+// at the end.
+inline std::vector<XY> PointsOfRun(const std::vector<XY>& points, SegmentRun run) {
+  const int32_t segments = static_cast<int32_t>(points.size()) - 1;
+  std::vector<XY> out;
+  for (int32_t s = run.first;; s = (s + 1) % segments) {
+    out.push_back(points[s]);
+    if (s == run.last) break;
+  }
+  out.push_back(points[run.last + 1]);
+  return out;
+}
+
+}  // namespace display

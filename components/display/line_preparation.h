@@ -1,0 +1,96 @@
+// The first stage of the polygon builder: the component's lines as the
+// builder needs them. Points are clamped into the grid rectangle, points
+// closer together than the 4-byte coordinates resolve are merged, closed
+// lines repeat their first point at the end, and open lines end on the
+// rectangle. Lines that can bound no face are left out.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "components/display/contour_data.h"
+
+namespace display {
+
+struct PreparedLine {
+  std::vector<XY> points;
+  bool closed;
+  int32_t level;  // index into the band levels
+};
+
+inline bool Within(XY a, XY b, double tol) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy < tol * tol;
+}
+
+// The distance to the rectangle's sides from a point inside it.
+inline double DistanceToSides(const GridRectangle& r, XY p) {
+  return std::min({p.x - r.x0, r.x1 - p.x, p.y - r.y0, r.y1 - p.y});
+}
+
+// The nearest point on the rectangle's sides.
+inline XY SnapToSides(const GridRectangle& r, XY p) {
+  const double d[4] = {p.x - r.x0, r.x1 - p.x, p.y - r.y0, r.y1 - p.y};
+  switch (std::min_element(d, d + 4) - d) {
+    case 0: return {r.x0, p.y};
+    case 1: return {r.x1, p.y};
+    case 2: return {p.x, r.y0};
+    default: return {p.x, r.y1};
+  }
+}
+
+// A closed line that comes round to its start and runs over its first
+// points once more (as traced lines do) ends where it first comes back.
+inline void DropRetracedStart(std::vector<XY>& points, double tol) {
+  constexpr size_t kLongestRetrace = 4;
+  const size_t n = points.size();
+  for (size_t back = 1; back <= kLongestRetrace && back < n / 2; ++back) {
+    const size_t j = n - 1 - back;  // where the retrace would begin
+    bool retraced = true;
+    for (size_t i = 0; i <= back && retraced; ++i) retraced = Within(points[j + i], points[i], tol);
+    if (retraced) {
+      points.resize(j);
+      return;
+    }
+  }
+}
+
+// tol: the distance below which two points are one. An open line counts as
+// ending on the rectangle when both ends lie within snap of it; its ends are
+// moved onto it. Other open lines end inside the grid and bound no face.
+inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_t level, const GridRectangle& r,
+                                               double tol, double snap) {
+  PreparedLine line{{}, source.closed, level};
+  line.points.reserve(source.points.size() + 1);
+  for (const XY& raw : source.points) {
+    if (!std::isfinite(raw.x) || !std::isfinite(raw.y)) continue;
+    const XY p{std::clamp(raw.x, r.x0, r.x1), std::clamp(raw.y, r.y0, r.y1)};
+    if (!line.points.empty() && Within(p, line.points.back(), tol)) continue;
+    line.points.push_back(p);
+  }
+  if (line.closed) {
+    DropRetracedStart(line.points, tol);
+    while (line.points.size() > 1 && Within(line.points.back(), line.points.front(), tol)) line.points.pop_back();
+    if (line.points.size() < 3) return std::nullopt;
+    line.points.push_back(line.points.front());
+    return line;
+  }
+  if (line.points.size() < 2) return std::nullopt;
+  const XY first = line.points.front(), last = line.points.back();
+  if (DistanceToSides(r, first) > snap || DistanceToSides(r, last) > snap) return std::nullopt;
+  line.points.front() = SnapToSides(r, first);
+  line.points.back() = SnapToSides(r, last);
+  line.points.erase(std::unique(line.points.begin(), line.points.end()), line.points.end());
+  if (line.points.size() < 2) return std::nullopt;
+  if (line.points.front() == line.points.back()) {
+    // A loop from the rectangle back to the same point of it.
+    if (line.points.size() < 4) return std::nullopt;
+    line.closed = true;
+  }
+  return line;
+}
+
+}  // namespace display
