@@ -81,6 +81,7 @@ def main():
           f"(engine {ours['contouring']:.3f} s, hand-over {ours['hand_over']:.3f} s); "
           f"peak {ours['peak_bytes'] / mib:.0f} MiB, {ours['resident_before_polygons'] / mib:.0f} MiB "
           f"before ConvertToPolygon")
+    print(f"  net area of our polygons {ours['net_area']:.6g} of the rectangle's {ours['rectangle_area']:.6g}")
     print(f"  contourpy filled: {cpy:.3f} s, {cpy_polygons} polygons")
     print("  gdal_contour -p: " + (f"{gdal:.3f} s" if gdal is not None else f"over {args.gdal_seconds:g} s"))
     ratio = ours["convert_to_polygon"] / cpy

@@ -74,6 +74,18 @@ bool HandOver(const CGridContour& engine, IDisplayServer& d) {
                          static_cast<float>(engine.nodes(0, 0).y), static_cast<float>(engine.nodes(last, right).y)) == S_OK;
 }
 
+// The polygons tile the grid rectangle when their net areas (holes taken
+// out) add up to the rectangle's.
+double NetArea(IDisplayServer& d, int32_t polygonCount) {
+  double net = 0;
+  for (int32_t p = 0; p < polygonCount; ++p) {
+    int32_t pointCount = 0;
+    float low = 0, high = 0, withoutHoles = 0, withHoles = 0;
+    if (d.GetPolygonInfo(p, &pointCount, &low, &high, &withoutHoles, &withHoles) == S_OK) net += withHoles;
+  }
+  return net;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,8 +134,10 @@ int main(int argc, char** argv) {
   for (const CContourLine& line : engine.lines) points += line.points.size();
   std::printf(
       "{\"lines\": %zu, \"points\": %zu, \"polygons\": %d, \"contouring\": %.4f, \"hand_over\": %.4f, "
-      "\"convert_to_polygon\": %.4f, \"resident_before_polygons\": %ld, \"peak_bytes\": %ld}\n",
+      "\"convert_to_polygon\": %.4f, \"resident_before_polygons\": %ld, \"peak_bytes\": %ld, "
+      "\"net_area\": %.6g, \"rectangle_area\": %.6g}\n",
       engine.lines.size(), points, polygonCount, contouring, handOver, polygons, residentBefore,
-      PeakResidentBytes());
+      PeakResidentBytes(), NetArea(*display.Get(), polygonCount),
+      static_cast<double>(rows - 1) * static_cast<double>(cols - 1));
   return 0;
 }
