@@ -21,11 +21,6 @@ double PointSegmentDistance2(XY p, XY a, XY b) {
   return ex * ex + ey * ey;
 }
 
-bool BoxesApart(XY a, XY b, XY c, XY d, double tol) {
-  return std::max(a.x, b.x) + tol < std::min(c.x, d.x) || std::max(c.x, d.x) + tol < std::min(a.x, b.x) ||
-         std::max(a.y, b.y) + tol < std::min(c.y, d.y) || std::max(c.y, d.y) + tol < std::min(a.y, b.y);
-}
-
 // The squared distance between segments a–b and c–d (0 when they cross).
 double SegmentDistance2(XY a, XY b, XY c, XY d) {
   const double d1 = Cross(a, b, c), d2 = Cross(a, b, d), d3 = Cross(c, d, a), d4 = Cross(c, d, b);
@@ -122,21 +117,25 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, Crowding& crow
   const double tol2 = tol * tol;
   const SegmentRef* begin = CellBegin(cx, cy);
   const SegmentRef* end = CellEnd(cx, cy);
-  for (const SegmentRef* s = begin; s != end; ++s)
+  for (const SegmentRef* s = begin; s != end; ++s) {
+    const XY a = Start(*s), b = End(*s);
+    const double sx0 = std::min(a.x, b.x), sx1 = std::max(a.x, b.x);
+    const double sy0 = std::min(a.y, b.y), sy1 = std::max(a.y, b.y);
     for (const SegmentRef* t = s + 1; t != end; ++t) {
-      const XY a = Start(*s), b = End(*s), c = Start(*t), d = End(*t);
-      if (BoxesApart(a, b, c, d, tol)) continue;
+      const XY c = Start(*t), d = End(*t);
+      const double tx0 = std::min(c.x, d.x), ty0 = std::min(c.y, d.y);
+      if (sx1 + tol < tx0 || std::max(c.x, d.x) + tol < sx0 || sy1 + tol < ty0 || std::max(c.y, d.y) + tol < sy0)
+        continue;
       // Each pair is judged once, in the cell of the low corner of the
       // overlap of their widened boxes (both segments are filed there).
-      const double lowX = std::max(std::min(a.x, b.x), std::min(c.x, d.x)) - tol;
-      const double lowY = std::max(std::min(a.y, b.y), std::min(c.y, d.y)) - tol;
-      if (CellX(lowX) != cx || CellY(lowY) != cy) continue;
+      if (CellX(std::max(sx0, tx0) - tol) != cx || CellY(std::max(sy0, ty0) - tol) != cy) continue;
       const bool near = Neighbours(*s, *t) ? FoldsBack(*s, *t, tol) : SegmentDistance2(a, b, c, d) < tol2;
       if (!near) continue;
       crowding.segments.push_back(*s);
       crowding.segments.push_back(*t);
       if (s->line != t->line) crowding.linePairs.push_back({s->line, t->line});
     }
+  }
 }
 
 bool SegmentIndex::FoldsBack(SegmentRef s, SegmentRef t, double tol) const {
