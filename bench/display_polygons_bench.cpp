@@ -6,52 +6,18 @@
 // resident memory before ConvertToPolygon (the lines in the engine and in
 // the component):
 //   display_polygons_bench <grid file> <rows> <cols> <step>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "components/display/display_server.h"
 #include "contour/grid_contour.h"
 #include "platform/com/runtime.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long PeakResidentBytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss * 1024L;
-}
-
-long ResidentBytes() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * sysconf(_SC_PAGESIZE);
-}
-
-bool ReadGrid(const char* path, CGridContour& engine) {
-  std::vector<double> values(static_cast<size_t>(engine.rows) * static_cast<size_t>(engine.cols));
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double))))
-    return false;
-  for (int r = 0; r < engine.rows; ++r)
-    for (int c = 0; c < engine.cols; ++c)
-      engine.nodes(r, c).Set(r, c, c, r, values[static_cast<size_t>(r) * engine.cols + c], 1, engine.step);
-  return true;
-}
+using namespace bench;
 
 // The control's hand-over with grid bounds, in its order of calls.
 bool HandOver(const CGridContour& engine, IDisplayServer& d) {

@@ -2,15 +2,12 @@
 // file of rows × cols doubles, row after row, with node (r, c) at x = c,
 // y = r, and reports them with the process's peak memory as one JSON line:
 //   contour_bench <grid file> <rows> <cols> <step>
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "contour/grid_contour.h"
 #include "platform/framework/control_module.h"
 
@@ -21,19 +18,9 @@ class BenchModule final : public zfw::OleControlModule {
   BenchModule() : OleControlModule({"Zarvo", {}, {}, {}}) {}
 };
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long PeakResidentBytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss * 1024L;
-}
-
 }  // namespace
+
+using namespace bench;
 
 ZFW_DEFINE_MODULE(BenchModule)
 
@@ -45,16 +32,9 @@ int main(int argc, char** argv) {
   const int rows = std::atoi(argv[2]), cols = std::atoi(argv[3]);
   const double step = std::atof(argv[4]);
   CGridContour engine(rows, cols, step, nullptr);
-  {
-    std::vector<double> values(static_cast<size_t>(rows) * static_cast<size_t>(cols));
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double)))) {
-      std::fprintf(stderr, "cannot read %s\n", argv[1]);
-      return 2;
-    }
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < cols; ++c)
-        engine.nodes(r, c).Set(r, c, c, r, values[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)], 1, step);
+  if (!ReadGrid(argv[1], engine)) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 2;
   }
 
   Clock::time_point t = Clock::now();

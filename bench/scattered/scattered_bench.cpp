@@ -3,27 +3,17 @@
 // doubles node after node, row after row) to a file, and reports the run
 // with the process's peak memory as one JSON line:
 //   scattered_bench <samples file> <nodes file> <grid lines> <near samples> <step>
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "contour/grid_contour.h"
 #include "control/zarvo_ctrl.h"
 #include "platform/framework/message_box.h"
 
-namespace {
-
-long PeakResidentBytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss * 1024L;
-}
-
-}  // namespace
+using bench::PeakResidentBytes;
 
 int main(int argc, char** argv) {
   if (argc != 6) {
@@ -49,9 +39,9 @@ int main(int argc, char** argv) {
   control.InitialRandomIIDW(std::atoi(argv[3]), std::atoi(argv[4]), static_cast<float>(std::atof(argv[5])), 1);
   for (size_t i = 0; i + 2 < samples.size(); i += 3) control.AddPointRandom(samples[i], samples[i + 1], samples[i + 2]);
 
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = bench::Clock::now();
   control.CalculateRandom();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = bench::SecondsSince(start);
 
   const CGridContour& engine = *control.Engine();
   std::ofstream out(argv[2], std::ios::binary);

@@ -1,0 +1,51 @@
+// What the benchmark programs share: wall-clock laps, the process's memory,
+// and grids read from files of rows × cols doubles, row after row, with
+// node (r, c) at x = c, y = r.
+#pragma once
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "contour/grid_contour.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+inline long PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss * 1024L;
+}
+
+inline long ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Fills the engine's nodes from the file; false when it is too short.
+inline bool ReadGrid(const char* path, CGridContour& engine) {
+  std::vector<double> values(static_cast<size_t>(engine.rows) * static_cast<size_t>(engine.cols));
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double))))
+    return false;
+  for (int r = 0; r < engine.rows; ++r)
+    for (int c = 0; c < engine.cols; ++c)
+      engine.nodes(r, c).Set(r, c, c, r, values[static_cast<size_t>(r) * engine.cols + c], 1, engine.step);
+  return true;
+}
+
+}  // namespace bench
