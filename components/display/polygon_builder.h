@@ -2,9 +2,10 @@
 // each in the band between the two neighbouring levels that enclose it.
 //
 // Lines that keep clear of each other (the usual case) are used as they
-// are: the open lines are polygonized by GEOS with the rectangle's sides,
-// and each closed line is a face of its own, nested by a ray towards −x to
-// the first line it meets. Where lines come closer than the 4-byte reals
+// are: the faces of the open lines and the rectangle's sides are traced
+// around the points where they meet (GEOS polygonizes them where tracing
+// cannot), and each closed line is a face of its own, nested by a ray
+// towards −x to the first line it meets. Where lines come closer than the 4-byte reals
 // can tell apart (next to blank nodes, say, or where smoothing made a line
 // cross itself), GEOS snap-rounds the stretches around the spot, and the
 // faces there are polygonized from the noded stretches and the untouched
