@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgdal-dev gdal-bin libshp-dev libfann-dev libtnt-dev libjama-dev
   libgeos-dev libcairo2-dev fonts-dejavu-core
-  python3 python3-contourpy python3-numpy
+  python3 python3-contourpy python3-numpy locales
 )
 
 missing=()
@@ -16,16 +16,27 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The tests read and write numbers under a locale with a decimal comma.
+need_locale=0
+locale -a 2>/dev/null | grep -qix "de_DE.utf8" || need_locale=1
+[ ${#missing[@]} -eq 0 ] && [ $need_locale -eq 0 ] && exit 0
 
-echo "installing: ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1; then sudo="sudo"; else
+  if command -v sudo >/dev/null 2>&1; then sudo="sudo"; elif [ ${#missing[@]} -ne 0 ]; then
     echo "these packages are missing and this is not root: ${missing[*]}" >&2
     exit 1
+  else
+    echo "no locale de_DE.UTF-8 and this is not root: the tests under a comma locale are skipped" >&2
+    exit 0
   fi
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ $need_locale -eq 1 ]; then
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

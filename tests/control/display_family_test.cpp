@@ -12,6 +12,7 @@
 #include "platform/com/registry.h"
 #include "platform/framework/message_queue.h"
 #include "recording.h"
+#include "tests/support/comma_decimal_locale.h"
 
 namespace {
 
@@ -132,7 +133,10 @@ TEST_F(DisplayFamily, FramePointFilesKeepLargeCoordinatesAndPointsWithoutValues)
   const std::string path = WriteFile("border\r\n4500000.5 6300000.25 12\r\n4500100;6300000\r\n\r\n7\r\n" +
                                      longComment + "4500100,6300100,3\r\nhole 1\r\n1 2 3\r\n");
   Variant result;
-  ASSERT_EQ(host_.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str(path)}, &result), S_OK);
+  {
+    CommaDecimalLocale comma;  // the host's locale does not change how the file reads
+    ASSERT_EQ(host_.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str(path)}, &result), S_OK);
+  }
   EXPECT_EQ(result.lVal, 1);
   EXPECT_EQ(State().calls, (std::vector<std::string>{
                                "Display.InitializeFrames()", "Display.AddNewFrame(1)",

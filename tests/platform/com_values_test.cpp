@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <clocale>
 
 #include "platform/com/bstr.h"
 #include "platform/com/c_locale.h"
 #include "platform/com/guid.h"
 #include "platform/com/variant.h"
+#include "tests/support/comma_decimal_locale.h"
 
 TEST(Guid, FormatsAndParsesTheRegistrySpelling) {
   const GUID g = {0x6F1D2A40, 0x8C3B, 0x4E27, {0xB5, 0x19, 0x3A, 0x72, 0xC4, 0x0E, 0x95, 0x01}};
@@ -76,10 +76,8 @@ TEST(Variant, CoercesLikeAutomation) {
 }
 
 TEST(Variant, NumbersBecomeTextInTheCLocaleWhateverTheProcessLocale) {
-  const char* old = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = old ? old : "C";
-  // A locale with a decimal comma, when the machine has one.
-  bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  CommaDecimalLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
   Variant number = Variant::R8(1.25), text;
   ASSERT_EQ(VariantChangeType(&text, &number, VT_BSTR), S_OK);
   EXPECT_EQ(BstrView(text.bstrVal), "1.25");
@@ -87,8 +85,6 @@ TEST(Variant, NumbersBecomeTextInTheCLocaleWhateverTheProcessLocale) {
   EXPECT_TRUE(ParseDoubleC("2.5", &parsed));
   EXPECT_EQ(parsed, 2.5);
   EXPECT_EQ(FormatC("%.2f", 3.5), "3.50");
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  if (!comma) GTEST_SKIP() << "no de_DE locale here; checked in the C locale only";
 }
 
 TEST(Variant, CopyOwnsItsOwnString) {

@@ -121,42 +121,6 @@ void ExpectOgrinfoReadsWithoutWarnings(const std::string& path) {
   }
 }
 
-ScratchFolder::ScratchFolder() {
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/zarvo-writers-XXXXXX";
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<std::string> ScratchFolder::Files() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The locale is compiled once per process, into a scratch folder.
-CommaDecimalLocale::CommaDecimalLocale() {
-  static const ScratchFolder folder;
-  static const bool compiled =
-      !folder.Path().empty() && std::system(("localedef -c -i de_DE -f UTF-8 '" +
-                                             folder.File("de_DE.UTF-8") + "' >/dev/null 2>&1")
-                                                .c_str()) != -1;
-  if (!compiled) return;
-  setenv("LOCPATH", folder.Path().c_str(), 1);
-  active_ = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr && localeconv()->decimal_point[0] == ',';
-}
-
-CommaDecimalLocale::~CommaDecimalLocale() {
-  setlocale(LC_ALL, "C");
-  unsetenv("LOCPATH");
-}
-
 void StdoutCollectingTest::TearDown() {
   log_ += testing::internal::GetCapturedStdout();
   if (HasFailure()) std::fputs(log_.c_str(), stdout);

@@ -1,6 +1,6 @@
 // What the writer tests share: reading written vector files back through
-// GDAL's OGR C API, ogrinfo's diagnostics, a scratch folder, a comma-decimal
-// locale and a fixture that collects the standard output.
+// GDAL's OGR C API, ogrinfo's diagnostics and a fixture that collects the
+// standard output; the scratch folder and the comma-decimal locale with them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/comma_decimal_locale.h"
+#include "tests/support/scratch_folder.h"
 
 struct OgrPoint {
   double x;
@@ -55,39 +58,6 @@ void ExpectSquareWithTwoHolesWrittenRight(const OgrFeatureInfo& feature);
 // ogrinfo opens the file, its summary and all its features, with no warning
 // and no error.
 void ExpectOgrinfoReadsWithoutWarnings(const std::string& path);
-
-// A fresh folder, removed with everything in it when the object goes.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  // File names in the folder, sorted.
-  std::vector<std::string> Files() const;
-
- private:
-  std::string path_;
-};
-
-// Puts the process in a locale whose decimal separator is a comma, as GUI
-// hosts often do; restores the C locale when it goes. Active() is false
-// when no such locale can be made on this machine.
-class CommaDecimalLocale {
- public:
-  CommaDecimalLocale();
-  ~CommaDecimalLocale();
-  CommaDecimalLocale(const CommaDecimalLocale&) = delete;
-  CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
-
-  bool Active() const { return active_; }
-
- private:
-  bool active_ = false;
-};
 
 // The writers report on the standard output, where GoogleTest also prints
 // its failures: a test collects everything and shows it only when it fails.
