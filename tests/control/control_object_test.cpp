@@ -8,6 +8,7 @@
 #include "message_recorder.h"
 #include "platform/com/connection_point.h"
 #include "platform/framework/dialog.h"
+#include "platform/gdi/gdi.h"
 #include "platform/com/runtime.h"
 
 namespace {
@@ -117,4 +118,68 @@ TEST(ControlObject, DrawsItsPlaceholderAndOpensTheAboutBoxOnADoubleClick) {
   DWORD status = 0;
   control.GetMiscStatus(&status);
   EXPECT_EQ(status, 0x20191u);
+}
+
+// What the control draws through the display component into a picture: the
+// polygons blended with what was there by the transparency, and coordinate
+// lines in their pen styles.
+class ControlPicture : public testing::Test {
+ protected:
+  static constexpr int kSize = 100;
+  void SetUp() override {
+    control_.Initial(3, 3, 1.0, 0, 0);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) control_.AddPoint(r, c, c, r, r == 1 && c == 1 ? 4.5 : 0.5);
+    control_.Calculate(0, 0);
+    control_.SetDefaultPositionValus(kSize, kSize, 0, 2, 0, 2);
+    dc_ = CreateImageDC(kSize, kSize);
+    const RECT all{0, 0, kSize, kSize};
+    HBRUSH white = CreateSolidBrush(0xFFFFFF);
+    FillRect(dc_, &all, white);
+    DeleteObject(white);
+  }
+  void TearDown() override { DeleteDC(dc_); }
+
+  MessageRecorder boxes_;
+  CZarvoCtrl control_;
+  HDC dc_ = 0;
+};
+
+TEST_F(ControlPicture, PolygonsAreBlendedWithThePictureByTheirTransparency) {
+  int built = 0, polygons = 0;
+  control_.ConvertToPolygon(&built);
+  control_.GetPolygonCount(&polygons);
+  ASSERT_EQ(built, 1);
+  ASSERT_GT(polygons, 1);
+  for (int p = 0; p < polygons; ++p) control_.ResetOnePolygonColor(p, 0x0000FF, 0x0000FF);
+  control_.ResetPolyPosition();
+  // Near a corner: inside the outermost band, away from every line.
+  const int x = 3, y = 3;
+  control_.SetPolygonsTransparent(0.25f);
+  control_.DrawAllPolygons(dc_);
+  // Alpha 63, 0.25 × 255 truncated: 63/255 of the white picture over red.
+  EXPECT_EQ(GetPixel(dc_, x, y), 0x3F3FFFu);
+  control_.SetPolygonsTransparent(0);
+  control_.DrawAllPolygons(dc_);
+  EXPECT_EQ(GetPixel(dc_, x, y), 0x0000FFu) << "opaque";
+}
+
+TEST_F(ControlPicture, CoordinateLinesTakeTheirColoursAndPenStyles) {
+  BStr sub("subLine"), border("borderLine"), dot("DOT"), solid("solid");
+  control_.InitializeCoordinatesLines(0, 2, 0, 2, 1, 0.5f);
+  control_.SetCoordinateLinesProperty(*sub.Address(), 0xFF0000, *dot.Address(), 1);
+  control_.SetCoordinateLinesProperty(*border.Address(), 0x00FF00, *solid.Address(), 1);
+  control_.DrawCoordinatesLines(dc_);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  // The sub line at x = 0.5 lies at column 25, the border line x = 0 at column 0.
+  int subPixels = 0, gaps = 0, borderPixels = 0;
+  for (int y = 5; y < kSize - 5; ++y) {
+    const COLORREF s = GetPixel(dc_, 25, y);
+    subPixels += s == 0xFF0000;
+    gaps += s == 0xFFFFFF;
+    borderPixels += GetPixel(dc_, 0, y) == 0x00FF00;
+  }
+  EXPECT_GT(subPixels, 10) << "the dotted line is drawn in its colour";
+  EXPECT_GT(gaps, 10) << "with gaps between its dots";
+  EXPECT_EQ(borderPixels, kSize - 10) << "the border is solid";
 }
