@@ -52,8 +52,9 @@ InterfaceInfo AnsweredInterface(const std::string& typeLibraryFile, const std::s
   EXPECT_TRUE(declared) << interfaceName;
   if (!declared) return {};
   InterfaceInfo answered = *declared;
-  if (!differencesFile.empty())
+  if (!differencesFile.empty()) {
     EXPECT_TRUE(ReplaceMethods(&answered, ReadSourceFile(differencesFile), &error)) << error;
+  }
   return answered;
 }
 
@@ -80,7 +81,8 @@ void ExpectNamesAnswer(IDispatch* control, const InterfaceInfo& answered) {
   }
 }
 
-void ExpectEveryMethodAnswers(IDispatch* control, const InterfaceInfo& answered) {
+std::vector<DISPID> ExpectEveryMethodAnswers(IDispatch* control, const InterfaceInfo& answered) {
+  std::vector<DISPID> pending;
   for (const MethodInfo& m : answered.methods) {
     std::vector<Variant> cells, args;
     cells.reserve(m.params.size());
@@ -95,9 +97,11 @@ void ExpectEveryMethodAnswers(IDispatch* control, const InterfaceInfo& answered)
     if (hr == DISP_E_EXCEPTION) {
       EXPECT_TRUE(scode == E_NOTIMPL || (TakesDeviceContext(m) && scode == E_HANDLE))
           << m.name << " " << HResultText(scode);
+      if (scode == E_NOTIMPL) pending.push_back(m.dispid);
     } else {
       EXPECT_EQ(hr, S_OK) << m.name;
       EXPECT_EQ(result.vt, m.result) << m.name;
     }
   }
+  return pending;
 }

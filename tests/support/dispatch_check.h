@@ -30,5 +30,6 @@ void ExpectNamesAnswer(IDispatch* control, const InterfaceInfo& answered);
 // Every method refuses one argument too many; with arguments of its declared
 // types it returns its declared result type, or ends with an automation
 // exception carrying E_NOTIMPL (not built yet) or, when it takes a device
-// context, E_HANDLE (handle 0 is none).
-void ExpectEveryMethodAnswers(IDispatch* control, const InterfaceInfo& answered);
+// context, E_HANDLE (handle 0 is none). Returns the DISPIDs of the methods
+// not built yet.
+std::vector<DISPID> ExpectEveryMethodAnswers(IDispatch* control, const InterfaceInfo& answered);
