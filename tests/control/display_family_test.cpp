@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "components/display/display_server.h"
+#include "control/text_lines.h"
 #include "control_host.h"
 #include "message_recorder.h"
 #include "platform/com/registry.h"
@@ -151,6 +152,25 @@ TEST_F(DisplayFamily, FramePointFilesKeepLargeCoordinatesAndPointsWithoutValues)
   EXPECT_EQ(host_.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str("/nonexistent/frames.txt")}, &result), S_OK);
   EXPECT_EQ(result.lVal, -1);
   EXPECT_EQ(boxes_.Texts().back(), "The frame point file is unavailable");
+}
+
+TEST_F(DisplayFamily, FramePointFilesThatCannotBeReadToTheirEndAnswerMinusOne) {
+  Variant result;
+  for (const std::string& path : {testing::TempDir(), std::string("/dev/zero")}) {
+    boxes_.Clear();
+    ASSERT_EQ(host_.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str(path)}, &result), S_OK);
+    EXPECT_EQ(result.lVal, -1) << path;
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"The frame point file is unavailable"}) << path;
+  }
+  State().calls.clear();
+  boxes_.Clear();
+  const std::string endless = WriteFile("border\n1 2\n" + std::string(TextLineReader::kMaxLineBytes + 1, '3'));
+  ASSERT_EQ(host_.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str(endless)}, &result), S_OK);
+  EXPECT_EQ(result.lVal, -1);
+  EXPECT_EQ(State().calls, (std::vector<std::string>{"Display.InitializeFrames()", "Display.AddNewFrame(1)",
+                                                     "Display.AddFrameControlPoint(1,2)"}));
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"The frame point file could not be read to its end: line 3 is "
+                                                     "longer than 1 MiB; the frames read before it are kept."});
 }
 
 TEST_F(DisplayFamily, AFramePointFileWithoutDisplayIsAFailure) {
