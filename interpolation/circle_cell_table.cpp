@@ -17,6 +17,22 @@ float ReadFloat(const unsigned char* p) {
   return value;
 }
 
+// Whether a ring can follow one of radius previous: its radius is a number
+// no smaller, and none of its offsets lies more than a cell beyond it. The
+// searches size their working squares from the offsets, so a stray one
+// would make them huge.
+bool IsSoundRing(const CircleRing& ring, float previous) {
+  const float radius = ring.Radius();
+  if (!(radius >= previous)) return false;
+  const double bound = static_cast<double>(radius) + 1.0;
+  for (int i = 0; i < ring.Count(); ++i) {
+    const CellOffset o = ring.Offset(i);
+    const double row = o.row, col = o.col;
+    if (row * row + col * col > bound * bound) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int16_t CircleRing::Count() const { return ReadInt16(record_); }
@@ -36,7 +52,12 @@ bool CCircleCellTable::LoadImage(std::vector<unsigned char> image) {
     const int16_t count = ReadInt16(image_.data() + position);
     const size_t length = 6 + 4 * static_cast<size_t>(count < 0 ? 0 : count);
     if (count < 0 || image_.size() - position < length) break;
-    rings_.emplace_back(image_.data() + position);
+    const CircleRing ring(image_.data() + position);
+    if (!IsSoundRing(ring, rings_.empty() ? 0.0f : rings_.back().Radius())) {
+      Clear();
+      return false;
+    }
+    rings_.push_back(ring);
     position += length;
   }
   if (rings_.empty()) image_.clear();
@@ -54,6 +75,8 @@ bool CCircleCellTable::LoadFile(const std::string& path) {
   }
   return LoadImage(std::move(image));
 }
+
+float CCircleCellTable::Reach() const { return rings_.empty() ? 0.0f : rings_.back().Radius(); }
 
 void CCircleCellTable::Clear() {
   rings_.clear();
