@@ -62,7 +62,8 @@ void CZarvoCtrl::GetRealPosFromScrPos(int ScrX, int ScrY, float* RealX, float* R
   const ViewMapping& m = viewMapping_;
   if (!display_ || m.width == 0 || m.height == 0) return;
   *RealX = (m.x2 - m.x1) * static_cast<float>(ScrX) / static_cast<float>(m.width) + m.x1;
-  *RealY = (m.y2 - m.y1) * static_cast<float>(m.height - ScrY) / static_cast<float>(m.height) + m.y1;
+  // Any pixel a host passes: the height less it in 64 bits.
+  *RealY = (m.y2 - m.y1) * static_cast<float>(int64_t{m.height} - ScrY) / static_cast<float>(m.height) + m.y1;
 }
 
 void CZarvoCtrl::AddCoordinateLine(float xa, float ya, float xb, float yb, bool border, bool main) {

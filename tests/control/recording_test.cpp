@@ -221,6 +221,11 @@ TEST_F(Recorded, TheViewMappingIsCheckedStoredAndPassedOn) {
   host.Call("GetRealPosFromScrPos", {Variant::I4(200), Variant::I4(0), Ref(x), Ref(y)});
   EXPECT_EQ(x, 10);
   EXPECT_EQ(y, 5);
+  // Pixels far outside the picture: the height less the pixel does not wrap.
+  host.Call("GetRealPosFromScrPos", {Variant::I4(0), Variant::I4(-2147483647 - 1), Ref(x), Ref(y)});
+  EXPECT_FLOAT_EQ(y, 10 * (100 + 2147483648.0f) / 100 - 5);
+  host.Call("GetRealPosFromScrPos", {Variant::I4(0), Variant::I4(2147483647), Ref(x), Ref(y)});
+  EXPECT_FLOAT_EQ(y, 10 * (100 - 2147483647.0f) / 100 - 5);
   host.Call("SetDefaultPositionValus", {Variant::I4(200), Variant::I4(0), Variant::R4(0), Variant::R4(10),
                                         Variant::R4(-5), Variant::R4(5)});
   x = y = -99;

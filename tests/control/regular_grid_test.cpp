@@ -91,6 +91,23 @@ TEST_F(RegularGrid, EachCalculationTracesThePeaksRings) {
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
+TEST_F(RegularGrid, Calculate3TakesAnyDetail) {
+  const auto pointsWith = [&](int detail) {
+    Peak();
+    boxes_.Clear();
+    EXPECT_EQ(host_.Call("Calculate3", {Variant::I4(0), Variant::I4(0), Variant::I4(detail)}), S_OK);
+    int points = 0;
+    for (int i = 0; i < host_.LineCount(); ++i) points += PointCount(i);
+    return points;
+  };
+  const int once = pointsWith(1);
+  EXPECT_GT(pointsWith(3), once) << "a finer grid gives rounder rings";
+  for (int detail : {0, -5, -2147483647 - 1}) EXPECT_EQ(pointsWith(detail), once) << detail << " refines nothing";
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_EQ(pointsWith(2147483647), once) << "a grid too large to refine is contoured as it is";
+  EXPECT_EQ(boxes_.Boxes().size(), 1u);
+}
+
 TEST_F(RegularGrid, DataFileOutputStopsOrGoesOnAsDataAndContourSays) {
   const std::string path = testing::TempDir() + "regular_grid.tmp";
   for (int dataAndContour : {0, 1}) {
