@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace compensation {
 
@@ -43,15 +44,11 @@ class ValuedNodes {
   int32_t NextOccupiedRing(int32_t row, int32_t col, int32_t k, int32_t last) const {
     const int64_t inside = InSquare(row, col, k);
     if (k >= last || InSquare(row, col, last) == inside) return last + 1;
-    int32_t lo = k + 1, hi = last;  // the answer lies in [lo, hi]
-    while (lo < hi) {
-      const int32_t mid = lo + (hi - lo) / 2;
-      if (InSquare(row, col, mid) > inside)
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    return lo;
+    // The squares only grow, so the rings that add nothing come first; the
+    // last ring adds some.
+    const auto rings = std::views::iota(k + 1, last);
+    const auto first = std::ranges::partition_point(rings, [&](int32_t m) { return InSquare(row, col, m) == inside; });
+    return first == rings.end() ? last : *first;
   }
 
   // Calls visit(r, c) for the valued nodes on square ring k ≥ 1 around
