@@ -72,6 +72,11 @@ CRandomInterpolator* CZarvoCtrl::NewScatteredEngine(int32_t method, int insertLi
     return nullptr;
   }
   if (CRandomInterpolator::WalksRings(method)) {
+    if (CircleCellTable().Empty()) {
+      AfxMessageBox(FormatC("InitialRandom: %s needs the neighbour-ring table %s, which is not loaded.",
+                            CRandomInterpolator::MethodName(method), kCircleCellFileName));
+      return nullptr;
+    }
     const float reach = CircleCellTable().Reach();
     if (const int limit = LinesWithinReach(reach); lines > limit) {
       AfxMessageBox(FormatC("InitialRandom: %s cannot grid %d lines: the neighbour-ring table reaches %g cells, "
