@@ -1,6 +1,9 @@
 #include "interpolation/circle_cell_table.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <fstream>
 
 namespace {
@@ -23,7 +26,7 @@ float ReadFloat(const unsigned char* p) {
 // would make them huge.
 bool IsSoundRing(const CircleRing& ring, float previous) {
   const float radius = ring.Radius();
-  if (!(radius >= previous)) return false;
+  if (!std::isfinite(radius) || !(radius >= previous)) return false;
   const double bound = static_cast<double>(radius) + 1.0;
   for (int i = 0; i < ring.Count(); ++i) {
     const CellOffset o = ring.Offset(i);
@@ -47,7 +50,7 @@ CellOffset CircleRing::Offset(int index) const {
 bool CCircleCellTable::LoadImage(std::vector<unsigned char> image) {
   Clear();
   image_ = std::move(image);
-  size_t position = 0;
+  size_t position = 0, offsets = 0;
   while (image_.size() - position >= 6) {
     const int16_t count = ReadInt16(image_.data() + position);
     const size_t length = 6 + 4 * static_cast<size_t>(count < 0 ? 0 : count);
@@ -58,8 +61,14 @@ bool CCircleCellTable::LoadImage(std::vector<unsigned char> image) {
       return false;
     }
     rings_.push_back(ring);
+    offsets += static_cast<size_t>(count);
     position += length;
   }
+  // The offsets within a radius r cover a disc of radius r − √½ with their
+  // unit squares, so a table that holds every offset within its reach holds
+  // at least π (reach − 1)² of them.
+  const double inner = std::max(static_cast<double>(Reach()) - 1.0, 0.0);
+  if (static_cast<double>(offsets) < std::numbers::pi * inner * inner) Clear();
   if (rings_.empty()) image_.clear();
   return !rings_.empty();
 }

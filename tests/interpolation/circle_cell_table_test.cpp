@@ -120,6 +120,8 @@ TEST(CircleCellTable, RefusesATableWithOffsetsBeyondTheirRadiusOrRingsOutOfOrder
       {"an offset more than a cell beyond", {{3, 0}}, 1.9f, false},
       {"a radius below the ring before", {{-1, -1}}, 0.5f, false},
       {"a radius that is no number", {{-1, -1}}, NAN, false},
+      {"an endless radius", {{-1, -1}, {32767, 0}}, INFINITY, false},
+      {"a ring far beyond the rest", {{32767, 0}}, 32767, false},
   };
   for (const Case& c : cases) {
     std::vector<unsigned char> image;
