@@ -33,8 +33,9 @@ constexpr MethodEntry kMethods[] = {
 };
 
 constexpr int32_t kRingWalkers[] = {
-    CRandomInterpolator::kKrigingOK,     CRandomInterpolator::kCFPAI,    CRandomInterpolator::kCressman,
-    CRandomInterpolator::kLocalTPSpline, CRandomInterpolator::kMShepard, CRandomInterpolator::kDQR,
+    CRandomInterpolator::kKrigingOK,        CRandomInterpolator::kCFPAI,    CRandomInterpolator::kTIN,
+    CRandomInterpolator::kNaturalNeighbour, CRandomInterpolator::kCressman, CRandomInterpolator::kLocalTPSpline,
+    CRandomInterpolator::kMShepard,         CRandomInterpolator::kDQR,
 };
 
 const MethodEntry* FindMethod(int32_t code) {
