@@ -254,9 +254,11 @@ class CZarvoCtrl : public zfw::OleControl {
 
   // The scattered road (scattered_automation.cpp, point_file_automation.cpp).
   static constexpr const char* kNotScatteredMessage = "未进行随机初始化!";
-  // Replaces the engine with one for scattered samples; nullptr, with a
-  // message and nothing changed, when the arguments cannot make one.
-  CRandomInterpolator* NewScatteredEngine(int insertLineCount, int nearPointCount, float step, float para1);
+  // Replaces the engine with one for scattered samples that grids them by
+  // method; nullptr, with a message and no engine left, when the arguments
+  // cannot make one.
+  CRandomInterpolator* NewScatteredEngine(int32_t method, int insertLineCount, int nearPointCount, float step,
+                                          float para1);
   // The interpolator that new samples go to: the engine's, else that of the
   // stream-line field's control; nullptr when neither is scattered.
   CRandomInterpolator* SampleTarget() const;

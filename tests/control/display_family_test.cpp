@@ -208,6 +208,8 @@ TEST_F(DisplayFamily, ColourClassesFollowTheirRampAndKeepTheLowestColourAtHighRa
   host_.Call("SetDefaultZValueRange", {Variant::R4(1000), Variant::R4(2000)});
   // As at 0 .. 100 the first class shows its colour truncated from just inside the ramp.
   for (float v : {999.0f, 1000.0f, 1000.005f}) EXPECT_EQ(colour(v), 0x0000FE) << v << ": the lowest class keeps red";
+  // At the top the step back rounds onto the last break, which is blue itself.
+  for (float v : {1999.995f, 2000.0f, 2001.0f}) EXPECT_EQ(colour(v), 0xFF0000) << v << ": the highest class is blue";
 
   State().polygonCount = 3;
   State().calls.clear();

@@ -181,9 +181,7 @@ TEST_F(Scattered, GridLineCountsBelowTwoMeanTheDefault) {
   EXPECT_TRUE(boxes_.Texts().empty());
 }
 
-TEST_F(Scattered, RefusesEnginesItCannotMakeAndKeepsTheOneItHas) {
-  Iidw(20);
-  Lattice();
+TEST_F(Scattered, RefusesEnginesItCannotMakeAndIsLeftWithoutAny) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<std::vector<Variant>> refused{
       {Variant::I4(100000), Variant::I4(8), Variant::R4(1), Variant::R4(-1)},
@@ -193,16 +191,48 @@ TEST_F(Scattered, RefusesEnginesItCannotMakeAndKeepsTheOneItHas) {
       {Variant::I4(10), Variant::I4(8), Variant::R4(nan), Variant::R4(-1)},
       {Variant::I4(10), Variant::I4(8), Variant::R4(INFINITY), Variant::R4(-1)},
   };
+  const std::vector<std::string> noEngine{"未进行随机初始化!"};
   for (const std::vector<Variant>& args : refused) {
+    Iidw(20);
+    Lattice();
     boxes_.Clear();
     Call("InitialRandom", args);
     EXPECT_EQ(boxes_.Texts().size(), 1u);
-    EXPECT_EQ(SampleExtents(), (Extents{0, 20, 0, 20})) << "the samples stay";
+    // The old engine went with its samples, so later ones do not mix with them.
+    boxes_.Clear();
+    Add(1, 1, 1);
+    EXPECT_EQ(boxes_.Texts(), noEngine);
+    boxes_.Clear();
+    Call("CalculateRandom");
+    EXPECT_EQ(boxes_.Texts(), noEngine);
   }
+  Iidw(20);
+  Lattice();
   boxes_.Clear();
   Call("CalculateRandom");
   EXPECT_TRUE(boxes_.Texts().empty());
   EXPECT_EQ(RowCol(), std::make_pair(11, 11));
+}
+
+TEST_F(Scattered, MethodsThatWalkTheRingsTakeNoMoreLinesThanTheRingTableReaches) {
+  // The built table reaches 724 cells, the diagonal of 512 × 512 lines.
+  const std::string refused = "InitialRandom: Cressman cannot grid 513 lines: the neighbour-ring table reaches 724 "
+                              "cells, the diagonal of at most 512 lines.";
+  const auto cressman = [&](int lines) {
+    boxes_.Clear();
+    Call("InitialRandomCressman",
+         {Variant::I4(lines), Variant::I4(8), Variant::R4(0.7f), Variant::R4(0.01f), Variant::I4(1)});
+    return boxes_.Texts();
+  };
+  EXPECT_EQ(cressman(513), std::vector<std::string>{refused});
+  EXPECT_EQ(cressman(4096).size(), 1u);
+  EXPECT_TRUE(cressman(512).empty());
+  boxes_.Clear();
+  Call("InitialRandomMShepard", {Variant::I4(600), Variant::I4(8), Variant::R4(1), Variant::I4(1)});
+  EXPECT_EQ(boxes_.Texts().size(), 1u) << "every method of the rings is held to them";
+  boxes_.Clear();
+  Iidw(4096);
+  EXPECT_TRUE(boxes_.Texts().empty()) << "IIDW searches the bins, not the rings";
 }
 
 TEST_F(Scattered, RefusesSamplesThatAreNotFiniteNumbers) {
