@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "interpolation/numeric_helpers.h"
+#include "core/numeric_helpers.h"
 
 int NearestBinIndex(double offset, double cellSize, int count) {
   const float q = RoundHalfUp(static_cast<float>(offset / cellSize));

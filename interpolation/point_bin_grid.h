@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "interpolation/grid.h"
+#include "core/grid.h"
+#include "core/random_point.h"
 #include "interpolation/node_cell.h"
-#include "interpolation/random_point.h"
 
 // The bin (or node) of a position offset from the start of its axis:
 // RoundHalfUp of the 4-byte quotient offset / cellSize, kept inside
