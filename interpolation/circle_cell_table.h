@@ -40,7 +40,7 @@ class CCircleCellTable {
 
   bool Empty() const { return rings_.empty(); }
   int RingCount() const { return static_cast<int>(rings_.size()); }
-  const CircleRing& Ring(int index) const { return rings_[static_cast<size_t>(index)]; }
+  const CircleRing& Ring(int index) const { return rings_[index]; }
 
  private:
   std::vector<unsigned char> image_;

@@ -102,8 +102,8 @@ template <class Visit>
 void SampleNodeIndex::ForEachOnRing(int row, int col, int k, Visit visit) const {
   for (const int r : {row - k, row + k})
     if (r >= 0 && r < static_cast<int>(colsOfRow_.size()))
-      ForEachBetween(colsOfRow_[static_cast<size_t>(r)], col - k, col + k, [&](int c) { visit(r, c); });
+      ForEachBetween(colsOfRow_[r], col - k, col + k, [&](int c) { visit(r, c); });
   for (const int c : {col - k, col + k})
     if (c >= 0 && c < static_cast<int>(rowsOfCol_.size()))
-      ForEachBetween(rowsOfCol_[static_cast<size_t>(c)], row - k + 1, row + k - 1, [&](int r) { visit(r, c); });
+      ForEachBetween(rowsOfCol_[c], row - k + 1, row + k - 1, [&](int r) { visit(r, c); });
 }
