@@ -5,8 +5,8 @@
 #include "control/offscreen_copy.h"
 #include "control/text_lines.h"
 #include "control/zarvo_ctrl.h"
+#include "core/numeric_helpers.h"
 #include "platform/com/c_locale.h"
-#include "interpolation/numeric_helpers.h"
 #include "platform/framework/message_box.h"
 
 namespace {

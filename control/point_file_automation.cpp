@@ -12,7 +12,7 @@
 #include "contour/grid_contour.h"
 #include "control/text_lines.h"
 #include "control/zarvo_ctrl.h"
-#include "interpolation/numeric_helpers.h"
+#include "core/numeric_helpers.h"
 #include "interpolation/random_interpolator.h"
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"

@@ -6,8 +6,9 @@
 
 #include "components/compensation/compensation_server.h"
 #include "contour/grid_contour.h"
+#include "control/grid_file_component.h"
 #include "control/zarvo_ctrl.h"
-#include "interpolation/grid_node.h"
+#include "core/grid_node.h"
 #include "platform/com/c_locale.h"
 #include "platform/com/runtime.h"
 #include "platform/framework/message_box.h"
@@ -31,7 +32,7 @@ void CZarvoCtrl::Initial(int row, int col, double step, short interposeValue,
     return;
   }
   try {
-    engine_ = std::make_unique<CGridContour>(row, col, step, this);
+    engine_ = std::make_unique<CGridContour>(row, col, step, this, CreateGridFileComponent);
   } catch (const std::bad_alloc&) {
     AfxMessageBox(FormatC("Initial: there is not enough memory for a grid of %d x %d nodes.", row, col));
     return;

@@ -9,6 +9,7 @@
 
 #include "analysis/stream_line_field.h"
 #include "contour/grid_contour.h"
+#include "control/grid_file_component.h"
 #include "control/zarvo_ctrl.h"
 #include "interpolation/circle_cell_table.h"
 #include "interpolation/random_interpolator.h"
@@ -86,7 +87,7 @@ CRandomInterpolator* CZarvoCtrl::NewScatteredEngine(int32_t method, int insertLi
     }
   }
   try {
-    engine_ = std::make_unique<CGridContour>(-1, -1, step, this);
+    engine_ = std::make_unique<CGridContour>(-1, -1, step, this, CreateGridFileComponent);
   } catch (const std::bad_alloc&) {
     AfxMessageBox("InitialRandom: there is not enough memory for a new engine.");
     return nullptr;
@@ -180,7 +181,7 @@ void CZarvoCtrl::InitialRandomDQR(int insertLineCount, float step) {
 CRandomInterpolator* CZarvoCtrl::SampleTarget() const {
   const CGridContour* engine = engine_.get();
   if (!engine)
-    if (const CZarvoCtrl* auxiliary = GlobalStreamLineField().auxiliaryControl.get()) engine = auxiliary->Engine();
+    if (const IAuxiliaryControl* auxiliary = GlobalStreamLineField().auxiliaryControl.get()) engine = auxiliary->Engine();
   return engine ? engine->interpolator.get() : nullptr;
 }
 

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "analysis/arrow_set.h"
+#include "analysis/auxiliary_control.h"
 #include "components/display/display_server.h"
 #include "components/view3d/view3d_server.h"
 #include "control/appended_field.h"
 #include "control/coordinate_line.h"
+#include "core/grid.h"
 #include "interpolation/coordinate_normalization.h"
-#include "interpolation/grid.h"
 #include "platform/framework/ole_control.h"
 
 class CBPNetwork;
@@ -30,7 +31,7 @@ class CRandomInterpolator;
 class CShapeLayerWriter;
 class CSkeletonTracer;
 
-class CZarvoCtrl : public zfw::OleControl {
+class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
  public:
   CZarvoCtrl();
   // An auxiliary control made for a parent (the 3-D output, a network
@@ -43,7 +44,7 @@ class CZarvoCtrl : public zfw::OleControl {
   static int LiveControlCount();
 
   // --- Control object
-  void FreeData();
+  void FreeData() override;
   void AboutBox();
 
   // --- Regular grid
@@ -213,7 +214,7 @@ class CZarvoCtrl : public zfw::OleControl {
   void FireTPSplineDistFun(float relativeDistance, float* result, int* customed);
   void LoadCircleCellTable();
 
-  CGridContour* Engine() const { return engine_.get(); }
+  CGridContour* Engine() const override { return engine_.get(); }
   IDisplayServer* Display() const { return display_.Get(); }
   CColorClass& ColorClass() const { return *colorClass_; }
   CoordinateNormalization& Normalization() { return normalization_; }

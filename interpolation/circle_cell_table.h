@@ -46,7 +46,7 @@ class CCircleCellTable {
   int RingCount() const { return static_cast<int>(rings_.size()); }
   // The radius of the last ring, in cells; 0 without rings.
   float Reach() const;
-  const CircleRing& Ring(int index) const { return rings_[static_cast<size_t>(index)]; }
+  const CircleRing& Ring(int index) const { return rings_[index]; }
 
  private:
   std::vector<unsigned char> image_;

@@ -11,9 +11,9 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "interpolation/grid.h"
+#include "core/grid.h"
+#include "core/random_point.h"
 #include "interpolation/node_cell.h"
-#include "interpolation/random_point.h"
 
 class CPointBinGrid;
 class CZarvoCtrl;
