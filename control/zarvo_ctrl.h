@@ -30,6 +30,7 @@ class CGridContour;
 class CRandomInterpolator;
 class CShapeLayerWriter;
 class CSkeletonTracer;
+struct StreamPoint;
 
 class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
  public:
@@ -206,6 +207,34 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
   void ExtendScaleForRandomPoints(float x1, float x2, float y1, float y2);
   void GetMinMaxXYFromRandomPoints(float* MinX, float* MaxX, float* MinY, float* MaxY);
 
+  // --- Vector fields (vector_field_automation.cpp)
+  void InitialVector2D(int insertLineCount, int nearPointCount, float IDW2Dist, float DeltaH, int RKType,
+                       int SpeadLineDensity, int DistBetweenLines, int DistBetweenArrows, const BSTR& InterpolateMethod);
+  void AddVectorPointRandom(double x, double y, double uValue, double vValue);
+  void CalculateVector();
+  void DrawVectorLines(int dc);
+  void ResetVector2DLinePosition();
+  void ResetVectorLinesColor();
+  void GetVectorLineCount(int* LineCount);
+  void GetVectorLinePointCount(int LineIndex, int* PointCount);
+  void GetVectorLinePointPosAndValue(int LineIndex, int PointIndex, float* x, float* y, float* u, float* v);
+  void GetVectorPointValues(float x, float y, float* u, float* v, float* angle);
+  int AddRandomVectorPointsFromFile(BSTR* Path);
+  void DrawOrigionalVectors(int hdc);
+  void DrawOneArrow(int hdc, float x, float y, int color, int size, int length);
+  void SetArrowLengthRange(int minLength, int maxLength);
+  void SetArrowSize(int size);
+  void SetArrowColor(int color);
+  void InitializeForMaskVectorLines();
+  void MaskVectorLinesByFrame(int dc);
+  void DrawMaskedVectorLines(int dc);
+  void SetArrowAngle(float angle);
+  void AddCustomedVectorLnSeed(float x, float y);
+  void SetStrmLnMaxWhirlIndex(int index);
+  void SetStrmLnArrowHeadLenAndAngle(float ArrowHeadLenth, float ArrowHeadAngle);
+  void toGradMatrix(int iterationCount, const BSTR& method);
+  void GetSpeedMinMax(float* minSpeed, float* maxSpeed);
+
   // --- For the engines and tools of this control
   // Copies the engine's lines into the display component: 0 when nothing was
   // handed over, 1 with the grid's corners, 2 for lines only.
@@ -247,11 +276,32 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
   void ApplyColorClassToLines(bool afterCut);
   void ApplyColorClassToPolygons(int borderColor, bool afterCut);
   void WriteLinesToShp(CShapeLayerWriter& writer);
+  // Stream lines whole, or in segments with their u, v and speed; then the
+  // strokes of their heads.
+  void WriteStreamLinesToShp(CShapeLayerWriter& writer, bool inSegments);
+  void WriteStreamArrowHeadsToShp(CShapeLayerWriter& writer);
   void WritePolygonsToShp(CShapeLayerWriter& writer);
   void WriteContourLinesTab();
   void WriteContourPolygonsTab();
   void ContourWithSmoothing(int Compensate, int CompensateValue, int method, float tolerance,
                             const char* fileMessage);
+
+  // Vector fields (vector_field_automation.cpp). Both controls of the
+  // vector pair with an engine.
+  bool HasVectorEngines() const;
+  // The speed, clamped to the field's range, and direction of the field at
+  // (x, y); false without a u control's engine or a field grid.
+  bool FieldArrowAt(float x, float y, float* speed, float* direction);
+  bool HasHeadAt(int point) const;
+  // The pixels of a segment of length pixels from (x, y) in the world
+  // direction theta; false, with end at origin, when it has no length or
+  // the view maps it onto no pixels.
+  bool ScreenSegment(float x, float y, double theta, double length, POINT& origin, POINT& end);
+  void LineHeadStrokes(const StreamPoint& p, const StreamPoint& predecessor, POINT& first, POINT& second);
+  void DrawSegment(HDC dc, float x, float y, double theta, double length, float* endX, float* endY,
+                   double* endTheta);
+  void DrawArrow(HDC dc, float x, float y, double theta, int length);
+  int ArrowLengthFromSpeed(double speed) const;
 
   // The scattered road (scattered_automation.cpp, point_file_automation.cpp).
   static constexpr const char* kNotScatteredMessage = "未进行随机初始化!";
