@@ -1,6 +1,7 @@
 // Shapefile output: a layer opened with a kind keyword, fields of the host's
 // own, and the write operations that fill the layer from the engine's lines,
-// the display component's polygons or its cut lines, and close it.
+// the stream lines and their heads, the display component's polygons, the
+// arrows or the cut lines, and close it.
 #include <cmath>
 #include <string>
 
@@ -80,8 +81,7 @@ void CZarvoCtrl::CreateShapeFile() {
     for (const char* name : {"MinValue", "MaxValue"}) writer.AddField(name, "float", 15, 5);
   }
   writer.AddField("IDNo", "integer", 10, 0);
-  if (!writer.ShapeType() || kind == kLayerKindArrow) {
-    // Arrows come with the arrow family.
+  if (!writer.ShapeType()) {
     AfxMessageBox("typeerror");
   } else if (*writer.ShapeType() == SHPT_ARC) {
     AddAppendedFields(writer, lineAppendedFields, std::string::npos);
@@ -157,7 +157,26 @@ void CZarvoCtrl::WriteStreamArrowHeadsToShp(CShapeLayerWriter& writer) {
   }
 }
 
+void CZarvoCtrl::WriteArrowsToShp(CShapeLayerWriter& writer) {
+  for (int i = 0; i < arrowSet_.GetPolygonCount(); ++i) {
+    int vertices = 0;
+    float value = 0, angle = 0;
+    arrowSet_.GetPolygonInfo(i, &vertices, &value, &angle);
+    for (int j = 0; j < vertices; ++j) {
+      float x = 0, y = 0;
+      arrowSet_.GetPolygonVertex(i, j, &x, &y);
+      writer.AddVertex(false, x, y);
+    }
+    writer.ClearHoles();
+    writer.WritePolygon(',', Record(FormatC("%f,%f,%d", value, angle, i)));
+  }
+}
+
 void CZarvoCtrl::WritePolygonsToShp(CShapeLayerWriter& writer) {
+  if (writer.LayerKind() == kLayerKindArrow) {
+    WriteArrowsToShp(writer);
+    return;
+  }
   int count = 0;
   GetPolygonCount(&count);
   auto ring = [&](int polygon, bool hole) {

@@ -235,6 +235,23 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
   void toGradMatrix(int iterationCount, const BSTR& method);
   void GetSpeedMinMax(float* minSpeed, float* maxSpeed);
 
+  // --- Arrows by model (arrow_automation.cpp)
+  void testx(BSTR* Path);
+  void ClearArrowModel();
+  void AddArrowModelVertex(float x, float y);
+  void SetArrowSizeRange(float minSize, float maxSize);
+  void AddNewArrowProperties(float value, float angle, float x, float y);
+  void ClearArrows(int IncludeModel);
+  void CreateAllArrows();
+  void AddNewArrowForSHP(float x, float y);
+  void SetArrowLenRangeForSHP(float minLen, float maxLen);
+  void DrawArrowsByModel(int hdc);
+  void SetArrowModelColor(int fillColor, int OutlineColor);
+  void NewArrowModel(float startValue, float endValue, float minArrowLength, float maxArrowLength);
+  void InitializeDrawDirectArrows();
+  void AddNewDirectArrow1(float length, float radians, float x, float y);
+  void AddNewDirectArrow2(float u, float v, float x, float y);
+
   // --- For the engines and tools of this control
   // Copies the engine's lines into the display component: 0 when nothing was
   // handed over, 1 with the grid's corners, 2 for lines only.
@@ -281,6 +298,7 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
   void WriteStreamLinesToShp(CShapeLayerWriter& writer, bool inSegments);
   void WriteStreamArrowHeadsToShp(CShapeLayerWriter& writer);
   void WritePolygonsToShp(CShapeLayerWriter& writer);
+  void WriteArrowsToShp(CShapeLayerWriter& writer);
   void WriteContourLinesTab();
   void WriteContourPolygonsTab();
   void ContourWithSmoothing(int Compensate, int CompensateValue, int method, float tolerance,

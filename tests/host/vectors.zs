@@ -52,3 +52,41 @@ z.InitializeSHPFile "out/streamlines" "vectorline"
 z.CreateShapeFile
 z.InitializeSHPFile "out/stream_segments" "vectorlineWithValue"
 z.CreateShapeFile
+
+# Arrows of the field by model: a slim arrow for slow and a broad one for
+# fast flow, sampled on a coarse lattice, drawn filled and written as a
+# polygon layer.
+z.NewArrowModel 0 0.5 20 30
+z.SetArrowModelColor 0xC0C0C0 0x404040
+z.AddArrowModelVertex 0 -0.05
+z.AddArrowModelVertex 0.7 -0.05
+z.AddArrowModelVertex 0.7 -0.15
+z.AddArrowModelVertex 1 0
+z.AddArrowModelVertex 0.7 0.15
+z.AddArrowModelVertex 0.7 0.05
+z.AddArrowModelVertex 0 0.05
+z.AddArrowModelVertex 0 -0.05
+z.NewArrowModel 0.5 5 30 50
+z.SetArrowModelColor 0x0000FF 0x000080
+z.AddArrowModelVertex 0 -0.1
+z.AddArrowModelVertex 0.6 -0.1
+z.AddArrowModelVertex 0.6 -0.25
+z.AddArrowModelVertex 1 0
+z.AddArrowModelVertex 0.6 0.25
+z.AddArrowModelVertex 0.6 0.1
+z.AddArrowModelVertex 0 0.1
+z.AddArrowModelVertex 0 -0.1
+z.InitializeDrawDirectArrows
+z.AddNewArrowForSHP 150 150
+z.AddNewArrowForSHP 300 250
+z.AddNewArrowForSHP 500 400
+z.AddNewArrowForSHP 500 650
+z.AddNewArrowForSHP 850 600
+z.AddNewDirectArrow2 0.3 0.3 900 100
+z.CreateAllArrows
+canvas arrows 1000 800
+z.DrawVectorLines arrows
+z.DrawArrowsByModel arrows
+save arrows out/arrows.png
+z.InitializeSHPFile "out/arrows" "arrow"
+z.CreateShapeFile
