@@ -251,3 +251,17 @@ TEST(StreamLineField, AVGridOfAnotherSizeIsRefusedAndLeavesNoGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StreamLineField, PixelsOfPointsFarOutAreClampedToTheIntRange) {
+  CStreamLineField field;
+  MakeField(field, 11, 0, 1e10f, 1e9f, kDiagonal);
+  field.customSeeds = {{0, 0, 0}};
+  field.TraceAll(false, 0);
+  ASSERT_EQ(field.lines.size(), 1u);
+  EXPECT_EQ(field.lines[0].points.back().screenX, INT32_MAX);
+  EXPECT_EQ(field.lines[0].points.front().screenX, 0);
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 // place, and stream lines written as shapefiles.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "analysis/stream_line_field.h"
@@ -132,4 +134,40 @@ TEST(VectorField, StreamLinesAreWrittenWholeOrInSegmentsWithTheirHeads) {
   const double back = 5 * M_PI / 4;
   EXPECT_NEAR(head.parts[0][1].x, 5 + 0.25 * std::cos(back + M_PI / 6), 1e-4);
   EXPECT_NEAR(head.parts[0][1].y, 5 + 0.25 * std::sin(back + M_PI / 6), 1e-4);
+}
+
+TEST(VectorField, TheGradientOfASurfacePointsDownhill) {
+  MessageRecorder boxes;
+  CZarvoCtrl control;
+  control.InitialVector2D(30, 8, 0, 0.3f, 4, 10, 1, 0, BStr("IIDW").Get());
+  // The control has no engine of its own: its samples go to the field's.
+  for (int i = 0; i <= 10; ++i)
+    for (int j = 0; j <= 10; ++j) control.AddPointRandom(i * 10.0, j * 10.0, 2.0 * i * 10.0 - j * 10.0);
+  control.toGradMatrix(3, BStr("ignored").Get());
+  EXPECT_EQ(Field().auxiliaryControl, nullptr);
+  ASSERT_TRUE(Field().HasGrid());
+  float u = 0, v = 0, angle = 0;
+  control.GetVectorPointValues(50, 50, &u, &v, &angle);
+  EXPECT_NEAR(u, -2, 0.1);
+  EXPECT_NEAR(v, 1, 0.1);
+  control.CalculateVector();  // in gradient mode it only traces
+  int lines = 0;
+  control.GetVectorLineCount(&lines);
+  EXPECT_GT(lines, 2);
+}
+
+TEST(VectorField, SampleFilesTakeLinesOfFourNumbers) {
+  MessageRecorder boxes;
+  ScratchFolder folder;
+  const std::string path = folder.File("vectors.txt");
+  FILE* file = std::fopen(path.c_str(), "w");
+  std::fputs("1 2 3 4\n5,6,7\n8;9;10;11\n", file);
+  std::fclose(file);
+  CZarvoCtrl control;
+  control.InitialVector2D(30, 8, 0, 0.3f, 4, 10, 1, 0, BStr("IIDW").Get());
+  BStr name(path), missing(folder.File("missing.txt"));
+  EXPECT_EQ(control.AddRandomVectorPointsFromFile(name.Address()), 2);
+  EXPECT_EQ(Field().speedMin, 5);
+  EXPECT_NEAR(Field().speedMax, std::sqrt(221.0), 1e-5);
+  EXPECT_EQ(control.AddRandomVectorPointsFromFile(missing.Address()), -1);
 }

@@ -44,6 +44,9 @@ z.AddFrmCtrlPoint 900 100
 z.AddFrmCtrlPoint 900 700
 z.AddFrmCtrlPoint 100 700
 z.AddFrmCtrlPoint 100 100
+# The component keeps copies of the lines: a new calculation replaces the
+# field's lines, and the masked picture still shows the ones handed over.
+z.CalculateVector
 z.MaskVectorLinesByFrame masked
 z.DrawMaskedVectorLines masked
 save masked out/streamlines_masked.png
