@@ -19,12 +19,6 @@ constexpr float kFloatMax = 3.4028235e38f;
 constexpr float kTwoPi = 6.283185307f;
 constexpr int kVisitLimit = 127;
 
-// A position truncated towards zero to a pixel, within the int range.
-int32_t TruncatedPixel(double p) {
-  if (!(p == p)) return 0;
-  return static_cast<int32_t>(std::clamp(std::trunc(p), double{INT32_MIN}, double{INT32_MAX}));
-}
-
 // The pair of the last two accepted points of a pass: a new point that
 // turns by more than 60° at the previous one ends the pass.
 class TurnTest {
@@ -367,7 +361,7 @@ void CStreamLineField::TraceStreamLine(float x0, float y0, bool simplify, float 
     if (pass == 0) {
       float su = 0, sv = 0;
       SlopeAt(x, y, su, sv);
-      line.points.push_back({x, y, su, sv, TruncatedPixel(x), TruncatedPixel(y), 0,
+      line.points.push_back({x, y, su, sv, TruncateToInt32(x), TruncateToInt32(y), 0,
                              std::sqrt(static_cast<double>(su) * su + static_cast<double>(sv) * sv)});
     }
     TurnTest turns;
@@ -378,7 +372,7 @@ void CStreamLineField::TraceStreamLine(float x0, float y0, bool simplify, float 
       if (turns.TurnTooSharp({nx, ny})) break;
       const double speed = std::sqrt(static_cast<double>(su) * su + static_cast<double>(sv) * sv);
       (pass == 0 ? line.points : backward)
-          .push_back({nx, ny, su, sv, TruncatedPixel(nx), TruncatedPixel(ny), 0, speed});
+          .push_back({nx, ny, su, sv, TruncateToInt32(nx), TruncateToInt32(ny), 0, speed});
       speedMin = MinDouble(speedMin, speed);
       speedMax = MaxDouble(speedMax, speed);
       x = static_cast<float>(nx);

@@ -30,11 +30,6 @@ constexpr float kNoSpeed = -1.7014117e38f;
 
 CStreamLineField& Field() { return GlobalStreamLineField(); }
 
-int32_t ClampedPixel(double p) {
-  if (!(p == p)) return 0;
-  return static_cast<int32_t>(std::clamp(std::trunc(p), double{INT32_MIN}, double{INT32_MAX}));
-}
-
 CRandomInterpolator* SamplesOf(const CZarvoCtrl* control) {
   const CGridContour* engine = control ? control->Engine() : nullptr;
   return engine ? engine->interpolator.get() : nullptr;
@@ -61,7 +56,7 @@ bool CZarvoCtrl::ScreenSegment(float x, float y, double theta, double length, PO
   const double phi = DirectionAngle(static_cast<float>(origin.x), static_cast<float>(origin.y),
                                     static_cast<float>(far.x), static_cast<float>(far.y));
   const auto offset = [&](double c) { return std::trunc(std::trunc(k * length * c) / k); };
-  end = {ClampedPixel(origin.x + offset(std::cos(phi))), ClampedPixel(origin.y + offset(std::sin(phi)))};
+  end = {TruncateToInt32(origin.x + offset(std::cos(phi))), TruncateToInt32(origin.y + offset(std::sin(phi)))};
   return true;
 }
 
@@ -108,7 +103,7 @@ int CZarvoCtrl::ArrowLengthFromSpeed(double speed) const {
     // A host may give the range reversed: the upper end then wins.
     length = std::min(std::max(length, static_cast<double>(f.arrowMinLength)), static_cast<double>(f.arrowMaxLength));
   }
-  return ClampedPixel(length);
+  return TruncateToInt32(length);
 }
 
 bool CZarvoCtrl::HasVectorEngines() const {
