@@ -253,8 +253,15 @@ void CStreamLineField::MakeGradientField(int iterationCount) {
 }
 
 float CStreamLineField::SlopeAt(float x, float y, float& uAt, float& vAt) const {
-  uAt = static_cast<float>(Lagrange2D(xAxis, yAxis, u, x, y));
-  vAt = static_cast<float>(Lagrange2D(xAxis, yAxis, v, x, y));
+  if (!HasGrid() || std::isnan(x) || std::isnan(y)) {
+    uAt = static_cast<float>(Lagrange2D(xAxis, yAxis, u, x, y));
+    vAt = static_cast<float>(Lagrange2D(xAxis, yAxis, v, x, y));
+  } else {
+    // Both components share the windows of the position.
+    const LagrangeWindow wx = LagrangeWindowAt(xAxis, x), wy = LagrangeWindowAt(yAxis, y);
+    uAt = static_cast<float>(LagrangeEvaluate(wx, wy, u, rows));
+    vAt = static_cast<float>(LagrangeEvaluate(wx, wy, v, rows));
+  }
   if (NearlyEqual(uAt, 0.0f, 0.001f)) return 0.0f;
   return vAt / uAt;
 }
