@@ -140,6 +140,7 @@ TEST(VectorField, TheGradientOfASurfacePointsDownhill) {
   MessageRecorder boxes;
   CZarvoCtrl control;
   control.InitialVector2D(30, 8, 0, 0.3f, 4, 10, 1, 0, BStr("IIDW").Get());
+  control.FreeData();  // the field takes the extent of its next grid
   // The control has no engine of its own: its samples go to the field's.
   for (int i = 0; i <= 10; ++i)
     for (int j = 0; j <= 10; ++j) control.AddPointRandom(i * 10.0, j * 10.0, 2.0 * i * 10.0 - j * 10.0);
