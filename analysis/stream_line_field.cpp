@@ -262,6 +262,10 @@ float CStreamLineField::SlopeAt(float x, float y, float& uAt, float& vAt) const 
     uAt = static_cast<float>(LagrangeEvaluate(wx, wy, u, rows));
     vAt = static_cast<float>(LagrangeEvaluate(wx, wy, v, rows));
   }
+  return SlopeOf(uAt, vAt);
+}
+
+float CStreamLineField::SlopeOf(float uAt, float vAt) {
   if (NearlyEqual(uAt, 0.0f, 0.001f)) return 0.0f;
   return vAt / uAt;
 }
@@ -297,7 +301,7 @@ bool CStreamLineField::IsNearVisitedCell(int row, int col, int radius) const {
 bool CStreamLineField::RungeKuttaStep(float x, float y, double& nx, double& ny, float& uAt, float& vAt,
                                       int32_t lineNumber) {
   const float s = step;
-  const float slope = SlopeAt(x, y, uAt, vAt);
+  const float slope = SlopeOf(uAt, vAt);
   const auto S = [&](float p, float q) {
     float su = 0, sv = 0;
     return SlopeAt(p, q, su, sv);
@@ -365,16 +369,14 @@ void CStreamLineField::TraceStreamLine(float x0, float y0, bool simplify, float 
   for (int pass = 0; pass < 2; ++pass) {
     step = pass == 0 ? std::fabs(step) : -std::fabs(step);
     float x = x0, y = y0;
-    if (pass == 0) {
-      float su = 0, sv = 0;
-      SlopeAt(x, y, su, sv);
+    float su = 0, sv = 0;
+    SlopeAt(x, y, su, sv);
+    if (pass == 0)
       line.points.push_back({x, y, su, sv, TruncateToInt32(x), TruncateToInt32(y), 0,
                              std::sqrt(static_cast<double>(su) * su + static_cast<double>(sv) * sv)});
-    }
     TurnTest turns;
     for (;;) {
       double nx = 0, ny = 0;
-      float su = 0, sv = 0;
       if (!RungeKuttaStep(x, y, nx, ny, su, sv, lineNumber)) break;
       if (turns.TurnTooSharp({nx, ny})) break;
       const double speed = std::sqrt(static_cast<double>(su) * su + static_cast<double>(sv) * sv);

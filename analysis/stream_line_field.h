@@ -134,8 +134,10 @@ class CStreamLineField {
   void NodePosition(int row, int col, float& x, float& y) const;
   StreamCell& CellAt(double x, double y);
   bool IsNearVisitedCell(int row, int col, int radius) const;
-  // One step from (x, y): false when it leaves the extent or enters a cell
-  // that it may not; u and v then hold the field at the new point.
+  static float SlopeOf(float u, float v);
+  // One step from (x, y), where the field is (u, v): false when it leaves
+  // the extent or enters a cell that it may not; u and v then hold the
+  // field at the new point, which is where the next step starts.
   bool RungeKuttaStep(float x, float y, double& nx, double& ny, float& u, float& v, int32_t lineNumber);
   void TraceStreamLine(float x, float y, bool simplify, float tolerance);
 
