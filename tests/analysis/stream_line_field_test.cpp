@@ -46,13 +46,19 @@ std::pair<int, int> NodeOf(const StreamPoint& p, float lo) {
   return {static_cast<int>(RoundAwayFromZero(p.y - lo)), static_cast<int>(RoundAwayFromZero(p.x - lo))};
 }
 
+// The one line traced from a seed at (x, y); empty when it gave none or
+// the field held lines before.
+std::vector<StreamPoint> TraceOne(CStreamLineField& field, double x, double y) {
+  field.customSeeds = {{x, y, 0}};
+  field.TraceAll(false, 0);
+  return field.lines.size() == 1 ? field.lines[0].points : std::vector<StreamPoint>{};
+}
+
 TEST(StreamLineTracing, UniformDiagonalStepsByTheFullStepUntilTheExtentEndsIt) {
   CStreamLineField field;
   MakeField(field, 11, 0, 10, 0.5f, kDiagonal);
-  field.customSeeds = {{0, 0, 0}};
-  field.TraceAll(false, 0);
-  ASSERT_EQ(field.lines.size(), 1u);
-  const std::vector<StreamPoint>& points = field.lines[0].points;
+  const std::vector<StreamPoint> points = TraceOne(field, 0, 0);
+  ASSERT_FALSE(points.empty());
   ASSERT_EQ(points.size(), 21u);  // the seed, then 20 steps to (10, 10); nothing backwards
   for (size_t k = 0; k < points.size(); ++k) {
     EXPECT_NEAR(points[k].x, 0.5 * k, 1e-5) << k;
@@ -65,10 +71,8 @@ TEST(StreamLineTracing, UniformDiagonalStepsByTheFullStepUntilTheExtentEndsIt) {
 TEST(StreamLineTracing, AFieldWithoutOneComponentMovesATenthOfTheStepAlongTheOther) {
   CStreamLineField field;
   MakeField(field, 11, 0, 10, 0.5f, kAlongX);
-  field.customSeeds = {{5, 5, 0}};
-  field.TraceAll(false, 0);
-  ASSERT_EQ(field.lines.size(), 1u);
-  const std::vector<StreamPoint>& points = field.lines[0].points;
+  const std::vector<StreamPoint> points = TraceOne(field, 5, 5);
+  ASSERT_FALSE(points.empty());
   ASSERT_GE(points.size(), 3u);
   for (size_t k = 1; k < points.size(); ++k) {
     EXPECT_NEAR(points[k].x - points[k - 1].x, 0.05, 1e-5) << k;
@@ -77,10 +81,8 @@ TEST(StreamLineTracing, AFieldWithoutOneComponentMovesATenthOfTheStepAlongTheOth
   // Upwards with u = 0: y moves by a tenth of the step in the direction of v
   // times the pass's, so the backward pass walks down.
   MakeField(field, 11, 0, 10, 0.5f, [](double, double) { return std::pair{0.0, 2.0}; });
-  field.customSeeds = {{5, 5, 0}};
-  field.TraceAll(false, 0);
-  ASSERT_EQ(field.lines.size(), 1u);
-  const std::vector<StreamPoint>& up = field.lines[0].points;
+  const std::vector<StreamPoint> up = TraceOne(field, 5, 5);
+  ASSERT_FALSE(up.empty());
   EXPECT_LT(up.front().y, 5.0);
   EXPECT_GT(up.back().y, 5.0);
   EXPECT_NEAR(up[1].y - up[0].y, 0.05, 1e-5);
@@ -91,10 +93,8 @@ TEST(StreamLineTracing, NoAcceptedPointTurnsByMoreThanSixtyDegrees) {
   CStreamLineField field;
   MakeField(field, 21, -10, 10, 2.5f, kVortex);
   field.maxWhirlIndex = 127;
-  field.customSeeds = {{3, 0, 0}};
-  field.TraceAll(false, 0);
-  ASSERT_EQ(field.lines.size(), 1u);
-  const std::vector<StreamPoint>& p = field.lines[0].points;
+  const std::vector<StreamPoint> p = TraceOne(field, 3, 0);
+  ASSERT_FALSE(p.empty());
   size_t seed = 0;
   while (seed < p.size() && !(p[seed].x == 3 && p[seed].y == 0)) ++seed;
   ASSERT_LT(seed, p.size());
@@ -112,10 +112,8 @@ TEST(StreamLineTracing, AClosedOrbitEndsAtTheRevisitLimitWhichStopsAt127) {
     CStreamLineField field;
     MakeField(field, 21, -10, 10, 0.2f, kVortex);
     field.maxWhirlIndex = limit;
-    field.customSeeds = {{4, 0, 0}};
-    field.TraceAll(false, 0);
-    ASSERT_EQ(field.lines.size(), 1u);
-    const std::vector<StreamPoint>& points = field.lines[0].points;
+    const std::vector<StreamPoint> points = TraceOne(field, 4, 0);
+    ASSERT_FALSE(points.empty());
     std::map<std::pair<int, int>, int> entries;
     for (size_t k = 0; k < points.size(); ++k)
       if (!(points[k].x == 4 && points[k].y == 0)) ++entries[NodeOf(points[k], -10)];
