@@ -6,7 +6,7 @@
 
 #include "components/compensation/compensation_server.h"
 #include "contour/grid_contour.h"
-#include "control/grid_file_component.h"
+#include "control/component_creation.h"
 #include "control/zarvo_ctrl.h"
 #include "core/grid_node.h"
 #include "platform/com/c_locale.h"

@@ -9,7 +9,7 @@
 
 #include "analysis/stream_line_field.h"
 #include "contour/grid_contour.h"
-#include "control/grid_file_component.h"
+#include "control/component_creation.h"
 #include "control/zarvo_ctrl.h"
 #include "interpolation/circle_cell_table.h"
 #include "interpolation/random_interpolator.h"
