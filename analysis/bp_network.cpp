@@ -102,12 +102,28 @@ void CBPNetwork::SetSampleOutput(int i, float value) {
   samples_.back().outputs[i] = value;
 }
 
+// The exchange sort runs on a contiguous copy of the keys with the samples'
+// positions beside them, making the same exchanges; the samples then move
+// once.
 void CBPNetwork::SortSamples() {
   if (outputCount_ < 1) return;
   const size_t n = samples_.size();
+  std::vector<float> keys(n);
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) {
+    keys[i] = samples_[i].outputs[0];
+    order[i] = i;
+  }
   for (size_t i = 0; i + 1 < n; ++i)
     for (size_t j = i + 1; j < n; ++j)
-      if (samples_[i].outputs[0] > samples_[j].outputs[0]) std::swap(samples_[i], samples_[j]);
+      if (keys[i] > keys[j]) {
+        std::swap(keys[i], keys[j]);
+        std::swap(order[i], order[j]);
+      }
+  std::vector<BPSample> sorted;
+  sorted.reserve(n);
+  for (size_t from : order) sorted.push_back(std::move(samples_[from]));
+  samples_ = std::move(sorted);
 }
 
 void CBPNetwork::DeleteMembers() { members_.clear(); }
