@@ -20,6 +20,7 @@
 #include "platform/com/runtime.h"
 #include "platform/framework/control_module.h"
 #include "platform/framework/message_box.h"
+#include "tests/support/event_sink.h"
 
 namespace {
 
@@ -28,23 +29,13 @@ constexpr int kHidden = 20;
 
 // A host's sink that counts the epochs it is told of and notes when the
 // first and the last came.
-struct CountingSink final : IDispatch {
+struct CountingSink final : EventSinkBase {
   long epochs = 0;
   bench::Clock::time_point first, last;
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    *out = static_cast<IDispatch*>(this);
-    return riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__DZarvoEvents ? S_OK
-                                                                                     : (*out = nullptr, E_NOINTERFACE);
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT GetTypeInfoCount(UINT* n) override { return *n = 0, S_OK; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, const char**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+  CountingSink() : EventSinkBase(DIID__DZarvoEvents) {}
+  void OnEvent(DISPID, DISPPARAMS*) override {
     last = bench::Clock::now();
     if (++epochs == 1) first = last;
-    return S_OK;
   }
 };
 

@@ -88,12 +88,16 @@ class Network : public ::testing::Test {
 
 const std::vector<Row> kXor = {{0, 0, 0}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}};
 
-TEST_F(Network, LearnsXorBelowItsGoal) {
-  ASSERT_TRUE(network.Initialise(2, 1, 5000, 0.001f, 0.7f));
+void TrainXor(CBPNetwork& network, int maxEpochs) {
+  ASSERT_TRUE(network.Initialise(2, 1, maxEpochs, 0.001f, 0.7f));
   network.AddHiddenLayer(6);
   AddSamples(network, kXor);
   network.Train();
   ASSERT_TRUE(network.Trained());
+}
+
+TEST_F(Network, LearnsXorBelowItsGoal) {
+  TrainXor(network, 5000);
   ASSERT_LT(owner.epochs.size(), 5000u) << "the goal ends the training";
   EXPECT_LE(owner.errors.back(), 0.001);
   for (const Row& row : kXor) EXPECT_NEAR(Evaluate(network, {row[0], row[1]}), row[2], 0.15) << row[0] << row[1];
@@ -202,15 +206,18 @@ TEST_F(Network, RefusesWhatFannCannotBuildBeforeCallingIt) {
   EXPECT_EQ(boxes.Texts().size(), 4u);
 
   struct Shape {
-    int inputs, outputs, samples;
+    int inputs, outputs, hidden, samples;
     const char* message;
   };
-  for (const Shape& s : std::vector<Shape>{{1, 0, 3, "layer 1 has 0 units"},
-                                           {0, 1, 3, "layer 0 has 0 units"},
-                                           {1, 1, 0, "it has no samples"}}) {
+  // FANN counts connections in unsigned ints: 100001 x 100000 would wrap.
+  for (const Shape& s : std::vector<Shape>{{1, 0, 0, 3, "layer 1 has 0 units"},
+                                           {0, 1, 0, 3, "layer 0 has 0 units"},
+                                           {1, 1, 0, 0, "it has no samples"},
+                                           {100000, 1, 100000, 1, "its layers are too large"}}) {
     SCOPED_TRACE(s.message);
     boxes.Clear();
     ASSERT_TRUE(network.Initialise(s.inputs, s.outputs, 5, -1, 0.7f));
+    if (s.hidden) network.AddHiddenLayer(s.hidden);
     for (int i = 0; i < s.samples; ++i) network.AddSample();
     network.SortSamples();  // without an output there is nothing to sort by
     network.Train();
@@ -263,11 +270,7 @@ TEST_F(Network, FallsBackToAFolderOfTheProcessUnderTheUserCache) {
 }
 
 TEST_F(Network, AFileThatCannotBeWrittenStopsTheTrainingAndKeepsTheLastNetwork) {
-  ASSERT_TRUE(network.Initialise(2, 1, 3000, 0.001f, 0.7f));
-  network.AddHiddenLayer(6);
-  AddSamples(network, kXor);
-  network.Train();
-  ASSERT_TRUE(network.Trained());
+  TrainXor(network, 3000);
   const float trained = Evaluate(network, {0, 1});
   const std::string older = ReadFile(scratch.File("tmp.dat"));
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "control_host.h"
+#include "event_sink.h"
 #include "message_recorder.h"
 #include "platform/com/connection_point.h"
 #include "platform/framework/message_queue.h"
@@ -18,32 +19,22 @@ constexpr const char* kNoOutputMessage =
 
 // The host's sink: records every AfterBPNeuTrainOneTime and lets the test
 // answer it.
-struct TrainingSink final : IDispatch {
+struct TrainingSink final : EventSinkBase {
   std::vector<int> epochs;
   std::vector<double> errors;
   std::function<void(int epoch, int32_t* StopIt)> onEpoch;
 
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    *out = static_cast<IDispatch*>(this);
-    return riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__DZarvoEvents ? S_OK
-                                                                                     : (*out = nullptr, E_NOINTERFACE);
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT GetTypeInfoCount(UINT* n) override { return *n = 0, S_OK; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, const char**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+  TrainingSink() : EventSinkBase(DIID__DZarvoEvents) {}
+  void OnEvent(DISPID id, DISPPARAMS* p) override {
     EXPECT_EQ(id, 1);
-    EXPECT_EQ(p->cArgs, 3u);
+    ASSERT_EQ(p->cArgs, 3u);
     EXPECT_EQ(p->rgvarg[2].vt, VT_I4);
     EXPECT_EQ(p->rgvarg[1].vt, VT_R8);
-    EXPECT_EQ(p->rgvarg[0].vt, VT_I4 | VT_BYREF);
+    ASSERT_EQ(p->rgvarg[0].vt, VT_I4 | VT_BYREF);
     EXPECT_EQ(*p->rgvarg[0].plVal, 0) << "StopIt comes in as 0";
     epochs.push_back(p->rgvarg[2].lVal);
     errors.push_back(p->rgvarg[1].dblVal);
     if (onEpoch) onEpoch(epochs.back(), p->rgvarg[0].plVal);
-    return S_OK;
   }
   // Where each series of epochs (one per network trained) starts.
   std::vector<size_t> SeriesStarts() const {
