@@ -130,6 +130,7 @@ TEST_F(Network, LearnsASmoothSurfaceInTheUnitsOfItsSamples) {
 
 TEST_F(Network, WritesTheSamplesSortedThenNormalisedInTheCLocale) {
   CommaDecimalLocale comma;
+  SCOPED_TRACE(comma.Active() ? "under a comma locale" : "no comma locale on this machine");
   ASSERT_TRUE(network.Initialise(2, 1, 1, 2.0f, 0.7f));
   // Equal first outputs: the exchange sort puts the later one first.
   AddSamples(network, {{0, 1234567, 2}, {2.5f, 1234567, 2}, {10, 1234567, 1}});
