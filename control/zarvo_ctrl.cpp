@@ -85,7 +85,8 @@ void CZarvoCtrl::FreeData() {
   morphology_.reset();
   if (display_) ThrowIfFailed(display_->Clear());
   simplify_ = false;
-  network_.reset();
+  if (networkTraining_) freeNetworkAfterTraining_ = true;
+  else network_.reset();
   connectedDomain_.reset();
 }
 

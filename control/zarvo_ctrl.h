@@ -15,6 +15,7 @@
 
 #include "analysis/arrow_set.h"
 #include "analysis/auxiliary_control.h"
+#include "analysis/bp_network_owner.h"
 #include "components/display/display_server.h"
 #include "components/view3d/view3d_server.h"
 #include "control/appended_field.h"
@@ -31,7 +32,7 @@ class CRandomInterpolator;
 class CShapeLayerWriter;
 class CSkeletonTracer;
 
-class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
+class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNetworkOwner {
  public:
   CZarvoCtrl();
   // An auxiliary control made for a parent (the 3-D output, a network
@@ -206,6 +207,28 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
   void ExtendScaleForRandomPoints(float x1, float x2, float y1, float y2);
   void GetMinMaxXYFromRandomPoints(float* MinX, float* MaxX, float* MinY, float* MaxY);
 
+  // --- Neural network (network_automation.cpp)
+  void ANNBPInitialize(int InputValueCount, int outputValueCount, int TrainMaxTimes, float learningRate, float eps);
+  void ANNBPAddMaskLayerCount(int maskLayerCount);
+  void ANNBPAddNewSample();
+  void ANNBPAddInputItem(int InputValueIndexInASample, float InputValueInASample);
+  void ANNBPTrain();
+  void ANNBPSetTestInValue(int InputValueIndex, float InputValue);
+  void ANNBPGetTestOutValue(int outValueIndex, float* OutValue);
+  void ANNBPAddOutputItem(int OutputValueIndexInASample, float OutputValueInASample);
+  void ANNBPCalTestSample();
+  void ANNStop();
+  void ANNBPTrainEx1(int n);
+  void ANNBPTrainEx2();
+  void GetANNVs(int ctrlIndex, int outIndex, int outValueIndex, float* oldV, float* calV);
+
+  // --- What the network needs of its control (network_automation.cpp)
+  std::string LibraryFolder() const override;
+  void ClearTrainingStop() override { networkStop_ = false; }
+  bool TrainingStopRequested() const override { return networkStop_; }
+  void AfterTrainingEpoch(int epoch, double error, int* StopIt) override;
+  bool PumpTrainingMessages() override;
+
   // --- For the engines and tools of this control
   // Copies the engine's lines into the display component: 0 when nothing was
   // handed over, 1 with the grid's corners, 2 for lines only.
@@ -253,6 +276,17 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
   void ContourWithSmoothing(int Compensate, int CompensateValue, int method, float tolerance,
                             const char* fileMessage);
 
+  // The network road (network_automation.cpp). While a training of this
+  // control runs, calls from the host that would replace the network or
+  // start another training are refused, FreeData leaves the network until
+  // the training ends, and the control is kept alive.
+  class NetworkTraining;
+  bool RefuseWhileTraining(const char* method);
+  void TrainNetwork();
+  CZarvoCtrl& MemberControl(int index) const;
+  float CascadeOutput(int outputIndex);
+  static void TrainResidualNetwork(CZarvoCtrl& source, CZarvoCtrl& member);
+
   // The scattered road (scattered_automation.cpp, point_file_automation.cpp).
   static constexpr const char* kNotScatteredMessage = "未进行随机初始化!";
   // Replaces the engine with one for scattered samples that grids them by
@@ -299,6 +333,8 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
   ComPtr<IDisplayServer> display_;
   ComPtr<IView3DServer> view3d_;
   bool networkStop_ = false;
+  bool networkTraining_ = false;
+  bool freeNetworkAfterTraining_ = false;
   std::unique_ptr<CBPNetwork> network_;
   std::unique_ptr<CConnectedDomain> connectedDomain_;
 };
