@@ -271,24 +271,33 @@ class Painter {
     Vec3 a, b;
   };
 
-  // Every contour segment goes with the cell that holds its middle.
-  std::vector<std::vector<LineSegment>> SegmentsByCell() const {
+  // Every contour segment goes with the cell that holds its middle; on a
+  // side or corner shared by cells, with the one painted last of them, so
+  // that a line along a cell side is not half covered by its neighbour.
+  std::vector<std::vector<LineSegment>> SegmentsByCell(const std::vector<int>& paintOrder) const {
     const Surface& g = s_.surface;
     const int cellCols = g.cols - 1, cellRows = g.rows - 1;
     std::vector<std::vector<LineSegment>> cells(static_cast<size_t>(cellRows) * cellCols);
     if (dx_ == 0 || dy_ == 0) return cells;
+    constexpr double kOnSide = 1e-4;  // in cells
     for (const ContourLine& line : s_.lines) {
       const size_t n = line.points.size() / 3;
       for (size_t k = 0; k + 1 < n; ++k) {
         const float* a = &line.points[3 * k];
         const float* b = a + 3;
-        const double mx = (double{a[0]} + b[0]) / 2, my = (double{a[1]} + b[1]) / 2;
-        const double cj = std::floor((mx - g.xStart) / dx_), ci = std::floor((my - g.yStart) / dy_);
-        if (!std::isfinite(cj) || !std::isfinite(ci)) continue;
-        const int j = static_cast<int>(std::clamp(cj, 0.0, cellCols - 1.0));
-        const int i = static_cast<int>(std::clamp(ci, 0.0, cellRows - 1.0));
-        cells[static_cast<size_t>(i) * cellCols + j].push_back(
-            {p_.Model(a[0], a[1], a[2]), p_.Model(b[0], b[1], b[2])});
+        const double fj = ((double{a[0]} + b[0]) / 2 - g.xStart) / dx_;
+        const double fi = ((double{a[1]} + b[1]) / 2 - g.yStart) / dy_;
+        // A segment off the grid has no cell to go with.
+        if (!(fj >= -1 && fj <= cellCols + 1 && fi >= -1 && fi <= cellRows + 1)) continue;
+        int best = -1;
+        for (double dj : {-kOnSide, kOnSide})
+          for (double di : {-kOnSide, kOnSide}) {
+            const int j = static_cast<int>(std::clamp(std::floor(fj + dj), 0.0, cellCols - 1.0));
+            const int i = static_cast<int>(std::clamp(std::floor(fi + di), 0.0, cellRows - 1.0));
+            const int cell = i * cellCols + j;
+            if (best < 0 || paintOrder[cell] > paintOrder[best]) best = cell;
+          }
+        cells[best].push_back({p_.Model(a[0], a[1], a[2]), p_.Model(b[0], b[1], b[2])});
       }
     }
     return cells;
@@ -305,7 +314,9 @@ class Painter {
         cells.push_back({i, j, p_.At((X(j) + X(j + 1)) / 2, (Y(i) + Y(i + 1)) / 2, mean).depth});
       }
     std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.depth > b.depth; });
-    const std::vector<std::vector<LineSegment>> segments = SegmentsByCell();
+    std::vector<int> paintOrder(static_cast<size_t>(g.rows - 1) * (g.cols - 1), -1);
+    for (size_t k = 0; k < cells.size(); ++k) paintOrder[static_cast<size_t>(cells[k].i) * (g.cols - 1) + cells[k].j] = static_cast<int>(k);
+    const std::vector<std::vector<LineSegment>> segments = SegmentsByCell(paintOrder);
     const Rgb line = RgbOf(s_.lineColour);
     const double lineWidth = std::clamp(s_.lineSize, 1, 10) * 1.2;
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);

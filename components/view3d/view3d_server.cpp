@@ -1,5 +1,6 @@
 // The View3DServer component object: it keeps what the control sends and
 // shows it as a picture when the value range arrives.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ class View3DServer final : public zfw::ComObject<IView3DServer, IID_IView3DServe
   HRESULT SetGrid(int32_t, int32_t rows, int32_t cols, float xStart, float xEnd, float yStart,
                   float yEnd) override {
     if (rows < 0 || cols < 0 || int64_t{rows} * cols > kMaxNodes) return E_INVALIDARG;
+    if (!std::isfinite(xStart) || !std::isfinite(xEnd) || !std::isfinite(yStart) || !std::isfinite(yEnd))
+      return E_INVALIDARG;
     scene_.surface = view3d::Surface{rows, cols, xStart, xEnd, yStart, yEnd,
                                      std::vector<float>(static_cast<size_t>(rows) * cols, 0.0f)};
     return S_OK;
