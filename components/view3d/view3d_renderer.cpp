@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -502,7 +503,10 @@ bool RenderScene(const Scene& scene, const std::string& path, std::string* error
   }
   Painter(cr.get(), scene).Paint();
   cairo_surface_flush(surface.get());
-  const std::string part = path + ".part";
+  // A name of this process and call: two views shown at once, in one
+  // process or two, never write into each other's file.
+  static std::atomic<unsigned> calls{0};
+  const std::string part = path + "." + std::to_string(::getpid()) + "-" + std::to_string(++calls) + ".part";
   if (cairo_surface_write_to_png(surface.get(), part.c_str()) != CAIRO_STATUS_SUCCESS) {
     ::unlink(part.c_str());
     *error = "cannot write " + path;
