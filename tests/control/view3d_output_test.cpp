@@ -2,9 +2,7 @@
 // the gridding, the calls and their order, the ramp, the nodes and the
 // contour block; and the cases that are refused or leave the control as it
 // was.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -13,28 +11,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "components/display/display_server.h"
 #include "control_host.h"
 #include "message_recorder.h"
 #include "platform/com/bstr.h"
 #include "platform/com/c_locale.h"
-#include "platform/com/registry.h"
-#include "recording.h"
+#include "recording_state.h"
 #include "scratch_folder.h"
 
 namespace {
 
-Recording& State() {
-  static Recording* state = [] {
-    std::string path;
-    EXPECT_EQ(zcom::Registry::Lookup("CLSID/" + GuidToString(CLSID_DisplayServer) + "/InprocServer32", &path),
-              S_OK);
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    EXPECT_TRUE(handle) << dlerror();
-    return reinterpret_cast<ZarvoRecordingFn>(dlsym(handle, "ZarvoRecording"))();
-  }();
-  return *state;
-}
+Recording& State() { return RecordingState(); }
 
 // The numbers of a recorded call "Component.Name(a,b,...)".
 std::vector<double> Arguments(const std::string& call) {
