@@ -264,20 +264,31 @@ class Painter {
     return s_.ramp[static_cast<size_t>(index)];
   }
 
+  // A painted cell: the nodes i0..i1 by j0..j1 (one grid cell, or a block
+  // of them on a grid finer than the picture can show).
   struct Cell {
-    int i, j;
+    int i0, i1, j0, j1;
     double depth;
   };
   struct LineSegment {
     Vec3 a, b;
   };
 
-  // Every contour segment goes with the cell that holds its middle; on a
-  // side or corner shared by cells, with the one painted last of them, so
-  // that a line along a cell side is not half covered by its neighbour.
-  std::vector<std::vector<LineSegment>> SegmentsByCell(const std::vector<int>& paintOrder) const {
+  // Grid cells per painted cell along each side: about kPaintedCells
+  // painted cells along the longer side at most.
+  int Stride() const {
+    constexpr int kPaintedCells = 300;
+    const int longer = std::max(s_.surface.rows, s_.surface.cols) - 1;
+    return std::max(1, (longer + kPaintedCells - 1) / kPaintedCells);
+  }
+  static int BlockCount(int nodes, int stride) { return (nodes - 1 + stride - 1) / stride; }
+
+  // Every contour segment goes with the painted cell that holds its middle;
+  // on a side or corner shared by cells, with the one painted last of them,
+  // so that a line along a cell side is not half covered by its neighbour.
+  std::vector<std::vector<LineSegment>> SegmentsByCell(const std::vector<int>& paintOrder, int stride) const {
     const Surface& g = s_.surface;
-    const int cellCols = g.cols - 1, cellRows = g.rows - 1;
+    const int cellCols = BlockCount(g.cols, stride), cellRows = BlockCount(g.rows, stride);
     std::vector<std::vector<LineSegment>> cells(static_cast<size_t>(cellRows) * cellCols);
     if (dx_ == 0 || dy_ == 0) return cells;
     constexpr double kOnSide = 1e-4;  // in cells
@@ -286,8 +297,8 @@ class Painter {
       for (size_t k = 0; k + 1 < n; ++k) {
         const float* a = &line.points[3 * k];
         const float* b = a + 3;
-        const double fj = ((double{a[0]} + b[0]) / 2 - g.xStart) / dx_;
-        const double fi = ((double{a[1]} + b[1]) / 2 - g.yStart) / dy_;
+        const double fj = ((double{a[0]} + b[0]) / 2 - g.xStart) / (dx_ * stride);
+        const double fi = ((double{a[1]} + b[1]) / 2 - g.yStart) / (dy_ * stride);
         // A segment off the grid has no cell to go with.
         if (!(fj >= -1 && fj <= cellCols + 1 && fi >= -1 && fi <= cellRows + 1)) continue;
         int best = -1;
@@ -306,25 +317,30 @@ class Painter {
 
   void DrawSurface() {
     const Surface& g = s_.surface;
+    const int stride = Stride();
+    const int cellCols = BlockCount(g.cols, stride), cellRows = BlockCount(g.rows, stride);
     std::vector<Cell> cells;
-    cells.reserve(static_cast<size_t>(g.rows - 1) * (g.cols - 1));
-    for (int i = 0; i + 1 < g.rows; ++i)
-      for (int j = 0; j + 1 < g.cols; ++j) {
-        if (!Usable(Z(i, j)) || !Usable(Z(i, j + 1)) || !Usable(Z(i + 1, j)) || !Usable(Z(i + 1, j + 1))) continue;
-        const double mean = (double{Z(i, j)} + Z(i, j + 1) + Z(i + 1, j) + Z(i + 1, j + 1)) / 4;
-        cells.push_back({i, j, p_.At((X(j) + X(j + 1)) / 2, (Y(i) + Y(i + 1)) / 2, mean).depth});
+    cells.reserve(static_cast<size_t>(cellRows) * cellCols);
+    for (int ci = 0; ci < cellRows; ++ci)
+      for (int cj = 0; cj < cellCols; ++cj) {
+        const int i0 = ci * stride, i1 = std::min(i0 + stride, g.rows - 1);
+        const int j0 = cj * stride, j1 = std::min(j0 + stride, g.cols - 1);
+        if (!Usable(Z(i0, j0)) || !Usable(Z(i0, j1)) || !Usable(Z(i1, j0)) || !Usable(Z(i1, j1))) continue;
+        const double mean = (double{Z(i0, j0)} + Z(i0, j1) + Z(i1, j0) + Z(i1, j1)) / 4;
+        cells.push_back({i0, i1, j0, j1, p_.At((X(j0) + X(j1)) / 2, (Y(i0) + Y(i1)) / 2, mean).depth});
       }
     std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.depth > b.depth; });
-    std::vector<int> paintOrder(static_cast<size_t>(g.rows - 1) * (g.cols - 1), -1);
-    for (size_t k = 0; k < cells.size(); ++k) paintOrder[static_cast<size_t>(cells[k].i) * (g.cols - 1) + cells[k].j] = static_cast<int>(k);
-    const std::vector<std::vector<LineSegment>> segments = SegmentsByCell(paintOrder);
+    auto indexOf = [&](const Cell& c) { return static_cast<size_t>(c.i0 / stride) * cellCols + c.j0 / stride; };
+    std::vector<int> paintOrder(static_cast<size_t>(cellRows) * cellCols, -1);
+    for (size_t k = 0; k < cells.size(); ++k) paintOrder[indexOf(cells[k])] = static_cast<int>(k);
+    const std::vector<std::vector<LineSegment>> segments = SegmentsByCell(paintOrder, stride);
     const Rgb line = RgbOf(s_.lineColour);
     const double lineWidth = std::clamp(s_.lineSize, 1, 10) * 1.2;
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
     for (const Cell& c : cells) {
-      FillCell(c.i, c.j);
-      const std::vector<LineSegment>& own = segments[static_cast<size_t>(c.i) * (g.cols - 1) + c.j];
+      FillCell(c);
+      const std::vector<LineSegment>& own = segments[indexOf(c)];
       if (own.empty()) continue;
       for (const LineSegment& s : own) Segment(p_(s.a), p_(s.b));
       cairo_set_source_rgb(cr_, line.r, line.g, line.b);
@@ -335,9 +351,10 @@ class Painter {
 
   // The cell in the ramp's colour of its mean value, lit by a light from the
   // upper left front.
-  void FillCell(int i, int j) {
-    const Vec3 a = p_.Model(X(j), Y(i), Z(i, j)), b = p_.Model(X(j + 1), Y(i), Z(i, j + 1));
-    const Vec3 c = p_.Model(X(j + 1), Y(i + 1), Z(i + 1, j + 1)), d = p_.Model(X(j), Y(i + 1), Z(i + 1, j));
+  void FillCell(const Cell& cell) {
+    const int i0 = cell.i0, i1 = cell.i1, j0 = cell.j0, j1 = cell.j1;
+    const Vec3 a = p_.Model(X(j0), Y(i0), Z(i0, j0)), b = p_.Model(X(j1), Y(i0), Z(i0, j1));
+    const Vec3 c = p_.Model(X(j1), Y(i1), Z(i1, j1)), d = p_.Model(X(j0), Y(i1), Z(i1, j0));
     const Vec3 u{c.x - a.x, c.y - a.y, c.z - a.z}, v{d.x - b.x, d.y - b.y, d.z - b.z};
     Vec3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
     const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
@@ -349,7 +366,7 @@ class Painter {
       const double lambert = (n.x * light.x + n.y * light.y + n.z * light.z) / (length * l);
       shade = 0.45 + 0.55 * std::max(0.0, lambert);
     }
-    const double mean = (double{Z(i, j)} + Z(i, j + 1) + Z(i + 1, j) + Z(i + 1, j + 1)) / 4;
+    const double mean = (double{Z(i0, j0)} + Z(i0, j1) + Z(i1, j0) + Z(i1, j1)) / 4;
     const Rgb rgb = RgbOf(RampColour(mean));
     Polygon({p_(a), p_(b), p_(c), p_(d)});
     cairo_set_source_rgb(cr_, rgb.r * shade, rgb.g * shade, rgb.b * shade);
@@ -369,8 +386,15 @@ class Painter {
                         ? 0 : g.rows - 1;
     const int col = std::fabs(p_.Model(X(0), 0, 0).x - nearX) < std::fabs(p_.Model(X(g.cols - 1), 0, 0).x - nearX)
                         ? 0 : g.cols - 1;
-    for (int j = 0; j + 1 < g.cols; ++j) SkirtPiece(X(j), Y(row), Z(row, j), X(j + 1), Y(row), Z(row, j + 1));
-    for (int i = 0; i + 1 < g.rows; ++i) SkirtPiece(X(col), Y(i), Z(i, col), X(col), Y(i + 1), Z(i + 1, col));
+    const int stride = Stride();
+    for (int j = 0; j + 1 < g.cols; j += stride) {
+      const int next = std::min(j + stride, g.cols - 1);
+      SkirtPiece(X(j), Y(row), Z(row, j), X(next), Y(row), Z(row, next));
+    }
+    for (int i = 0; i + 1 < g.rows; i += stride) {
+      const int next = std::min(i + stride, g.rows - 1);
+      SkirtPiece(X(col), Y(i), Z(i, col), X(col), Y(next), Z(next, col));
+    }
   }
   void SkirtPiece(double xa, double ya, float za, double xb, double yb, float zb) {
     if (!Usable(za) || !Usable(zb)) return;
