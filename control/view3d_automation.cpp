@@ -74,16 +74,17 @@ double LatticeCount(float start, float end, float step) {
 class DataFileSettingsKeeper {
  public:
   explicit DataFileSettingsKeeper(CZarvoCtrl& control)
-      : control_(control), saved_(control.Engine()->dataFile) {}
+      : control_(control), engine_(control.Engine()), saved_(engine_->dataFile) {}
   ~DataFileSettingsKeeper() {
-    // A host's event handler may have replaced the engine meanwhile.
-    if (CGridContour* engine = control_.Engine()) engine->dataFile = saved_;
+    // A host's event handler may have freed or replaced the engine meanwhile.
+    if (control_.Engine() == engine_) engine_->dataFile = saved_;
   }
   DataFileSettingsKeeper(const DataFileSettingsKeeper&) = delete;
   DataFileSettingsKeeper& operator=(const DataFileSettingsKeeper&) = delete;
 
  private:
   CZarvoCtrl& control_;
+  CGridContour* engine_;
   DataFileOutput saved_;
 };
 

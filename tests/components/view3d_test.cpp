@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int32_t kBlue = 0xFF0000, kRed = 0x0000FF, kMagenta = 0xFF00FF;
-constexpr int kSide = 41;  // nodes along each side of 0..40
 
 ComPtr<IView3DServer> NewView() {
   ComPtr<IView3DServer> view;
@@ -89,16 +88,19 @@ class View3D : public testing::Test {
   // The surface, a contour line at y = lineY across the grid at level 0
   // (none when lineY is NaN) and, on the peak, its ring at level 50; then
   // the view is shown.
-  HRESULT Show(IView3DServer* view, bool peak, double lineY) {
+  HRESULT Show(IView3DServer* view, bool peak, double lineY, int side = 41) {
     const std::vector<int32_t> ramp = BlueToRed();
     EXPECT_EQ(view->SetBackColor(0xFFFFFF), S_OK);
     EXPECT_EQ(view->SetLineColor(kMagenta), S_OK);
     EXPECT_EQ(view->SetLineSize(2), S_OK);
     EXPECT_EQ(view->SetAxisNames("East", "North", "Height"), S_OK);
     EXPECT_EQ(view->SetColorRamp(ColorRampBlock{201, ramp.data()}), S_OK);
-    EXPECT_EQ(view->SetGrid(0, kSide, kSide, 0, 40, 0, 40), S_OK);
-    for (int i = 0; i < kSide; ++i)
-      for (int j = 0; j < kSide; ++j) EXPECT_EQ(view->SetNodeValue(i, j, Height(j, i, peak)), S_OK);
+    EXPECT_EQ(view->SetGrid(0, side, side, 0, 40, 0, 40), S_OK);
+    const double spacing = 40.0 / (side - 1);
+    int refused = 0;
+    for (int i = 0; i < side; ++i)
+      for (int j = 0; j < side; ++j) refused += view->SetNodeValue(i, j, Height(j * spacing, i * spacing, peak)) != S_OK;
+    EXPECT_EQ(refused, 0);
     std::vector<ContourLineHeader> lines;
     std::vector<float> points;
     if (!std::isnan(lineY)) {
@@ -125,28 +127,33 @@ class View3D : public testing::Test {
 }  // namespace
 
 TEST_F(View3D, DrawsThePeakInTheRampWithItsLinesAndTheBar) {
-  ComPtr<IView3DServer> view = NewView();
-  ASSERT_EQ(Show(view.Get(), true, 1), S_OK);
-  ASSERT_EQ(saved_, std::vector<std::string>{folder_.File("view3d.png")});
-  Picture picture = Load(saved_[0]);
-  ASSERT_EQ(picture.Width(), 1000);
-  ASSERT_EQ(picture.Height(), 760);
+  // 662 nodes a side are painted in blocks of cells, the last one short.
+  for (int side : {41, 662}) {
+    SCOPED_TRACE(side);
+    saved_.clear();
+    ComPtr<IView3DServer> view = NewView();
+    ASSERT_EQ(Show(view.Get(), true, 1, side), S_OK);
+    ASSERT_EQ(saved_, std::vector<std::string>{folder_.File("view3d.png")});
+    Picture picture = Load(saved_[0]);
+    ASSERT_EQ(picture.Width(), 1000);
+    ASSERT_EQ(picture.Height(), 760);
 
-  // The top of the peak is red and stands above the blue ground.
-  const auto [red, redY] = picture.Count(Reddish);
-  const auto [blue, blueY] = picture.Count(Bluish);
-  EXPECT_GT(red, 500);
-  EXPECT_GT(blue, 20000);
-  EXPECT_LT(redY, blueY - 60);
-  EXPECT_GT(picture.Count(Magenta).first, 300) << "the contour lines";
+    // The top of the peak is red and stands above the blue ground.
+    const auto [red, redY] = picture.Count(Reddish);
+    const auto [blue, blueY] = picture.Count(Bluish);
+    EXPECT_GT(red, 500);
+    EXPECT_GT(blue, 20000);
+    EXPECT_LT(redY, blueY - 60);
+    EXPECT_GT(picture.Count(Magenta).first, 300) << "the contour lines";
 
-  // The colour bar: red at its top, blue at its bottom.
-  int r, g, b;
-  picture.Rgb(877, 172, &r, &g, &b);
-  EXPECT_TRUE(Reddish(r, g, b)) << r << " " << g << " " << b;
-  picture.Rgb(877, 618, &r, &g, &b);
-  EXPECT_TRUE(Bluish(r, g, b)) << r << " " << g << " " << b;
-  EXPECT_TRUE(folder_.Files() == std::vector<std::string>{"view3d.png"}) << "no partial file stays";
+    // The colour bar: red at its top, blue at its bottom.
+    int r, g, b;
+    picture.Rgb(877, 172, &r, &g, &b);
+    EXPECT_TRUE(Reddish(r, g, b)) << r << " " << g << " " << b;
+    picture.Rgb(877, 618, &r, &g, &b);
+    EXPECT_TRUE(Bluish(r, g, b)) << r << " " << g << " " << b;
+    EXPECT_TRUE(folder_.Files() == std::vector<std::string>{"view3d.png"}) << "no partial file stays";
+  }
 }
 
 TEST_F(View3D, TheNearPeakHidesTheLineBehindIt) {
