@@ -35,8 +35,10 @@ class PrivateFolder {
   PrivateFolder() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zarvo-3d-XXXXXX";
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-    else error_ = std::strerror(errno);
+    if (::mkdtemp(pattern.data()))
+      path_ = pattern;
+    else
+      error_ = std::strerror(errno);
   }
   ~PrivateFolder() {
     if (path_.empty()) return;
@@ -123,7 +125,8 @@ void CZarvoCtrl::SetOutputTo3D(float XStart, float XEnd, float YStart, float YEn
     YStart = static_cast<float>(samples.yMin);
     YEnd = static_cast<float>(samples.yMax);
     if (!(XEnd > XStart) || !(YEnd > YStart)) {
-      AfxMessageBox("SetOutputTo3D: the samples lie on one line or at one point, so they span no surface to show.");
+      AfxMessageBox(
+          "SetOutputTo3D: the samples lie on one line or at one point, so they span no surface to show.");
       return;
     }
   }
@@ -135,14 +138,17 @@ void CZarvoCtrl::SetOutputTo3D(float XStart, float XEnd, float YStart, float YEn
   const float density = static_cast<float>(Density);
   const float step = std::fmin((XEnd - XStart) / density, (YEnd - YStart) / density);
   if (!(step > 0.0f)) {
-    AfxMessageBox(FormatC("SetOutputTo3D: a density of %d gives no grid step over the window %g..%g x %g..%g.",
-                          Density, XStart, XEnd, YStart, YEnd));
+    AfxMessageBox(
+        FormatC("SetOutputTo3D: a density of %d gives no grid step over the window %g..%g x %g..%g.", Density,
+                XStart, XEnd, YStart, YEnd));
     return;
   }
-  const double expectedCols = LatticeCount(XStart, XEnd, step), expectedRows = LatticeCount(YStart, YEnd, step);
+  const double expectedCols = LatticeCount(XStart, XEnd, step),
+               expectedRows = LatticeCount(YStart, YEnd, step);
   if (expectedCols * expectedRows > kMaxViewNodes) {
-    AfxMessageBox(FormatC("SetOutputTo3D: a density of %d makes %.0f x %.0f nodes; at most %.0f can be shown.",
-                          Density, expectedRows, expectedCols, kMaxViewNodes));
+    AfxMessageBox(
+        FormatC("SetOutputTo3D: a density of %d makes %.0f x %.0f nodes; at most %.0f can be shown.", Density,
+                expectedRows, expectedCols, kMaxViewNodes));
     return;
   }
 
@@ -214,7 +220,8 @@ void CZarvoCtrl::SetOutputTo3D(float XStart, float XEnd, float YStart, float YEn
 }
 
 std::vector<CContourLine> CZarvoCtrl::ContourNodeGrid(int rows, int cols, const std::vector<float>& x,
-                                                      const std::vector<float>& y, const std::vector<float>& z) {
+                                                      const std::vector<float>& y,
+                                                      const std::vector<float>& z) {
   CGridContour mesh(rows, cols, engine_->step, this);
   mesh.CopyLevelsFrom(*engine_);
   for (int i = 0; i < rows; ++i)

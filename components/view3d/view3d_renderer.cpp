@@ -136,8 +136,12 @@ struct BarBox {
 };
 BarBox BarBoxOf(const ColourBar& bar) {
   const bool vertical = bar.vertical != 0;
-  auto fraction = [](float v, double fallback) { return std::isfinite(v) && v > 0 && v <= 1 ? double{v} : fallback; };
-  auto place = [](float v, double fallback) { return std::isfinite(v) && v >= 0 && v < 1 ? double{v} : fallback; };
+  auto fraction = [](float v, double fallback) {
+    return std::isfinite(v) && v > 0 && v <= 1 ? double{v} : fallback;
+  };
+  auto place = [](float v, double fallback) {
+    return std::isfinite(v) && v >= 0 && v < 1 ? double{v} : fallback;
+  };
   const bool placed = bar.x != 0 || bar.y != 0;
   const double w = fraction(bar.width, vertical ? 0.035 : 0.6);
   const double h = fraction(bar.height, vertical ? 0.6 : 0.035);
@@ -148,7 +152,8 @@ BarBox BarBoxOf(const ColourBar& bar) {
 
 class Painter {
  public:
-  Painter(cairo_t* cr, const Scene& s) : cr_(cr), s_(s), range_(ValueRange(s)), p_(s, range_.first, range_.second) {
+  Painter(cairo_t* cr, const Scene& s)
+      : cr_(cr), s_(s), range_(ValueRange(s)), p_(s, range_.first, range_.second) {
     const Surface& g = s.surface;
     dx_ = g.cols > 1 ? (double{g.xEnd} - g.xStart) / (g.cols - 1) : 0;
     dy_ = g.rows > 1 ? (double{g.yEnd} - g.yStart) / (g.rows - 1) : 0;
@@ -182,20 +187,23 @@ class Painter {
 
   std::array<Vec3, 8> Box() const {
     std::array<Vec3, 8> box;
-    for (int k = 0; k < 8; ++k)
-      box[k] = {k & 1 ? 1.0 : -1.0, k & 2 ? 1.0 : -1.0, k & 4 ? p_.Height() : 0.0};
+    for (int k = 0; k < 8; ++k) box[k] = {k & 1 ? 1.0 : -1.0, k & 2 ? 1.0 : -1.0, k & 4 ? p_.Height() : 0.0};
     return box;
   }
 
   void FitPlot() {
     double right = kPictureWidth - kMargin, bottom = kPictureHeight - kMargin;
-    if (bar_.vertical) right = std::min(right, bar_.left - kMargin);
-    else if (bar_.top > kPictureHeight / 2.0) bottom = std::min(bottom, bar_.top - kMargin);
-    const double top = kMargin + (!bar_.vertical && bar_.top <= kPictureHeight / 2.0 ? bar_.top + bar_.height : 0);
+    if (bar_.vertical)
+      right = std::min(right, bar_.left - kMargin);
+    else if (bar_.top > kPictureHeight / 2.0)
+      bottom = std::min(bottom, bar_.top - kMargin);
+    const double top =
+        kMargin + (!bar_.vertical && bar_.top <= kPictureHeight / 2.0 ? bar_.top + bar_.height : 0);
     // The box in model units: the grid's sides in their own proportions.
     const Surface& g = s_.surface;
     const Vec3 a = p_.Model(g.xStart, g.yStart, range_.first), b = p_.Model(g.xEnd, g.yEnd, range_.second);
-    lowX_ = std::min(a.x, b.x), highX_ = std::max(a.x, b.x), lowY_ = std::min(a.y, b.y), highY_ = std::max(a.y, b.y);
+    lowX_ = std::min(a.x, b.x), highX_ = std::max(a.x, b.x), lowY_ = std::min(a.y, b.y),
+    highY_ = std::max(a.y, b.y);
     std::array<Vec3, 8> box;
     for (int k = 0; k < 8; ++k)
       box[k] = {k & 1 ? highX_ : lowX_, k & 2 ? highY_ : lowY_, k & 4 ? p_.Height() : 0.0};
@@ -329,8 +337,11 @@ class Painter {
         const double mean = (double{Z(i0, j0)} + Z(i0, j1) + Z(i1, j0) + Z(i1, j1)) / 4;
         cells.push_back({i0, i1, j0, j1, p_.At((X(j0) + X(j1)) / 2, (Y(i0) + Y(i1)) / 2, mean).depth});
       }
-    std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.depth > b.depth; });
-    auto indexOf = [&](const Cell& c) { return static_cast<size_t>(c.i0 / stride) * cellCols + c.j0 / stride; };
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const Cell& a, const Cell& b) { return a.depth > b.depth; });
+    auto indexOf = [&](const Cell& c) {
+      return static_cast<size_t>(c.i0 / stride) * cellCols + c.j0 / stride;
+    };
     std::vector<int> paintOrder(static_cast<size_t>(cellRows) * cellCols, -1);
     for (size_t k = 0; k < cells.size(); ++k) paintOrder[indexOf(cells[k])] = static_cast<int>(k);
     const std::vector<std::vector<LineSegment>> segments = SegmentsByCell(paintOrder, stride);
@@ -382,10 +393,14 @@ class Painter {
   void DrawSkirts() {
     const Surface& g = s_.surface;
     const double nearX = farX_ == highX_ ? lowX_ : highX_, nearY = farY_ == highY_ ? lowY_ : highY_;
-    const int row = std::fabs(p_.Model(0, Y(0), 0).y - nearY) < std::fabs(p_.Model(0, Y(g.rows - 1), 0).y - nearY)
-                        ? 0 : g.rows - 1;
-    const int col = std::fabs(p_.Model(X(0), 0, 0).x - nearX) < std::fabs(p_.Model(X(g.cols - 1), 0, 0).x - nearX)
-                        ? 0 : g.cols - 1;
+    const int row =
+        std::fabs(p_.Model(0, Y(0), 0).y - nearY) < std::fabs(p_.Model(0, Y(g.rows - 1), 0).y - nearY)
+            ? 0
+            : g.rows - 1;
+    const int col =
+        std::fabs(p_.Model(X(0), 0, 0).x - nearX) < std::fabs(p_.Model(X(g.cols - 1), 0, 0).x - nearX)
+            ? 0
+            : g.cols - 1;
     const int stride = Stride();
     for (int j = 0; j + 1 < g.cols; j += stride) {
       const int next = std::min(j + stride, g.cols - 1);
@@ -447,7 +462,8 @@ class Painter {
     if (vertical) {
       Text(name, sb.x, sb.y - 12, 0.5, 1.0, textSize_ * 1.25);
     } else {
-      Text(name, (sa.x + sb.x) / 2 + gap * ox, (sa.y + sb.y) / 2 + gap * oy, alignX, alignY, textSize_ * 1.25);
+      Text(name, (sa.x + sb.x) / 2 + gap * ox, (sa.y + sb.y) / 2 + gap * oy, alignX, alignY,
+           textSize_ * 1.25);
     }
   }
 
@@ -471,8 +487,10 @@ class Painter {
     const size_t n = s_.ramp.size();
     for (size_t k = 0; k < n; ++k) {
       const double f0 = static_cast<double>(k) / n, f1 = static_cast<double>(k + 1) / n;
-      if (b.vertical) cairo_rectangle(cr_, b.left, b.top + b.height * (1 - f1), b.width, b.height * (f1 - f0) + 0.5);
-      else cairo_rectangle(cr_, b.left + b.width * f0, b.top, b.width * (f1 - f0) + 0.5, b.height);
+      if (b.vertical)
+        cairo_rectangle(cr_, b.left, b.top + b.height * (1 - f1), b.width, b.height * (f1 - f0) + 0.5);
+      else
+        cairo_rectangle(cr_, b.left + b.width * f0, b.top, b.width * (f1 - f0) + 0.5, b.height);
       SetColour(cr_, s_.ramp[k]);
       cairo_fill(cr_);
     }

@@ -40,7 +40,7 @@ struct Scene {
   std::vector<int32_t> ramp;  // lowest value first
   float relief = 1;           // the box height, from the z range's factor
   float zLow = 0, zHigh = 0;
-  float zoom = 1;             // z exaggeration
+  float zoom = 1;  // z exaggeration
   int32_t backColour = 0xFFFFFF;
   int32_t lineColour = 0x000000;
   int32_t labelColour = 0x000000;

@@ -55,7 +55,8 @@ class View3DServer final : public zfw::ComObject<IView3DServer, IID_IView3DServe
   }
   HRESULT SetLineSize(int32_t size) override { return Set(scene_.lineSize, size); }
   HRESULT SetColorRamp(const ColorRampBlock& ramp) override {
-    if (ramp.count < 0 || ramp.count > kMaxRampColours || (ramp.count > 0 && !ramp.colours)) return E_INVALIDARG;
+    if (ramp.count < 0 || ramp.count > kMaxRampColours || (ramp.count > 0 && !ramp.colours))
+      return E_INVALIDARG;
     scene_.ramp.assign(ramp.colours, ramp.colours + ramp.count);
     return S_OK;
   }
@@ -64,8 +65,8 @@ class View3DServer final : public zfw::ComObject<IView3DServer, IID_IView3DServe
     if (rows < 0 || cols < 0 || int64_t{rows} * cols > kMaxNodes) return E_INVALIDARG;
     if (!std::isfinite(xStart) || !std::isfinite(xEnd) || !std::isfinite(yStart) || !std::isfinite(yEnd))
       return E_INVALIDARG;
-    scene_.surface = view3d::Surface{rows, cols, xStart, xEnd, yStart, yEnd,
-                                     std::vector<float>(static_cast<size_t>(rows) * cols, 0.0f)};
+    scene_.surface = view3d::Surface{
+        rows, cols, xStart, xEnd, yStart, yEnd, std::vector<float>(static_cast<size_t>(rows) * cols, 0.0f)};
     return S_OK;
   }
   HRESULT SetNodeValue(int32_t row, int32_t col, float z) override {

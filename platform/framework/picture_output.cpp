@@ -42,7 +42,9 @@ std::string PicturePath(std::string_view name) {
   return folder + std::string(name);
 }
 
-PictureSavedHandler SetPictureSavedHandler(PictureSavedHandler handler) { return Hook().Set(std::move(handler)); }
+PictureSavedHandler SetPictureSavedHandler(PictureSavedHandler handler) {
+  return Hook().Set(std::move(handler));
+}
 
 void NotifyPictureSaved(std::string_view path) { Hook().Get()(path); }
 

@@ -20,7 +20,8 @@ constexpr int32_t kBlue = 0xFF0000, kRed = 0x0000FF, kMagenta = 0xFF00FF;
 
 ComPtr<IView3DServer> NewView() {
   ComPtr<IView3DServer> view;
-  EXPECT_EQ(CoCreateInstance(CLSID_View3DServer, nullptr, CLSCTX_ALL, IID_IView3DServer, view.ReceiveVoid()), S_OK)
+  EXPECT_EQ(CoCreateInstance(CLSID_View3DServer, nullptr, CLSCTX_ALL, IID_IView3DServer, view.ReceiveVoid()),
+            S_OK)
       << ZcomLastError();
   return view;
 }
@@ -37,7 +38,8 @@ std::vector<int32_t> BlueToRed() {
 
 // 0..100: a peak over the middle of 0..40, or flat at 0.
 float Height(double x, double y, bool peak) {
-  return peak ? static_cast<float>(100 * std::exp(-((x - 20) * (x - 20) + (y - 20) * (y - 20)) / 50.0)) : 0.0f;
+  return peak ? static_cast<float>(100 * std::exp(-((x - 20) * (x - 20) + (y - 20) * (y - 20)) / 50.0))
+              : 0.0f;
 }
 
 struct Picture {
@@ -45,7 +47,8 @@ struct Picture {
   int Width() const { return cairo_image_surface_get_width(surface.get()); }
   int Height() const { return cairo_image_surface_get_height(surface.get()); }
   void Rgb(int x, int y, int* r, int* g, int* b) const {
-    const unsigned char* row = cairo_image_surface_get_data(surface.get()) + y * cairo_image_surface_get_stride(surface.get());
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface.get()) + y * cairo_image_surface_get_stride(surface.get());
     const uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
     *r = (p >> 16) & 0xFF, *g = (p >> 8) & 0xFF, *b = p & 0xFF;
   }
@@ -99,13 +102,15 @@ class View3D : public testing::Test {
     const double spacing = 40.0 / (side - 1);
     int refused = 0;
     for (int i = 0; i < side; ++i)
-      for (int j = 0; j < side; ++j) refused += view->SetNodeValue(i, j, Height(j * spacing, i * spacing, peak)) != S_OK;
+      for (int j = 0; j < side; ++j)
+        refused += view->SetNodeValue(i, j, Height(j * spacing, i * spacing, peak)) != S_OK;
     EXPECT_EQ(refused, 0);
     std::vector<ContourLineHeader> lines;
     std::vector<float> points;
     if (!std::isnan(lineY)) {
       lines.push_back({41, 0.0f});
-      for (int k = 0; k <= 40; ++k) points.insert(points.end(), {static_cast<float>(k), static_cast<float>(lineY), 0.0f});
+      for (int k = 0; k <= 40; ++k)
+        points.insert(points.end(), {static_cast<float>(k), static_cast<float>(lineY), 0.0f});
     }
     if (peak) {
       const double radius = std::sqrt(50.0 * std::log(2.0));  // where the peak is 50 high
@@ -114,7 +119,8 @@ class View3D : public testing::Test {
         points.insert(points.end(), {static_cast<float>(20 + radius * std::cos(k * M_PI / 36)),
                                      static_cast<float>(20 + radius * std::sin(k * M_PI / 36)), 50.0f});
     }
-    EXPECT_EQ(view->SetContourLines(ContourLineBlock{static_cast<int32_t>(lines.size()), lines.data(), points.data()}),
+    EXPECT_EQ(view->SetContourLines(
+                  ContourLineBlock{static_cast<int32_t>(lines.size()), lines.data(), points.data()}),
               S_OK);
     return view->SetZRange(1.23f, 0, 100);
   }

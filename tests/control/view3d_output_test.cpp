@@ -6,8 +6,8 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -44,8 +44,10 @@ class TemporaryFolder {
     setenv("TMPDIR", path.c_str(), 1);
   }
   ~TemporaryFolder() {
-    if (had_) setenv("TMPDIR", old_.c_str(), 1);
-    else unsetenv("TMPDIR");
+    if (had_)
+      setenv("TMPDIR", old_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
   }
 
  private:
@@ -63,14 +65,17 @@ class View3DOutput : public testing::Test {
   void Iidw(float step = 5) {
     Call("InitialRandomIIDW", {Variant::I4(20), Variant::I4(8), Variant::R4(step), Variant::I4(1)});
   }
-  void Add(double x, double y, double z) { Call("AddPointRandom", {Variant::R8(x), Variant::R8(y), Variant::R8(z)}); }
+  void Add(double x, double y, double z) {
+    Call("AddPointRandom", {Variant::R8(x), Variant::R8(y), Variant::R8(z)});
+  }
   // 11 × 11 samples on 0..20 of the plane z = x + 2y.
   void Plane() {
     for (int r = 0; r <= 10; ++r)
       for (int c = 0; c <= 10; ++c) Add(2 * c, 2 * r, 2 * c + 4 * r);
   }
   void Output(float x1, float x2, float y1, float y2, int density) {
-    Call("SetOutputTo3D", {Variant::R4(x1), Variant::R4(x2), Variant::R4(y1), Variant::R4(y2), Variant::I4(density)});
+    Call("SetOutputTo3D",
+         {Variant::R4(x1), Variant::R4(x2), Variant::R4(y1), Variant::R4(y2), Variant::I4(density)});
   }
   std::vector<std::string> ViewCalls() const { return State().Matching("View3D."); }
   std::string ViewCall(const std::string& name) const {
@@ -132,9 +137,9 @@ TEST_F(View3DOutput, TheWindowAndDensityGiveTheGrid) {
     int density;
     const char* grid;
   } cases[] = {
-      {0, 100, 0, 50, 10, "View3D.SetGrid(0,11,21,0,100,0,50)"},  // step 5 both ways
-      {0, 0, 0, 0, 0, "View3D.SetGrid(0,101,101,0,20,0,20)"},     // the samples' extents, density 100
-      {0, 100, 5, 5, 10, "View3D.SetGrid(0,11,11,0,20,0,20)"},    // replaced as a whole
+      {0, 100, 0, 50, 10, "View3D.SetGrid(0,11,21,0,100,0,50)"},         // step 5 both ways
+      {0, 0, 0, 0, 0, "View3D.SetGrid(0,101,101,0,20,0,20)"},            // the samples' extents, density 100
+      {0, 100, 5, 5, 10, "View3D.SetGrid(0,11,11,0,20,0,20)"},           // replaced as a whole
       {0, 10, 0, 4.7f, 10, "View3D.SetGrid(0,11,22,0,9.869999,0,4.7)"},  // the last node short of the window
   };
   Iidw();
@@ -194,7 +199,8 @@ TEST_F(View3DOutput, ReadsBackOnlyTheGridFileOfTheCall) {
   // TIN never writes a grid; while it is not built, a method this build
   // cannot grid with does the same.
   if (host_.Call("InitialRandomTIN", {Variant::R4(5)}) != S_OK)
-    Call("InitialRandomKrigingOK", {Variant::I4(20), Variant::I4(8), Variant::R4(5), Variant::I4(1), Variant::I4(0)});
+    Call("InitialRandomKrigingOK",
+         {Variant::I4(20), Variant::I4(8), Variant::R4(5), Variant::I4(1), Variant::I4(0)});
   Plane();
   Call("CalculateRandom");
   int32_t rows = -1, cols = -1;
@@ -241,14 +247,18 @@ TEST_F(View3DOutput, SettingsPassThroughInOrderAndAFailureStopsThem) {
   Call("Initial3DMap", {Variant::I4(77)});
   Call("Set3DZZoomFactor", {Variant::R4(2.5f)});
   Call("Set3DLineSize", {Variant::I4(3)});
-  Call("Set3DScalarBar", {Variant::Str("Depth (m)"), Variant::R4(0.8f), Variant::R4(0.1f), Variant::R4(0.7f),
-                          Variant::R4(0.05f), Variant::I4(0x0000FF), Variant::I4(14), Variant::I2(1), Variant::I2(6)});
+  Call("Set3DScalarBar",
+       {Variant::Str("Depth (m)"), Variant::R4(0.8f), Variant::R4(0.1f), Variant::R4(0.7f),
+        Variant::R4(0.05f), Variant::I4(0x0000FF), Variant::I4(14), Variant::I2(1), Variant::I2(6)});
   const std::vector<std::string> expected = {
-      "View3D.SetBackColor(1056816)", "View3D.SetLineColor(255)", "View3D.SetLabelColor(65280)",
-      "View3D.SetAxisNames(East,North,Depth)", "View3D.BindWindow(77)", "View3D.SetZZoomFactor(2.5)",
-      "View3D.SetLineSize(3)", "View3D.SetBarHeight(0.7)", "View3D.SetBarWidth(0.05)",
-      "View3D.SetBarTextColor(255)", "View3D.SetBarTextSize(14)", "View3D.SetBarVertical(1)",
-      "View3D.SetBarLabelCount(6)", "View3D.SetBarTitle(Depth (m))", "View3D.SetBarPosition(0.8,0.1)"};
+      "View3D.SetBackColor(1056816)",  "View3D.SetLineColor(255)",
+      "View3D.SetLabelColor(65280)",   "View3D.SetAxisNames(East,North,Depth)",
+      "View3D.BindWindow(77)",         "View3D.SetZZoomFactor(2.5)",
+      "View3D.SetLineSize(3)",         "View3D.SetBarHeight(0.7)",
+      "View3D.SetBarWidth(0.05)",      "View3D.SetBarTextColor(255)",
+      "View3D.SetBarTextSize(14)",     "View3D.SetBarVertical(1)",
+      "View3D.SetBarLabelCount(6)",    "View3D.SetBarTitle(Depth (m))",
+      "View3D.SetBarPosition(0.8,0.1)"};
   EXPECT_EQ(ViewCalls(), expected);
 
   State().Reset();
@@ -272,7 +282,8 @@ TEST_F(View3DOutput, AFailingViewEndsTheOutputWithItsError) {
   Plane();
   State().failures["View3D.SetGrid"] = E_OUTOFMEMORY;
   SCODE scode = 0;
-  EXPECT_EQ(host_.Call("SetOutputTo3D", {Variant::R4(0), Variant::R4(0), Variant::R4(0), Variant::R4(0), Variant::I4(10)},
+  EXPECT_EQ(host_.Call("SetOutputTo3D",
+                       {Variant::R4(0), Variant::R4(0), Variant::R4(0), Variant::R4(0), Variant::I4(10)},
                        nullptr, &scode),
             DISP_E_EXCEPTION);
   EXPECT_EQ(scode, E_OUTOFMEMORY);
