@@ -1,3 +1,4 @@
+// A placeholder: the network's behaviour comes with the neural-network family.
 // The back-propagation network of a control.
 #pragma once
 

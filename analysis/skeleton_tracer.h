@@ -1,3 +1,4 @@
+// A placeholder: its behaviour comes with the morphology family.
 // The morphology matrix of a control and the tracer of its skeletons.
 #pragma once
 

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "analysis/arrow_set.h"
+#include "analysis/auxiliary_control.h"
 #include "components/display/display_server.h"
 #include "components/view3d/view3d_server.h"
 #include "control/appended_field.h"
 #include "control/coordinate_line.h"
+#include "core/grid.h"
 #include "interpolation/coordinate_normalization.h"
-#include "interpolation/grid.h"
 #include "platform/framework/ole_control.h"
 
 class CBPNetwork;
@@ -31,7 +32,7 @@ class CRandomInterpolator;
 class CShapeLayerWriter;
 class CSkeletonTracer;
 
-class CZarvoCtrl : public zfw::OleControl {
+class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
  public:
   CZarvoCtrl();
   // An auxiliary control made for a parent (the 3-D output, a network
@@ -44,7 +45,7 @@ class CZarvoCtrl : public zfw::OleControl {
   static int LiveControlCount();
 
   // --- Control object
-  void FreeData();
+  void FreeData() override;
   void AboutBox();
 
   // --- Regular grid
@@ -227,7 +228,7 @@ class CZarvoCtrl : public zfw::OleControl {
   void FireTPSplineDistFun(float relativeDistance, float* result, int* customed);
   void LoadCircleCellTable();
 
-  CGridContour* Engine() const { return engine_.get(); }
+  CGridContour* Engine() const override { return engine_.get(); }
   IDisplayServer* Display() const { return display_.Get(); }
   CColorClass& ColorClass() const { return *colorClass_; }
   CoordinateNormalization& Normalization() { return normalization_; }
@@ -274,9 +275,11 @@ class CZarvoCtrl : public zfw::OleControl {
 
   // The scattered road (scattered_automation.cpp, point_file_automation.cpp).
   static constexpr const char* kNotScatteredMessage = "未进行随机初始化!";
-  // Replaces the engine with one for scattered samples; nullptr, with a
-  // message and nothing changed, when the arguments cannot make one.
-  CRandomInterpolator* NewScatteredEngine(int insertLineCount, int nearPointCount, float step, float para1);
+  // Replaces the engine with one for scattered samples that grids them by
+  // method; nullptr, with a message and no engine left, when the arguments
+  // cannot make one.
+  CRandomInterpolator* NewScatteredEngine(int32_t method, int insertLineCount, int nearPointCount, float step,
+                                          float para1);
   // The interpolator that new samples go to: the engine's, else that of the
   // stream-line field's control; nullptr when neither is scattered.
   CRandomInterpolator* SampleTarget() const;
