@@ -27,6 +27,7 @@
 class CBPNetwork;
 class CColorClass;
 class CConnectedDomain;
+class CContourLine;
 class CGridContour;
 class CRandomInterpolator;
 class CShapeLayerWriter;
@@ -229,6 +230,19 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void AfterTrainingEpoch(int epoch, double error, int* StopIt) override;
   bool PumpTrainingMessages() override;
 
+  // --- 3-D output (view3d_automation.cpp)
+  void SetOutputTo3D(float XStart, float XEnd, float YStart, float YEnd, int Density);
+  void Set3DBKColor(int bkColor);
+  void Set3DLineColor(int lnColor);
+  void Set3DLabelColor(int lbColor);
+  void Set3DAxisName(const BSTR& xName, const BSTR& yName, const BSTR& zName);
+  void Initial3DMap(int handle);
+  void Test3D(int hand, float x1, float x2, float y1, float y2);
+  void Set3DZZoomFactor(float factor);
+  void Set3DScalarBar(const BSTR& title, float x, float y, float height, float width, int textColor, int textSize,
+                      short Vertical, short numOfLabel);
+  void Set3DLineSize(int LineSize);
+
   // --- For the engines and tools of this control
   // Copies the engine's lines into the display component: 0 when nothing was
   // handed over, 1 with the grid's corners, 2 for lines only.
@@ -286,6 +300,12 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   CZarvoCtrl& MemberControl(int index) const;
   float CascadeOutput(int outputIndex);
   static void TrainResidualNetwork(CZarvoCtrl& source, CZarvoCtrl& member);
+
+  // The 3-D output (view3d_automation.cpp): the contour lines of a node grid
+  // (row by row) at the engine's levels, and their hand-over to the view.
+  std::vector<CContourLine> ContourNodeGrid(int rows, int cols, const std::vector<float>& x,
+                                            const std::vector<float>& y, const std::vector<float>& z);
+  void SendContourLinesTo3D(const std::vector<CContourLine>& lines);
 
   // The scattered road (scattered_automation.cpp, point_file_automation.cpp).
   static constexpr const char* kNotScatteredMessage = "未进行随机初始化!";

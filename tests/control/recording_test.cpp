@@ -12,23 +12,11 @@
 #include "platform/com/registry.h"
 #include "platform/com/runtime.h"
 #include "platform/framework/dialog.h"
-#include "recording.h"
+#include "recording_state.h"
 
 namespace {
 
-Recording& State() {
-  static Recording* state = [] {
-    std::string path;
-    EXPECT_EQ(zcom::Registry::Lookup("CLSID/" + GuidToString(CLSID_DisplayServer) + "/InprocServer32", &path),
-              S_OK);
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    EXPECT_TRUE(handle) << dlerror();
-    auto get = reinterpret_cast<ZarvoRecordingFn>(dlsym(handle, "ZarvoRecording"));
-    EXPECT_TRUE(get);
-    return get();
-  }();
-  return *state;
-}
+Recording& State() { return RecordingState(); }
 
 class Recorded : public testing::Test {
  protected:
