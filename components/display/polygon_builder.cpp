@@ -42,25 +42,48 @@ std::optional<GridRectangle> RectangleOf(const PolygonSource& source) {
   return box;
 }
 
-}  // namespace
-
 // The passes, each in a file of its own, hand their results on in order:
 // the lines grouped into components, the faces of the rectangle (noding
 // the crowded stretches), their bands, the faces of the clusters, the
 // nesting of closed lines and clusters, and the polygons.
+std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vector<ContourLine>& source,
+                                          const std::vector<float>& levels, const GridRectangle& rectangle,
+                                          const PolygonSource& settings) {
+  const PolygonScale scale(rectangle);
+  std::vector<PreparedLine> lines = PrepareLines(scale, source, levels);
+  const SegmentIndex index(lines, scale.r, scale.near);
+  PolygonFaces faces = FaceRectangle(h, scale, lines, FindComponents(scale, lines, index));
+  faces = BandRectangleFaces(h, scale, levels, settings.corners, lines, index, std::move(faces));
+  faces = FaceClusters(scale, lines, std::move(faces));
+  const int32_t bandCount = static_cast<int32_t>(levels.size()) + 1;
+  faces = NestComponents(scale.r, bandCount, lines, index, std::move(faces));
+  return OutputPolygons(levels, settings.step, lines, std::move(faces));
+}
+
+void ScaleY(std::vector<XY>& points, int k) {
+  for (XY& p : points) p.y = std::ldexp(p.y, k);
+}
+
+}  // namespace
+
 std::vector<ContourPolygon> BuildContourPolygons(GEOSContextHandle_t h, const PolygonSource& source) {
   std::vector<float> levels = BandLevels(source);
   const std::optional<GridRectangle> rectangle = RectangleOf(source);
   if (levels.empty() || !rectangle) return {};
-  const PolygonScale scale(*rectangle);
-  std::vector<PreparedLine> lines = PrepareLines(scale, source.lines, levels);
-  const SegmentIndex index(lines, scale.r, scale.near);
-  PolygonFaces faces = FaceRectangle(h, scale, lines, FindComponents(scale, lines, index));
-  faces = BandRectangleFaces(h, scale, levels, source.corners, lines, index, std::move(faces));
-  faces = FaceClusters(scale, lines, std::move(faces));
-  const int32_t bandCount = static_cast<int32_t>(levels.size()) + 1;
-  faces = NestComponents(scale.r, bandCount, lines, index, std::move(faces));
-  return OutputPolygons(levels, lines, std::move(faces));
+  const int k = AxisBalance(*rectangle);
+  if (k == 0) return BuildPolygons(h, source.lines, levels, *rectangle, source);
+  std::vector<ContourLine> lines = source.lines;
+  for (ContourLine& line : lines) ScaleY(line.points, k);
+  GridRectangle r = *rectangle;
+  r.y0 = std::ldexp(r.y0, k), r.y1 = std::ldexp(r.y1, k);
+  std::vector<ContourPolygon> polygons = BuildPolygons(h, lines, levels, r, source);
+  for (ContourPolygon& polygon : polygons) {
+    ScaleY(polygon.outer, -k);
+    for (Ring& ring : polygon.holeRings) ScaleY(ring, -k);
+    polygon.area = std::ldexp(polygon.area, -k);
+    polygon.netArea = std::ldexp(polygon.netArea, -k);
+  }
+  return polygons;
 }
 
 }  // namespace display

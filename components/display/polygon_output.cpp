@@ -1,6 +1,7 @@
 #include "components/display/polygon_output.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "components/display/parallel_for.h"
@@ -9,12 +10,12 @@ namespace display {
 
 namespace {
 
-// The values of a band; the bands beyond the levels are as wide as the
-// narrowest gap between levels.
-std::pair<float, float> BandValues(const std::vector<float>& levels, int32_t band) {
+std::pair<float, float> BandValues(const std::vector<float>& levels, float step, int32_t band) {
   const int32_t n = static_cast<int32_t>(levels.size());
   float gap = 1;
-  if (n > 1) {
+  if (step > 0 && std::isfinite(step)) {
+    gap = step;
+  } else if (n > 1) {
     gap = INFINITY;
     for (int32_t i = 1; i < n; ++i) gap = std::min(gap, levels[i] - levels[i - 1]);
   }
@@ -24,7 +25,7 @@ std::pair<float, float> BandValues(const std::vector<float>& levels, int32_t ban
   return {levels[band - 1], levels[band]};
 }
 
-void FillPolygon(const std::vector<float>& levels, const PolygonFaces& faces, Face& face,
+void FillPolygon(const std::vector<float>& levels, float step, const PolygonFaces& faces, Face& face,
                  const std::vector<int32_t>& position, ContourPolygon& polygon) {
   polygon.outer = std::move(face.shell);
   polygon.area = face.area;
@@ -43,13 +44,13 @@ void FillPolygon(const std::vector<float>& levels, const PolygonFaces& faces, Fa
     }
     for (int32_t inside : child.outlineFaces) polygon.holes.push_back(position[inside]);
   }
-  std::tie(polygon.minValue, polygon.maxValue) = BandValues(levels, face.band);
+  std::tie(polygon.minValue, polygon.maxValue) = BandValues(levels, step, face.band);
 }
 
 }  // namespace
 
-std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, std::vector<PreparedLine>& lines,
-                                           PolygonFaces faces) {
+std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, float step,
+                                           std::vector<PreparedLine>& lines, PolygonFaces faces) {
   std::vector<Face>& all = faces.faces;
   const std::vector<Component>& components = faces.found.components;
   std::vector<int32_t> order = components[0].faces;
@@ -69,7 +70,7 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, std
   });
   std::vector<ContourPolygon> polygons(order.size());
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) FillPolygon(levels, faces, all[order[i]], position, polygons[i]);
+    for (size_t i = begin; i < end; ++i) FillPolygon(levels, step, faces, all[order[i]], position, polygons[i]);
   });
   return polygons;
 }

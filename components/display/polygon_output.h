@@ -9,7 +9,9 @@ namespace display {
 
 // The faces of component 0, then the faces of every component after the
 // face that holds it. A closed line that is a face hands its points over.
-std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, std::vector<PreparedLine>& lines,
-                                           PolygonFaces faces);
+// step: the width of the bands beyond the levels, when it is a positive
+// number; else the narrowest gap between levels, 1 with a single level.
+std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, float step,
+                                           std::vector<PreparedLine>& lines, PolygonFaces faces);
 
 }  // namespace display

@@ -31,4 +31,14 @@ struct PolygonScale {
   bool OnSides(XY p) const { return p.x == r.x0 || p.x == r.x1 || p.y == r.y0 || p.y == r.y1; }
 };
 
+// The distances above are the same along both axes, but 4-byte reals
+// resolve each axis by its own magnitude: a strip 0.01 wide and 10⁶ tall
+// needs steps of 10⁻⁹ across and 0.06 along it. Scaling y by 2^k, which is
+// exact, gives both axes the same magnitude; this is that k.
+inline int AxisBalance(const GridRectangle& r) {
+  const double x = std::max({std::abs(r.x0), std::abs(r.x1), r.x1 - r.x0});
+  const double y = std::max({std::abs(r.y0), std::abs(r.y1), r.y1 - r.y0});
+  return std::ilogb(x) - std::ilogb(y);
+}
+
 }  // namespace display
