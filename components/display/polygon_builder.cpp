@@ -45,7 +45,8 @@ std::optional<GridRectangle> RectangleOf(const PolygonSource& source) {
 // The passes, each in a file of its own, hand their results on in order:
 // the lines grouped into components, the faces of the rectangle (noding
 // the crowded stretches), their bands, the faces of the clusters, the
-// nesting of closed lines and clusters, and the polygons.
+// nesting of closed lines and clusters, and the polygons. Of settings only
+// the corner values and the step are read.
 std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vector<ContourLine>& source,
                                           const std::vector<float>& levels, const GridRectangle& rectangle,
                                           const PolygonSource& settings) {
