@@ -22,7 +22,9 @@ class CCellMatrix {
 
   // rows × cols clear cells; both must be at least 1, or both 0.
   CCellMatrix(int rows, int cols)
-      : rows_(rows), cols_(cols), stride_(static_cast<ptrdiff_t>(cols) + 2),
+      : rows_(rows),
+        cols_(cols),
+        stride_(static_cast<ptrdiff_t>(cols) + 2),
         cells_(static_cast<size_t>(rows + 2) * static_cast<size_t>(stride_)) {
     for (MorphologyCell& c : cells_) c.set = kOutside;
     for (int r = 0; r < rows; ++r)

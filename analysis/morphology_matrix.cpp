@@ -12,7 +12,8 @@ int CountOrZero(int rows, int cols, int count) { return rows < 1 || cols < 1 ? 0
 size_t CheckedCellCount(int rows, int cols) {
   if (const std::string error = CMorphologyMatrix::SizeError(rows, cols); !error.empty())
     throw std::length_error(error);
-  return static_cast<size_t>(CountOrZero(rows, cols, rows)) * static_cast<size_t>(CountOrZero(rows, cols, cols));
+  return static_cast<size_t>(CountOrZero(rows, cols, rows)) *
+         static_cast<size_t>(CountOrZero(rows, cols, cols));
 }
 
 // The ring of the eight neighbours: up, up-left, left, down-left, down,
@@ -57,7 +58,8 @@ int CMorphologyMatrix::CrossingNumber(int row, int col) const {
   int steps = 0;
   for (int k = 0; k < 8; ++k) {
     const int next = (k + 1) % 8;
-    steps += TestCellPair(row + kRingRows[k], col + kRingCols[k], row + kRingRows[next], col + kRingCols[next], 0, 1);
+    steps += TestCellPair(row + kRingRows[k], col + kRingCols[k], row + kRingRows[next],
+                          col + kRingCols[next], 0, 1);
   }
   return steps;
 }

@@ -28,7 +28,8 @@ constexpr std::array<Neighbour, 8> kNeighbours{{{0, -1, kLeft},
 // of the four edge neighbours in the order up, left, right, down.
 struct Offsets {
   explicit Offsets(const CCellMatrix& cells) {
-    for (size_t i = 0; i < kNeighbours.size(); ++i) all[i] = cells.Offset(kNeighbours[i].dr, kNeighbours[i].dc);
+    for (size_t i = 0; i < kNeighbours.size(); ++i)
+      all[i] = cells.Offset(kNeighbours[i].dr, kNeighbours[i].dc);
     edges = {cells.Offset(-1, 0), cells.Offset(0, -1), cells.Offset(0, 1), cells.Offset(1, 0)};
   }
   std::array<ptrdiff_t, 8> all{};
@@ -81,21 +82,21 @@ void ClearInnerCellsWhere(CCellMatrix& cells, Test test) {
 }
 
 // Border flag and code of a set cell from its neighbours' set bytes: pad
-// cells make a border but add no bit.
+// cells make a border but add no bit. The bit of neighbour n is 1 << n.
 void ComputeCellCode(CCellMatrix& cells, size_t i, const Offsets& o) {
   MorphologyCell& cell = cells.at(i);
-  cell.code = 0;
-  cell.border = 0;
-  for (ptrdiff_t e : o.edges)
-    if (!IsSet(cells, i + e)) cell.border = 1;
-  if (!cell.border) return;
+  bool border = false;
+  for (ptrdiff_t e : o.edges) border |= cells.at(i + e).set != 1;
+  uint8_t code = 0;
   for (size_t n = 0; n < kNeighbours.size(); ++n)
-    if (cells.at(i + o.all[n]).set == 0) cell.code |= kNeighbours[n].bit;
+    code |= static_cast<uint8_t>((cells.at(i + o.all[n]).set == 0) << n);
+  cell.border = border;
+  cell.code = border ? code : 0;
 }
 
-bool Has(uint8_t code, uint8_t bits) { return (code & bits) == bits; }
+constexpr bool Has(uint8_t code, uint8_t bits) { return (code & bits) == bits; }
 
-bool EdgeTransition(uint8_t k, uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+constexpr bool EdgeTransition(uint8_t k, uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   return (k & a) && ((!(k & b) && (k & c)) || (!(k & c) && (k & d)));
 }
 
@@ -113,13 +114,23 @@ constexpr std::array<Transition, 8> kTransitions{{{kLeft, kDownLeft, kDown, kDow
 
 // A border cell with this code belongs to the skeleton: background on two
 // opposite sides, or an end or bend whose removal would break the stroke.
-bool BelongsToSkeleton(uint8_t k, bool crossPress) {
+constexpr bool BelongsToSkeleton(uint8_t k, bool crossPress) {
   if (Has(k, kLeft | kRight) || Has(k, kDown | kUp)) return true;
   if (crossPress && (Has(k, kUpLeft | kDownRight) || Has(k, kDownLeft | kUpRight))) return true;
   for (const Transition& t : kTransitions)
     if (EdgeTransition(k, t.a, t.b, t.c, t.d)) return true;
   return false;
 }
+
+// BelongsToSkeleton of every code, without crossPress in bit 0 and with it
+// in bit 1.
+constexpr std::array<uint8_t, 256> kSkeletonCodes = [] {
+  std::array<uint8_t, 256> table{};
+  for (int k = 0; k < 256; ++k)
+    table[k] = static_cast<uint8_t>(BelongsToSkeleton(static_cast<uint8_t>(k), false) |
+                                    BelongsToSkeleton(static_cast<uint8_t>(k), true) << 1);
+  return table;
+}();
 
 // The first edge neighbour (up, left, right, down) that is set and faces the
 // background on a side opposite to one of the cell's own.
@@ -143,7 +154,7 @@ std::vector<size_t> DecidePass(CCellMatrix& cells, const std::vector<size_t>& op
   for (size_t i : open) {
     MorphologyCell& cell = cells.at(i);
     if (cell.keep) continue;  // kept as a partner earlier in this pass
-    if (BelongsToSkeleton(cell.code, crossPress)) {
+    if (kSkeletonCodes[cell.code] & (crossPress ? 2 : 1)) {
       cell.keep = 1;
       continue;
     }

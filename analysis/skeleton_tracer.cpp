@@ -16,7 +16,8 @@ struct Step {
 };
 // Edge neighbours first (up, left, right, down), then the corners (up-left,
 // down-left, down-right, up-right).
-constexpr std::array<Step, 8> kTraceSteps{{{-1, 0}, {0, -1}, {0, 1}, {1, 0}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+constexpr std::array<Step, 8> kTraceSteps{
+    {{-1, 0}, {0, -1}, {0, 1}, {1, 0}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
 
 float SegmentValue(float a, float b) {
   if (a < 0 && b < 0) return -1.0f;
@@ -96,8 +97,10 @@ void CSkeletonTracer::SkeletonToShpLines(SkeletonLineOutput& output, bool withVa
   for (SkeletonChain& chain : chains) chain = MidpointChain(MidpointChain(chain));
   if (simplifyLines)
     for (SkeletonChain& chain : chains) SimplifyChain(chain, kSimplifyTolerance);
-  if (withValue) WriteSegmentsShp(output);
-  else WriteChainsShp(output);
+  if (withValue)
+    WriteSegmentsShp(output);
+  else
+    WriteChainsShp(output);
 }
 
 float CSkeletonTracer::ValueAt(const ChainPoint& p) const {
@@ -111,7 +114,8 @@ void CSkeletonTracer::WriteChainsShp(SkeletonLineOutput& output) const {
   output.AddField("value", "integer", 15, 5);
   output.AddField("ID", "integer", 10, 0);
   for (size_t k = 0; k < chains.size(); ++k)
-    output.WriteLine(chains[k], ',', FormatC("%d,%d", static_cast<int>(chains[k].size()), static_cast<int>(k)));
+    output.WriteLine(chains[k], ',',
+                     FormatC("%d,%d", static_cast<int>(chains[k].size()), static_cast<int>(k)));
 }
 
 void CSkeletonTracer::WriteSegmentsShp(SkeletonLineOutput& output) const {

@@ -55,8 +55,8 @@ void CZarvoCtrl::MatMorpInitialize(int mapRow, int mapCol, int /*CoreElementCoun
     auto fresh = std::make_unique<CSkeletonTracer>(mapRow, mapCol);
     morphology_ = std::move(fresh);
   } catch (const std::bad_alloc&) {
-    AfxMessageBox(
-        FormatC("MatMorpInitialize: there is not enough memory for a grid of %d x %d cells.", mapRow, mapCol));
+    AfxMessageBox(FormatC("MatMorpInitialize: there is not enough memory for a grid of %d x %d cells.",
+                          mapRow, mapCol));
   }
 }
 
@@ -147,9 +147,10 @@ void CZarvoCtrl::MatMorpGradToSHPPolygons(const BSTR& Path, int Densify, float x
   const int rows = static_cast<int>(RoundAwayFromZero(rowSpan)) + 1;
   const int cols = static_cast<int>(RoundAwayFromZero(colSpan)) + 1;
   if (rows < 2 || cols < 2) {
-    AfxMessageBox(FormatC("MatMorpGradToSHPPolygons: the frame gives a node grid of %d x %d nodes; "
-                          "it needs at least two rows and two columns.",
-                          rows, cols));
+    AfxMessageBox(
+        FormatC("MatMorpGradToSHPPolygons: the frame gives a node grid of %d x %d nodes; "
+                "it needs at least two rows and two columns.",
+                rows, cols));
     return;
   }
   const CGridContour* before = engine_.get();

@@ -29,7 +29,8 @@ TEST(MorphologyMatrix, CountsBelowOneGiveAnEmptyGridWithoutValidIndex) {
 }
 
 TEST(MorphologyMatrix, ThinningRebuildsAllItemsFromTheWorkspace) {
-  CMorphologyMatrix m = Draw({"..........", ".########.", "....#.....", "..........", "......#...", ".........."});
+  CMorphologyMatrix m =
+      Draw({"..........", ".########.", "....#.....", "..........", "......#...", ".........."});
   m.CalSkeleton(false);
   const Picture skeleton = Items(m);
   EXPECT_EQ(skeleton[2][4], '#');

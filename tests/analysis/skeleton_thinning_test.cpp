@@ -46,7 +46,8 @@ int Groups(const Picture& p, char set, bool eight, bool interiorOnly) {
           for (int dc = -1; dc <= 1; ++dc) {
             if ((dr == 0 && dc == 0) || (!eight && dr != 0 && dc != 0)) continue;
             const int rr = r + dr, cc = c + dc;
-            if (rr < 0 || cc < 0 || rr >= rows || cc >= cols || p[rr][cc] != set || seen[rr * cols + cc]) continue;
+            if (rr < 0 || cc < 0 || rr >= rows || cc >= cols || p[rr][cc] != set || seen[rr * cols + cc])
+              continue;
             seen[rr * cols + cc] = 1;
             stack.push_back({rr, cc});
           }
@@ -86,8 +87,16 @@ TEST(Thinning, DecidesCellsAsTheirNeighbourhoodsSay) {
   };
   const Case cases[] = {
       {"a single cell stays", {".....", "..#..", "....."}, false, false, {".....", "..#..", "....."}},
-      {"a single cell on an edge stays", {"..#..", ".....", "....."}, false, false, {"..#..", ".....", "....."}},
-      {"a single cell in a corner goes", {"#....", ".....", "....."}, false, false, {".....", ".....", "....."}},
+      {"a single cell on an edge stays",
+       {"..#..", ".....", "....."},
+       false,
+       false,
+       {"..#..", ".....", "....."}},
+      {"a single cell in a corner goes",
+       {"#....", ".....", "....."},
+       false,
+       false,
+       {".....", ".....", "....."}},
       {"a band three high keeps its middle row, one shorter at each end",
        {"............", ".##########.", ".##########.", ".##########.", "............"},
        false,
@@ -141,11 +150,16 @@ TEST(Thinning, SkeletonsAreOneCellWideAndKeepTheShapesTopology) {
       {"bar", {9, 24, [](int r, int c) { return r >= 2 && r <= 6 && c >= 2 && c <= 21; }}, 2},
       {"cross",
        {21, 21,
-        [](int r, int c) { return (r >= 8 && r <= 12 && c >= 2 && c <= 18) || (c >= 8 && c <= 12 && r >= 2 && r <= 18); }},
+        [](int r, int c) {
+          return (r >= 8 && r <= 12 && c >= 2 && c <= 18) || (c >= 8 && c <= 12 && r >= 2 && r <= 18);
+        }},
        4},
       {"ring", {21, 21, [&](int r, int c) { return disc(10, 10, 8)(r, c) && !disc(10, 10, 5)(r, c); }}, 0},
       {"blob with a hole",
-       {24, 30, [&](int r, int c) { return (disc(11, 12, 9)(r, c) || disc(13, 19, 7)(r, c)) && !disc(11, 13, 2.5)(r, c); }},
+       {24, 30,
+        [&](int r, int c) {
+          return (disc(11, 12, 9)(r, c) || disc(13, 19, 7)(r, c)) && !disc(11, 13, 2.5)(r, c);
+        }},
        -1},
   };
   for (const Case& c : cases) {

@@ -37,7 +37,8 @@ class RecordingOutput : public SkeletonLineOutput {
 
 // A tracer over the drawn grid whose cell (r, c) lies at x = c, y = r.
 struct Traced {
-  explicit Traced(const Picture& picture) : tracer(static_cast<int>(picture.size()), static_cast<int>(picture[0].size())) {
+  explicit Traced(const Picture& picture)
+      : tracer(static_cast<int>(picture.size()), static_cast<int>(picture[0].size())) {
     tracer.matrix = Draw(picture);
     tracer.x2 = static_cast<float>(tracer.matrix.Cols() - 1);
     tracer.y2 = static_cast<float>(tracer.matrix.Rows() - 1);

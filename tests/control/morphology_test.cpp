@@ -50,9 +50,10 @@ class Morphology : public StdoutCollectingTest {
   void SetValue(int r, int c, float v) {
     host_.Call("MatMorpSetItemValue", {Variant::I4(r), Variant::I4(c), Variant::R4(v)});
   }
-  void Output(const char* method, const std::string& path, int option, float x1, float x2, float y1, float y2) {
-    host_.Call(method, {Variant::Str(path), Variant::I4(option), Variant::R4(x1), Variant::R4(x2), Variant::R4(y1),
-                        Variant::R4(y2)});
+  void Output(const char* method, const std::string& path, int option, float x1, float x2, float y1,
+              float y2) {
+    host_.Call(method, {Variant::Str(path), Variant::I4(option), Variant::R4(x1), Variant::R4(x2),
+                        Variant::R4(y1), Variant::R4(y2)});
   }
   std::string File(const char* name) const { return folder_.Path() + "/" + name; }
   bool Written(const char* name) const { return std::filesystem::exists(File(name) + ".shp"); }
@@ -71,8 +72,8 @@ TEST_F(Morphology, WithoutAGridEveryMethodGivesItsFixedAnswerAndWritesNothing) {
   EXPECT_EQ(Element("MatMorpGetSkeletonElement", 0, 0), 0);
   EXPECT_EQ(Element("MatMorpGetElement", 0, 0), -1);
   EXPECT_EQ(ElementValue(0, 0), kNoCellValue);
-  for (const char* method : {"MatMorpCalSkeleton", "MatMorpDeleteSpots", "MatMorpSetCrossPressOn",
-                             "MatMorpSetSimplifyLine"})
+  for (const char* method :
+       {"MatMorpCalSkeleton", "MatMorpDeleteSpots", "MatMorpSetCrossPressOn", "MatMorpSetSimplifyLine"})
     EXPECT_EQ(host_.Call(method, {Variant::I4(1)}), S_OK) << method;
   EXPECT_EQ(host_.Call("MatMorpDeleteSmallBranches"), S_OK);
   Output("MatMorpGradToSHPLine", File("lines"), 0, 0, 6, 0, 4);
@@ -229,9 +230,9 @@ TEST_F(Morphology, PolygonOutputRefusesNodeGridsOfOneRowAndFramesWithoutArea) {
     bool message;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  const Case cases[] = {{0, 0, 10, 0, 0.04f, true},   {2, 0, 10, 0, 4, true},    {INT_MAX, 0, 10, 0, 5, true},
-                        {0, nan, 10, 0, 5, true},     {0, 0, inf, 0, 5, true},   {0, -3e38f, 3e38f, 0, 5, true},
-                        {1, 0, 10, 0, 5, false},      {0, 10, 0, 0, 5, false},   {0, 0, 10, 5, 5, false}};
+  const Case cases[] = {{0, 0, 10, 0, 0.04f, true}, {2, 0, 10, 0, 4, true},  {INT_MAX, 0, 10, 0, 5, true},
+                        {0, nan, 10, 0, 5, true},   {0, 0, inf, 0, 5, true}, {0, -3e38f, 3e38f, 0, 5, true},
+                        {1, 0, 10, 0, 5, false},    {0, 10, 0, 0, 5, false}, {0, 0, 10, 5, 5, false}};
   for (const Case& c : cases) {
     boxes_.Clear();
     Output("MatMorpGradToSHPPolygons", File("refused"), c.densify, c.x1, c.x2, c.y1, c.y2);
