@@ -37,11 +37,18 @@ class ShapeLineOutput final : public SkeletonLineOutput {
   CShapeLayerWriter writer_;
 };
 
-// A frame from the host must have finite corners and a finite extent.
-bool IsFiniteFrame(const char* method, float x1, float x2, float y1, float y2) {
-  if (std::isfinite(x2 - x1) && std::isfinite(y2 - y1)) return true;
-  AfxMessageBox(FormatC("%s: the frame %g, %g, %g, %g is not a finite rectangle.", method, x1, x2, y1, y2));
-  return false;
+// Gives the tracer the host's frame, which must have finite corners and a
+// finite extent; false, with a message and nothing changed, otherwise.
+bool SetFrame(const char* method, CSkeletonTracer& tracer, float x1, float x2, float y1, float y2) {
+  if (!std::isfinite(x2 - x1) || !std::isfinite(y2 - y1)) {
+    AfxMessageBox(FormatC("%s: the frame %g, %g, %g, %g is not a finite rectangle.", method, x1, x2, y1, y2));
+    return false;
+  }
+  tracer.x1 = x1;
+  tracer.x2 = x2;
+  tracer.y1 = y1;
+  tracer.y2 = y2;
+  return true;
 }
 
 }  // namespace
@@ -111,12 +118,8 @@ void CZarvoCtrl::MatMorpDeleteSpots(int RadLength) {
 
 void CZarvoCtrl::MatMorpGradToSHPLine(const BSTR& Path, int withGradValue, float x1, float x2, float y1,
                                       float y2) {
-  if (!morphology_ || !IsFiniteFrame("MatMorpGradToSHPLine", x1, x2, y1, y2)) return;
+  if (!morphology_ || !SetFrame("MatMorpGradToSHPLine", *morphology_, x1, x2, y1, y2)) return;
   CSkeletonTracer& tracer = *morphology_;
-  tracer.x1 = x1;
-  tracer.x2 = x2;
-  tracer.y1 = y1;
-  tracer.y2 = y2;
   const bool withValue = withGradValue > 0;
   if (!tracer.CanTrace(withValue)) return;
   ShapeLineOutput output(BstrView(Path));
@@ -125,12 +128,8 @@ void CZarvoCtrl::MatMorpGradToSHPLine(const BSTR& Path, int withGradValue, float
 
 void CZarvoCtrl::MatMorpGradToSHPPolygons(const BSTR& Path, int Densify, float x1, float x2, float y1,
                                           float y2) {
-  if (!morphology_ || !IsFiniteFrame("MatMorpGradToSHPPolygons", x1, x2, y1, y2)) return;
+  if (!morphology_ || !SetFrame("MatMorpGradToSHPPolygons", *morphology_, x1, x2, y1, y2)) return;
   CSkeletonTracer& tracer = *morphology_;
-  tracer.x1 = x1;
-  tracer.x2 = x2;
-  tracer.y1 = y1;
-  tracer.y2 = y2;
   const CMorphologyMatrix& matrix = tracer.matrix;
   if (x2 <= x1 || y2 <= y1 || matrix.Rows() < 2 || matrix.Cols() < 2 || Densify == 1) return;
 
