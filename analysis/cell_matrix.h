@@ -1,13 +1,15 @@
-// The thinning state of a morphology grid: one record of five bytes per cell.
-// The cells are stored with a one-cell pad around the grid, so that every
-// cell of the grid has eight neighbours in storage and a neighbour test
-// needs no bounds check: a pad cell's set byte is kOutside.
+// The thinning state of a morphology grid: five bytes per cell, each kind
+// in an array of its own so that the neighbour tests read only the set
+// bytes. The cells are stored with a one-cell pad around the grid, so that
+// every cell of the grid has eight neighbours in storage and a neighbour
+// test needs no bounds check: a pad cell's set byte is kOutside.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+// The bytes of one cell.
 struct MorphologyCell {
   uint8_t set = 0;     // 1 set, 0 clear; kOutside in the pad
   uint8_t code = 0;    // background-neighbour bits of the current pass
@@ -25,10 +27,13 @@ class CCellMatrix {
       : rows_(rows),
         cols_(cols),
         stride_(static_cast<ptrdiff_t>(cols) + 2),
-        cells_(static_cast<size_t>(rows + 2) * static_cast<size_t>(stride_)) {
-    for (MorphologyCell& c : cells_) c.set = kOutside;
+        set_(static_cast<size_t>(rows + 2) * static_cast<size_t>(stride_), kOutside),
+        code_(set_.size(), 0),
+        keep_(set_.size(), 0),
+        border_(set_.size(), 0),
+        mark_(set_.size(), 0) {
     for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < cols; ++c) cells_[Index(r, c)].set = 0;
+      for (int c = 0; c < cols; ++c) set_[Index(r, c)] = 0;
   }
 
   int Rows() const { return rows_; }
@@ -39,16 +44,28 @@ class CCellMatrix {
   }
   // Storage offset from a cell to its neighbour (dr, dc).
   ptrdiff_t Offset(int dr, int dc) const { return dr * stride_ + dc; }
-  size_t StorageSize() const { return cells_.size(); }
+  size_t StorageSize() const { return set_.size(); }
 
-  MorphologyCell& operator()(int row, int col) { return cells_[Index(row, col)]; }
-  const MorphologyCell& operator()(int row, int col) const { return cells_[Index(row, col)]; }
-  MorphologyCell& at(size_t index) { return cells_[index]; }
-  const MorphologyCell& at(size_t index) const { return cells_[index]; }
+  uint8_t& Set(size_t i) { return set_[i]; }
+  uint8_t Set(size_t i) const { return set_[i]; }
+  uint8_t& Code(size_t i) { return code_[i]; }
+  uint8_t Code(size_t i) const { return code_[i]; }
+  uint8_t& Keep(size_t i) { return keep_[i]; }
+  uint8_t& Border(size_t i) { return border_[i]; }
+  uint8_t& Mark(size_t i) { return mark_[i]; }
+
+  MorphologyCell operator()(int row, int col) const {
+    const size_t i = Index(row, col);
+    return {set_[i], code_[i], keep_[i], border_[i], mark_[i]};
+  }
 
  private:
   int rows_;
   int cols_;
   ptrdiff_t stride_;
-  std::vector<MorphologyCell> cells_;
+  std::vector<uint8_t> set_;
+  std::vector<uint8_t> code_;
+  std::vector<uint8_t> keep_;
+  std::vector<uint8_t> border_;
+  std::vector<uint8_t> mark_;
 };

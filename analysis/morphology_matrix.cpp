@@ -40,14 +40,14 @@ CMorphologyMatrix::CMorphologyMatrix(int rows, int cols)
 bool CMorphologyMatrix::SetItemTo1(int row, int col) {
   if (!Contains(row, col)) return false;
   Item(row, col) = 1;
-  workspace_(row, col).set = 1;
+  workspace_.Set(workspace_.Index(row, col)) = 1;
   return true;
 }
 
 void CMorphologyMatrix::CalSkeleton(bool removeEdgeBumps) {
   ThinCells(workspace_, removeEdgeBumps, crossPress);
   for (int r = 0; r < rows_; ++r)
-    for (int c = 0; c < cols_; ++c) Item(r, c) = workspace_(r, c).set == 1 ? 1 : 0;
+    for (int c = 0; c < cols_; ++c) Item(r, c) = workspace_.Set(workspace_.Index(r, c)) == 1 ? 1 : 0;
 }
 
 bool CMorphologyMatrix::TestCellPair(int r1, int c1, int r2, int c2, int a, int b) const {

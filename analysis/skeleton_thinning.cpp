@@ -36,7 +36,7 @@ struct Offsets {
   std::array<ptrdiff_t, 4> edges{};
 };
 
-bool IsSet(const CCellMatrix& cells, size_t i) { return cells.at(i).set == 1; }
+bool IsSet(const CCellMatrix& cells, size_t i) { return cells.Set(i) == 1; }
 
 // Row code of the three cells left of, at and right of index i: 4, 2 and 1
 // for each that is set.
@@ -77,21 +77,20 @@ void ClearInnerCellsWhere(CCellMatrix& cells, Test test) {
   for (int r = 1; r + 1 < cells.Rows(); ++r)
     for (int c = 1; c + 1 < cells.Cols(); ++c) {
       const size_t i = cells.Index(r, c);
-      if (IsSet(cells, i) && test(i)) cells.at(i).set = 0;
+      if (IsSet(cells, i) && test(i)) cells.Set(i) = 0;
     }
 }
 
 // Border flag and code of a set cell from its neighbours' set bytes: pad
 // cells make a border but add no bit. The bit of neighbour n is 1 << n.
 void ComputeCellCode(CCellMatrix& cells, size_t i, const Offsets& o) {
-  MorphologyCell& cell = cells.at(i);
   bool border = false;
-  for (ptrdiff_t e : o.edges) border |= cells.at(i + e).set != 1;
+  for (ptrdiff_t e : o.edges) border |= cells.Set(i + e) != 1;
   uint8_t code = 0;
   for (size_t n = 0; n < kNeighbours.size(); ++n)
-    code |= static_cast<uint8_t>((cells.at(i + o.all[n]).set == 0) << n);
-  cell.border = border;
-  cell.code = border ? code : 0;
+    code |= static_cast<uint8_t>((cells.Set(i + o.all[n]) == 0) << n);
+  cells.Border(i) = border;
+  cells.Code(i) = border ? code : 0;
 }
 
 constexpr bool Has(uint8_t code, uint8_t bits) { return (code & bits) == bits; }
@@ -135,13 +134,11 @@ constexpr std::array<uint8_t, 256> kSkeletonCodes = [] {
 // The first edge neighbour (up, left, right, down) that is set and faces the
 // background on a side opposite to one of the cell's own.
 const ptrdiff_t* FindOpposedNeighbour(const CCellMatrix& cells, size_t i, const Offsets& o) {
-  const uint8_t k = cells.at(i).code;
+  const uint8_t k = cells.Code(i);
   const uint8_t mirrored = static_cast<uint8_t>(((k & kLeft) ? kRight : 0) | ((k & kRight) ? kLeft : 0) |
                                                 ((k & kDown) ? kUp : 0) | ((k & kUp) ? kDown : 0));
-  for (const ptrdiff_t& e : o.edges) {
-    const MorphologyCell& n = cells.at(i + e);
-    if (n.set == 1 && (n.code & mirrored)) return &e;
-  }
+  for (const ptrdiff_t& e : o.edges)
+    if (cells.Set(i + e) == 1 && (cells.Code(i + e) & mirrored)) return &e;
   return nullptr;
 }
 
@@ -152,15 +149,14 @@ std::vector<size_t> DecidePass(CCellMatrix& cells, const std::vector<size_t>& op
                                const Offsets& o) {
   std::vector<size_t> marked;
   for (size_t i : open) {
-    MorphologyCell& cell = cells.at(i);
-    if (cell.keep) continue;  // kept as a partner earlier in this pass
-    if (kSkeletonCodes[cell.code] & (crossPress ? 2 : 1)) {
-      cell.keep = 1;
+    if (cells.Keep(i)) continue;  // kept as a partner earlier in this pass
+    if (kSkeletonCodes[cells.Code(i)] & (crossPress ? 2 : 1)) {
+      cells.Keep(i) = 1;
       continue;
     }
-    cell.mark = 1;
+    cells.Mark(i) = 1;
     marked.push_back(i);
-    if (const ptrdiff_t* e = FindOpposedNeighbour(cells, i, o)) cells.at(i + *e).keep = 1;
+    if (const ptrdiff_t* e = FindOpposedNeighbour(cells, i, o)) cells.Keep(i + *e) = 1;
   }
   return marked;
 }
@@ -170,10 +166,7 @@ std::vector<size_t> DecidePass(CCellMatrix& cells, const std::vector<size_t>& op
 // row-major order.
 std::vector<size_t> ApplyDeletions(CCellMatrix& cells, const std::vector<size_t>& marked, const Offsets& o,
                                    std::vector<uint8_t>& touched) {
-  for (size_t i : marked) {
-    MorphologyCell& cell = cells.at(i);
-    cell.set = cell.keep = cell.mark = 0;
-  }
+  for (size_t i : marked) cells.Set(i) = cells.Keep(i) = cells.Mark(i) = 0;
   std::vector<size_t> neighbours;
   for (size_t i : marked)
     for (ptrdiff_t n : o.all) {
@@ -187,7 +180,7 @@ std::vector<size_t> ApplyDeletions(CCellMatrix& cells, const std::vector<size_t>
   for (size_t j : neighbours) {
     touched[j] = 0;
     ComputeCellCode(cells, j, o);
-    if (cells.at(j).border && !cells.at(j).keep) open.push_back(j);
+    if (cells.Border(j) && !cells.Keep(j)) open.push_back(j);
   }
   std::sort(open.begin(), open.end());
   return open;
@@ -205,7 +198,7 @@ void ThinCells(CCellMatrix& cells, bool removeEdgeBumps, bool crossPress) {
       const size_t i = cells.Index(r, c);
       if (!IsSet(cells, i)) continue;
       ComputeCellCode(cells, i, o);
-      if (cells.at(i).border && !cells.at(i).keep) open.push_back(i);
+      if (cells.Border(i) && !cells.Keep(i)) open.push_back(i);
     }
   std::vector<uint8_t> touched;
   while (!open.empty()) {
