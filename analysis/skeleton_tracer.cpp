@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "interpolation/numeric_helpers.h"
+#include "core/numeric_helpers.h"
 #include "platform/com/c_locale.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "analysis/spot_removal.h"
 #include "contour/grid_contour.h"
 #include "control/zarvo_ctrl.h"
-#include "interpolation/numeric_helpers.h"
+#include "core/numeric_helpers.h"
 #include "platform/com/bstr.h"
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"

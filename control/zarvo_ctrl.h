@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "analysis/arrow_set.h"
+#include "analysis/auxiliary_control.h"
+#include "analysis/bp_network_owner.h"
 #include "components/display/display_server.h"
 #include "components/view3d/view3d_server.h"
 #include "control/appended_field.h"
 #include "control/coordinate_line.h"
+#include "core/grid.h"
 #include "interpolation/coordinate_normalization.h"
-#include "interpolation/grid.h"
 #include "platform/framework/ole_control.h"
 
 class CBPNetwork;
@@ -30,7 +32,7 @@ class CRandomInterpolator;
 class CShapeLayerWriter;
 class CSkeletonTracer;
 
-class CZarvoCtrl : public zfw::OleControl {
+class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNetworkOwner {
  public:
   CZarvoCtrl();
   // An auxiliary control made for a parent (the 3-D output, a network
@@ -43,7 +45,7 @@ class CZarvoCtrl : public zfw::OleControl {
   static int LiveControlCount();
 
   // --- Control object
-  void FreeData();
+  void FreeData() override;
   void AboutBox();
 
   // --- Regular grid
@@ -205,6 +207,28 @@ class CZarvoCtrl : public zfw::OleControl {
   void ExtendScaleForRandomPoints(float x1, float x2, float y1, float y2);
   void GetMinMaxXYFromRandomPoints(float* MinX, float* MaxX, float* MinY, float* MaxY);
 
+  // --- Neural network (network_automation.cpp)
+  void ANNBPInitialize(int InputValueCount, int outputValueCount, int TrainMaxTimes, float learningRate, float eps);
+  void ANNBPAddMaskLayerCount(int maskLayerCount);
+  void ANNBPAddNewSample();
+  void ANNBPAddInputItem(int InputValueIndexInASample, float InputValueInASample);
+  void ANNBPTrain();
+  void ANNBPSetTestInValue(int InputValueIndex, float InputValue);
+  void ANNBPGetTestOutValue(int outValueIndex, float* OutValue);
+  void ANNBPAddOutputItem(int OutputValueIndexInASample, float OutputValueInASample);
+  void ANNBPCalTestSample();
+  void ANNStop();
+  void ANNBPTrainEx1(int n);
+  void ANNBPTrainEx2();
+  void GetANNVs(int ctrlIndex, int outIndex, int outValueIndex, float* oldV, float* calV);
+
+  // --- What the network needs of its control (network_automation.cpp)
+  std::string LibraryFolder() const override;
+  void ClearTrainingStop() override { networkStop_ = false; }
+  bool TrainingStopRequested() const override { return networkStop_; }
+  void AfterTrainingEpoch(int epoch, double error, int* StopIt) override;
+  bool PumpTrainingMessages() override;
+
   // --- Morphology (morphology_automation.cpp)
   void MatMorpInitialize(int mapRow, int mapCol, int CoreElementCount);
   bool MatMorpSetItemTo1(int RowIndex, int ColIndex);
@@ -229,7 +253,7 @@ class CZarvoCtrl : public zfw::OleControl {
   void FireTPSplineDistFun(float relativeDistance, float* result, int* customed);
   void LoadCircleCellTable();
 
-  CGridContour* Engine() const { return engine_.get(); }
+  CGridContour* Engine() const override { return engine_.get(); }
   IDisplayServer* Display() const { return display_.Get(); }
   CColorClass& ColorClass() const { return *colorClass_; }
   CoordinateNormalization& Normalization() { return normalization_; }
@@ -268,11 +292,24 @@ class CZarvoCtrl : public zfw::OleControl {
   void ContourWithSmoothing(int Compensate, int CompensateValue, int method, float tolerance,
                             const char* fileMessage);
 
+  // The network road (network_automation.cpp). While a training of this
+  // control runs, calls from the host that would replace the network or
+  // start another training are refused, FreeData leaves the network until
+  // the training ends, and the control is kept alive.
+  class NetworkTraining;
+  bool RefuseWhileTraining(const char* method);
+  void TrainNetwork();
+  CZarvoCtrl& MemberControl(int index) const;
+  float CascadeOutput(int outputIndex);
+  static void TrainResidualNetwork(CZarvoCtrl& source, CZarvoCtrl& member);
+
   // The scattered road (scattered_automation.cpp, point_file_automation.cpp).
   static constexpr const char* kNotScatteredMessage = "未进行随机初始化!";
-  // Replaces the engine with one for scattered samples; nullptr, with a
-  // message and nothing changed, when the arguments cannot make one.
-  CRandomInterpolator* NewScatteredEngine(int insertLineCount, int nearPointCount, float step, float para1);
+  // Replaces the engine with one for scattered samples that grids them by
+  // method; nullptr, with a message and no engine left, when the arguments
+  // cannot make one.
+  CRandomInterpolator* NewScatteredEngine(int32_t method, int insertLineCount, int nearPointCount, float step,
+                                          float para1);
   // The interpolator that new samples go to: the engine's, else that of the
   // stream-line field's control; nullptr when neither is scattered.
   CRandomInterpolator* SampleTarget() const;
@@ -312,6 +349,8 @@ class CZarvoCtrl : public zfw::OleControl {
   ComPtr<IDisplayServer> display_;
   ComPtr<IView3DServer> view3d_;
   bool networkStop_ = false;
+  bool networkTraining_ = false;
+  bool freeNetworkAfterTraining_ = false;
   std::unique_ptr<CBPNetwork> network_;
   std::unique_ptr<CConnectedDomain> connectedDomain_;
 };

@@ -8,9 +8,7 @@
 // strict); 2 when the script could not run.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <string>
 
 #include "host/script.h"
 #include "host/session.h"
@@ -18,17 +16,33 @@
 
 namespace {
 
-bool ReadScript(const char* path, std::string* text) {
-  std::ostringstream content;
-  if (std::strcmp(path, "-") == 0) {
-    content << std::cin.rdbuf();
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    content << in.rdbuf();
+// A longer line is taken for a file that is not a script (or a device
+// without line ends): reading stops there.
+constexpr size_t kMaxLineBytes = size_t{1} << 20;
+
+// The whole script; false with the reason in *error when it cannot be read.
+bool ReadScript(const char* path, std::string* text, std::string* error) {
+  const bool standardInput = std::strcmp(path, "-") == 0;
+  FILE* file = standardInput ? stdin : std::fopen(path, "rb");
+  if (!file) {
+    *error = std::string("cannot read ") + path;
+    return false;
   }
-  *text = content.str();
-  return true;
+  char block[65536];
+  size_t lineStart = 0;
+  int lineNumber = 1;
+  size_t n;
+  while (error->empty() && (n = std::fread(block, 1, sizeof block, file)) > 0) {
+    const size_t from = text->size();
+    text->append(block, n);
+    for (size_t i = from; i < text->size(); ++i)
+      if ((*text)[i] == '\n') lineStart = i + 1, ++lineNumber;
+    if (text->size() - lineStart > kMaxLineBytes)
+      *error = std::string(path) + ":" + std::to_string(lineNumber) + ": the line is longer than 1 MiB";
+  }
+  if (error->empty() && std::ferror(file)) *error = std::string("cannot read ") + path;
+  if (!standardInput) std::fclose(file);
+  return error->empty();
 }
 
 }  // namespace
@@ -45,9 +59,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zarvo-host [--strict] SCRIPT\n");
     return 2;
   }
-  std::string text;
-  if (!ReadScript(path, &text)) {
-    std::fprintf(stderr, "zarvo-host: cannot read %s\n", path);
+  std::string text, error;
+  if (!ReadScript(path, &text, &error)) {
+    std::fprintf(stderr, "zarvo-host: %s\n", error.c_str());
     return 2;
   }
   std::vector<host::ParseError> errors;

@@ -11,9 +11,9 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "interpolation/grid.h"
+#include "core/grid.h"
+#include "core/random_point.h"
 #include "interpolation/node_cell.h"
-#include "interpolation/random_point.h"
 
 class CPointBinGrid;
 class CZarvoCtrl;
@@ -39,6 +39,9 @@ class CRandomInterpolator {
   static const char* MethodName(int32_t code);
   // Whether GridSamples can run the method of a code in this build.
   static bool CanGrid(int32_t code);
+  // Whether the method of a code searches the node grid by the rings of the
+  // neighbour-ring table, which must then reach across the grid.
+  static bool WalksRings(int32_t code);
 
   CRandomInterpolator(float step, CZarvoCtrl* owner);
   CRandomInterpolator(const CRandomInterpolator&) = delete;

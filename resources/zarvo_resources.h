@@ -13,5 +13,7 @@ std::map<int, std::string_view> ZarvoBitmaps();
 const zfw::DialogTemplate& AboutDialogTemplate();
 const zfw::DialogTemplate& PropertyPageTemplate();
 
-// The type library's text.
+// The type library's text, and the methods that the dispatch map answers
+// otherwise than the type library declares them.
 extern const std::string_view kZarvoTypeLibrary;
+extern const std::string_view kZarvoDispatchDifferences;

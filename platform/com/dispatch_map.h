@@ -1,6 +1,8 @@
 // The dispatch map: a table of {name, DISPID, member function}. One adapter
 // turns a member function's C++ signature into the argument checks and
 // conversions of IDispatch::Invoke, so no method unpacks VARIANTs by hand.
+// A class whose interface is declared in a type library lists only the
+// members it implements; the map answers every other declared method itself.
 //
 // Parameter types: short (I2), int (I4), float (R4), double (R8), bool (BOOL),
 // BSTR or const BSTR& (BSTR), and pointers to them for the by-reference forms
@@ -16,9 +18,11 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/com/dispatch.h"
 #include "platform/com/dispatch_exception.h"
+#include "platform/com/type_library.h"
 #include "platform/com/variant.h"
 
 struct DispatchEntry {
@@ -26,9 +30,14 @@ struct DispatchEntry {
   DISPID dispid;
   VARTYPE result;  // VT_EMPTY for none
   std::span<const VARTYPE> params;
+  HRESULT (*invoke)(const DispatchEntry& entry, void* object, DISPPARAMS* params, VARIANT* result,
+                    UINT* argError);
+
   // Checks and converts the arguments and calls the member on object; an
   // exception from the member comes back out of here.
-  HRESULT (*invoke)(void* object, DISPPARAMS* params, VARIANT* result, UINT* argError);
+  HRESULT Invoke(void* object, DISPPARAMS* params, VARIANT* result, UINT* argError) const {
+    return invoke(*this, object, params, result, argError);
+  }
 };
 
 namespace dispatch_detail {
@@ -206,7 +215,7 @@ HRESULT Call(void* object, DISPPARAMS* dp, VARIANT* result, UINT* argError,
 }
 
 template <class T, auto M>
-HRESULT Invoke(void* object, DISPPARAMS* dp, VARIANT* result, UINT* argError) {
+HRESULT Invoke(const DispatchEntry&, void* object, DISPPARAMS* dp, VARIANT* result, UINT* argError) {
   using Traits = Member<decltype(M)>;
   if (!dp) return E_POINTER;
   if (dp->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
@@ -230,12 +239,36 @@ constexpr DispatchEntry DispMethod(std::string_view name, DISPID dispid) {
 // A dispatch map: its entries in DISPID order.
 class DispatchMap {
  public:
-  constexpr explicit DispatchMap(std::span<const DispatchEntry> entries) : entries_(entries) {}
+  // Exactly the given entries.
+  explicit DispatchMap(std::span<const DispatchEntry> entries);
+
+  // One entry per method that `declared` lists: the implemented entry of its
+  // DISPID, or, where the class implements none, an entry that checks the
+  // call's arguments against the declared signature and then ends with an
+  // automation exception carrying E_NOTIMPL. An implemented entry whose name
+  // or signature differs from its declaration answers E_UNEXPECTED instead of
+  // running; one at a DISPID that is not declared is left out.
+  DispatchMap(std::span<const DispatchEntry> implemented, InterfaceInfo declared);
+
+  // The map of the interface dispatchIid of a type library's text, as above,
+  // with the methods of `differences` (method lines of the type library's
+  // text) in place of the declared ones where the map answers otherwise than
+  // the type library says. When either text does not parse or the library
+  // has no such interface, the map holds the implemented entries alone.
+  static DispatchMap FromTypeLibrary(std::span<const DispatchEntry> implemented,
+                                     std::string_view typeLibrary, REFIID dispatchIid,
+                                     std::string_view differences = {});
+
+  // The entries point into the map.
+  DispatchMap(const DispatchMap&) = delete;
+  DispatchMap& operator=(const DispatchMap&) = delete;
 
   std::span<const DispatchEntry> Entries() const { return entries_; }
   const DispatchEntry* Find(DISPID dispid) const;
   const DispatchEntry* Find(std::string_view name) const;  // case-insensitive
 
  private:
-  std::span<const DispatchEntry> entries_;
+  InterfaceInfo declared_;
+  std::vector<std::vector<VARTYPE>> declaredParams_;  // per declared method
+  std::vector<DispatchEntry> entries_;
 };

@@ -3,6 +3,7 @@
 #include "platform/com/c_locale.h"
 #include "platform/com/single_interface_object.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
@@ -110,6 +111,15 @@ bool ParseMethod(std::string_view line, MethodInfo* method, std::string* fault) 
   return true;
 }
 
+// Takes the first line off text; false when nothing is left.
+bool NextLine(std::string_view* text, std::string_view* line) {
+  if (text->empty()) return false;
+  size_t newline = text->find('\n');
+  *line = text->substr(0, newline);
+  *text = newline == std::string_view::npos ? std::string_view() : text->substr(newline + 1);
+  return true;
+}
+
 bool ParseGuidWord(const std::string& word, GUID* guid, std::string* fault) {
   auto parsed = GuidFromString(word);
   if (!parsed) {
@@ -183,11 +193,9 @@ std::unique_ptr<TypeLibrary> ParseTypeLibrary(std::string_view text, std::string
     return nullptr;
   };
 
-  while (!text.empty()) {
+  std::string_view line;
+  while (NextLine(&text, &line)) {
     ++lineNumber;
-    size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
     line = WithoutComment(line);
     Words words(line);
     std::string keyword;
@@ -251,6 +259,35 @@ std::unique_ptr<TypeLibrary> ParseTypeLibrary(std::string_view text, std::string
       return fail("coclass " + c.name + " names an unknown source interface");
   }
   return library;
+}
+
+bool ReplaceMethods(InterfaceInfo* itf, std::string_view lines, std::string* error) {
+  std::vector<MethodInfo> methods = itf->methods;
+  int lineNumber = 0;
+  std::string fault;
+  std::string_view line;
+  while (NextLine(&lines, &line)) {
+    ++lineNumber;
+    line = WithoutComment(line);
+    std::string first;
+    if (!Words(line).Next(&first)) continue;
+    MethodInfo method;
+    if (!ParseMethod(line, &method, &fault)) {
+      if (error) *error = "line " + std::to_string(lineNumber) + ": " + fault;
+      return false;
+    }
+    auto declared = std::find_if(methods.begin(), methods.end(),
+                                 [&](const MethodInfo& m) { return m.dispid == method.dispid; });
+    if (declared == methods.end()) {
+      if (error)
+        *error = "line " + std::to_string(lineNumber) + ": " + itf->name + " has no DISPID " +
+                 std::to_string(method.dispid);
+      return false;
+    }
+    *declared = std::move(method);
+  }
+  itf->methods = std::move(methods);
+  return true;
 }
 
 namespace {

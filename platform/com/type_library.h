@@ -70,6 +70,12 @@ struct TypeLibrary {
 // the fault in *error.
 std::unique_ptr<TypeLibrary> ParseTypeLibrary(std::string_view text, std::string* error);
 
+// Puts each method of `lines` (method lines of the text form above, with
+// comments) in place of the interface's method of the same DISPID. On failure
+// returns false, names the line and the fault in *error and leaves the
+// interface as it was.
+bool ReplaceMethods(InterfaceInfo* itf, std::string_view lines, std::string* error);
+
 // Parses a type name of the text form ("PI4"); VT_ILLEGAL_TYPE when unknown.
 constexpr VARTYPE VT_ILLEGAL_TYPE = 0xFFFF;
 VARTYPE ParseVarType(std::string_view name);

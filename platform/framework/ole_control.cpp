@@ -77,7 +77,7 @@ HRESULT OleControl::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* 
   // to it from inside (a message box or a modal dialog may re-enter it).
   AddRef();
   HRESULT hr = GuardAutomationCall(
-      exception, [&] { return entry->invoke(DispatchTarget(), params, result, argError); });
+      exception, [&] { return entry->Invoke(DispatchTarget(), params, result, argError); });
   Release();
   return hr;
 }

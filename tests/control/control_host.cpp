@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
+#include "dispatch_check.h"
 #include "platform/com/runtime.h"
 
 ControlHost::ControlHost() {
@@ -12,17 +11,7 @@ ControlHost::ControlHost() {
 }
 
 HRESULT ControlHost::CallId(DISPID id, std::vector<Variant> args, Variant* result, SCODE* scode) {
-  std::reverse(args.begin(), args.end());
-  DISPPARAMS params{args.empty() ? nullptr : static_cast<VARIANTARG*>(args.data()), nullptr,
-                    static_cast<UINT>(args.size()), 0};
-  EXCEPINFO info{};
-  UINT argError = 0;
-  Variant ignored;
-  HRESULT hr = control_->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, result ? result : &ignored,
-                                &info, &argError);
-  if (hr == DISP_E_EXCEPTION && scode) *scode = info.scode;
-  ClearExcepInfo(&info);
-  return hr;
+  return InvokeById(control_.Get(), id, std::move(args), result, scode);
 }
 
 HRESULT ControlHost::Call(const char* name, std::vector<Variant> args, Variant* result, SCODE* scode) {

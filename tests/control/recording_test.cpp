@@ -221,6 +221,11 @@ TEST_F(Recorded, TheViewMappingIsCheckedStoredAndPassedOn) {
   host.Call("GetRealPosFromScrPos", {Variant::I4(200), Variant::I4(0), Ref(x), Ref(y)});
   EXPECT_EQ(x, 10);
   EXPECT_EQ(y, 5);
+  // Pixels far outside the picture: the height less the pixel does not wrap.
+  host.Call("GetRealPosFromScrPos", {Variant::I4(0), Variant::I4(-2147483647 - 1), Ref(x), Ref(y)});
+  EXPECT_FLOAT_EQ(y, 10 * (100 + 2147483648.0f) / 100 - 5);
+  host.Call("GetRealPosFromScrPos", {Variant::I4(0), Variant::I4(2147483647), Ref(x), Ref(y)});
+  EXPECT_FLOAT_EQ(y, 10 * (100 - 2147483647.0f) / 100 - 5);
   host.Call("SetDefaultPositionValus", {Variant::I4(200), Variant::I4(0), Variant::R4(0), Variant::R4(10),
                                         Variant::R4(-5), Variant::R4(5)});
   x = y = -99;
@@ -231,21 +236,31 @@ TEST_F(Recorded, TheViewMappingIsCheckedStoredAndPassedOn) {
 
 TEST_F(Recorded, CoordinateLinesAreBuiltFromTheirBoundsOrRefused) {
   ControlHost host;
-  auto build = [&](float xEnd, float sub) {
+  auto build = [&](float xEnd, float yEnd, float sub) {
     State().calls.clear();
     boxes_.Clear();
-    host.Call("InitializeCoordinatesLines",
-              {Variant::R4(0), Variant::R4(xEnd), Variant::R4(0), Variant::R4(4), Variant::R4(4), Variant::R4(sub)});
+    host.Call("InitializeCoordinatesLines", {Variant::R4(0), Variant::R4(xEnd), Variant::R4(0), Variant::R4(yEnd),
+                                             Variant::R4(4), Variant::R4(sub)});
     return State().Matching("Display.RealToScreen").size() / 2;  // two ends a line
   };
-  // Borders 4, vertical lines at 0, 2, 4, 6, 8, 10, horizontal ones at 0, 2, 4.
-  EXPECT_EQ(build(10, 2), 13u);
-  EXPECT_TRUE(boxes_.Boxes().empty());
+  // Four borders, then the grid lines i · sub in 4-byte reals up to the one
+  // past the end: 10 · 0.1f rounds to 1 and so still draws the line at 1.
+  const struct {
+    float xEnd, yEnd, sub;
+    size_t lines;
+  } cases[] = {
+      {10, 4, 2, 4 + 6 + 3},       {1, 1, 0.1f, 4 + 11 + 11}, {1, 4, 0.2f, 4 + 6 + 21},
+      {3, 0.3f, 0.3f, 4 + 11 + 2}, {0.7f, 4, 0.1f, 4 + 8 + 41}, {1, 1, 1.0f / 3, 4 + 4 + 4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(build(c.xEnd, c.yEnd, c.sub), c.lines) << c.xEnd << " " << c.yEnd << " by " << c.sub;
+    EXPECT_TRUE(boxes_.Boxes().empty());
+  }
   for (float sub : {0.0f, -1.0f, NAN, 1e-6f}) {
-    EXPECT_EQ(build(10, sub), 0u) << sub;
+    EXPECT_EQ(build(10, 4, sub), 0u) << sub;
     EXPECT_EQ(boxes_.Boxes().size(), 1u) << sub;
   }
-  EXPECT_EQ(build(INFINITY, 2), 0u);
+  EXPECT_EQ(build(INFINITY, 4, 2), 0u);
   EXPECT_EQ(boxes_.Boxes().size(), 1u);
 }
 

@@ -69,3 +69,24 @@ TEST(TypeLibrary, RefusesBrokenTextWithTheLineAndTheReason) {
   std::string error;
   EXPECT_FALSE(ParseTypeLibrary("", &error));
 }
+
+TEST(TypeLibrary, ReplacesMethodsOfTheSameDispidOrChangesNothing) {
+  auto library = ParseTypeLibrary(kLibrary, nullptr);
+  ASSERT_TRUE(library);
+  InterfaceInfo demo = *library->FindInterface("_DDemo");
+  std::string error;
+  ASSERT_TRUE(ReplaceMethods(&demo, "# answered otherwise\n\n  3 R4 Total(I4 from)  # not I4\n", &error)) << error;
+  ASSERT_EQ(demo.methods.size(), 3u);
+  const MethodInfo* total = demo.FindByDispid(3);
+  EXPECT_EQ(total->name, "Total");
+  EXPECT_EQ(total->result, VT_R4);
+  ASSERT_EQ(total->params.size(), 1u);
+  EXPECT_EQ(demo.FindByDispid(5)->name, "Get");
+
+  for (const char* broken : {"5 void Get()\n4 void Missing()\n", "5 void Get(Q4 x)\n"}) {
+    const InterfaceInfo before = demo;
+    EXPECT_FALSE(ReplaceMethods(&demo, broken, &error)) << broken;
+    EXPECT_NE(error.find("line "), std::string::npos) << error;
+    EXPECT_EQ(demo.FindByDispid(5)->params.size(), 3u) << "a refused text changes nothing";
+  }
+}

@@ -92,8 +92,6 @@ constexpr DispatchEntry kEntries[] = {
     DISP_FUNCTION(TestControl, Train, 11),     DISP_FUNCTION(TestControl, Kernel, 12),
     DISP_FUNCTION(TestControl, Exhaust, 13),   DISP_FUNCTION(TestControl, Twice, 14),
 };
-constexpr DispatchMap kDispatchMap{kEntries};
-
 IUnknown* CreateTestControl() { return static_cast<IDispatch*>(new TestControl()); }
 
 class TestControlFactory final : public zfw::OleObjectFactory {
@@ -110,7 +108,10 @@ TestControlFactory factory;
 
 }  // namespace
 
-const DispatchMap& TestControl::GetDispatchMap() const { return kDispatchMap; }
+const DispatchMap& TestControl::GetDispatchMap() const {
+  static const DispatchMap map{kEntries};
+  return map;
+}
 
 ZFW_DEFINE_MODULE(TestModule)
 ZFW_IMPLEMENT_CLASS_OBJECT_EXPORTS()
