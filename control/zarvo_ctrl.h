@@ -243,6 +243,22 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
                       short Vertical, short numOfLabel);
   void Set3DLineSize(int LineSize);
 
+  // --- Morphology (morphology_automation.cpp)
+  void MatMorpInitialize(int mapRow, int mapCol, int CoreElementCount);
+  bool MatMorpSetItemTo1(int RowIndex, int ColIndex);
+  void MatMorpCalSkeleton(int dilationPara);
+  short MatMorpGetSkeletonElement(int RowIndex, int ColIndex);
+  void MatMorpDeleteSpots(int RadLength);
+  void MatMorpGradToSHPLine(const BSTR& Path, int withGradValue, float x1, float x2, float y1, float y2);
+  void MatMorpGradToSHPPolygons(const BSTR& Path, int Densify, float x1, float x2, float y1, float y2);
+  void MatMorpDeleteSmallBranches();
+  short MatMorpGetElement(int row, int col);
+  void MatMorpSetCrossPressOn(int crossPress);
+  void MatMorpSetItemValue(int RowIndex, int ColIndex, float value);
+  void MatMorpSetSimplifyLine(int simplify);
+  void MatMorpSetSpotThreshold(float threshold);
+  float MatMorpGetElementValue(int r, int c);
+
   // --- For the engines and tools of this control
   // Copies the engine's lines into the display component: 0 when nothing was
   // handed over, 1 with the grid's corners, 2 for lines only.
