@@ -205,6 +205,15 @@ class CZarvoCtrl : public zfw::OleControl {
   void ExtendScaleForRandomPoints(float x1, float x2, float y1, float y2);
   void GetMinMaxXYFromRandomPoints(float* MinX, float* MaxX, float* MinY, float* MaxY);
 
+  // --- Connected domains (connected_domain_automation.cpp)
+  void InitializeConnectedDomain(int RowCount, int ColCount);
+  void SetConnectedDomainPointTo1(int RowIndex, int ColIndex);
+  void SearchConnectedDomain(const BSTR& VisneType);
+  int GetConnectedDomainGroupCount();
+  int GetConnectedDomainGroupIndex(int row, int col);
+  int GetConnectedDomainPtCntInGroup(int groupIndex);
+  void GetConnectedDomainPntFromGroup(int groupIndex, int PointIndex, int* RowIndex, int* ColIndex);
+
   // --- For the engines and tools of this control
   // Copies the engine's lines into the display component: 0 when nothing was
   // handed over, 1 with the grid's corners, 2 for lines only.
