@@ -29,6 +29,7 @@ class CGridContour;
 class CRandomInterpolator;
 class CShapeLayerWriter;
 class CSkeletonTracer;
+class CTinContourEngine;
 
 class CZarvoCtrl : public zfw::OleControl {
  public:
@@ -205,6 +206,17 @@ class CZarvoCtrl : public zfw::OleControl {
   void ExtendScaleForRandomPoints(float x1, float x2, float y1, float y2);
   void GetMinMaxXYFromRandomPoints(float* MinX, float* MaxX, float* MinY, float* MaxY);
 
+  // --- Large sparse matrices and customised triangulations (mesh_automation.cpp)
+  void InitialLargeSparseMatrix(int RowCount, int ColCount, float XStart, float XEnd, float YStart, float YEnd,
+                                float step);
+  int AddLargeSparseMatrixPoint(int RowIndex, int ColIndex, float value);
+  void CalculateLargeSparseMatrix();
+  void SmoothLargeSparseMatrix(int times, int crude);
+  void InitializeForCustomizedTIN(float step);
+  void AddCustomizedTINPoint(float x, float y, float value);
+  void AddTriangleToCustomizedTIN(int pointIndex1, int pointIndex2, int pointIndex3);
+  void CalculateForCustomizedTIN();
+
   // --- Connected domains (connected_domain_automation.cpp)
   void InitializeConnectedDomain(int RowCount, int ColCount);
   void SetConnectedDomainPointTo1(int RowIndex, int ColIndex);
@@ -260,6 +272,14 @@ class CZarvoCtrl : public zfw::OleControl {
   void WriteContourPolygonsTab();
   void ContourWithSmoothing(int Compensate, int CompensateValue, int method, float tolerance,
                             const char* fileMessage);
+
+  // The mesh road (mesh_automation.cpp): FreeData, then a 5 × 5 grid engine
+  // in mesh mode; false, with a message, when the step cannot make one.
+  bool NewMeshEngine(const char* method, float step);
+  CTinContourEngine* Mesh() const;
+  // Sorts the custom levels, builds the mesh's level list from them or the
+  // step, and makes the emptied line list the mesh's.
+  void BindMeshLevelsAndLines();
 
   // The scattered road (scattered_automation.cpp, point_file_automation.cpp).
   static constexpr const char* kNotScatteredMessage = "未进行随机初始化!";
