@@ -7,6 +7,7 @@
 // always empty). Callers rely on both orders and on the empty last group.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -42,7 +43,9 @@ class CConnectedDomain {
 
   // Marks the cell as set; a cell outside the grid is ignored. A cell set
   // after a search has no group until the next search.
-  void SetCell(int32_t row, int32_t col);
+  void SetCell(int32_t row, int32_t col) {
+    if (Contains(row, col)) set_[Place(row, col)] = 1;
+  }
 
   // Labels the set cells afresh: whatever an earlier search left is dropped
   // first, so a search gives the same result as one on a new grid. When
@@ -67,24 +70,41 @@ class CConnectedDomain {
     int32_t row, col;
   };
 
+  // The place of a cell in the framed layout of set_ and tag_.
+  size_t Place(int32_t row, int32_t col) const {
+    return static_cast<size_t>(row + 1) * stride_ + static_cast<size_t>(col + 1);
+  }
   static std::span<const Offset> OffsetsOf(Neighbourhood neighbourhood);
   void DropResults();
-  void ScanCells(std::span<const Offset> offsets);
-  void LabelCell(int32_t cell, const int32_t* touched, int n);
+  template <int kTouched>
+  void ScanCells(const ptrdiff_t* deltas);
+  void LabelCell(size_t place, const int32_t* touched, int n);
   int32_t FindDomainRoot(int32_t node);
   void NumberGroups();
 
   int32_t rows_ = 0;
   int32_t cols_ = 0;
-  // Per cell, row-major: the set flag (set when above 0) and the cell's node.
+  // The cells lie row-major inside a frame of one row above and one column
+  // on either side that is never set, so that the scan reads the
+  // neighbours of any cell without bounds checks.
+  size_t stride_ = 0;
+  // Per place: the set flag (set when above 0), and the tag: the node that
+  // a search gave the cell, kNone before.
   std::vector<int8_t> set_;
-  std::vector<int32_t> nodeOf_;
-  // Per node, in creation order: its parent (kNone for a root) and, once the
-  // groups are numbered, the number of its group.
+  std::vector<int32_t> tag_;
+  // Per node, in creation order, while a search runs: its parent (kNone for
+  // a root; a parent is always made after its children) and the number of
+  // cells that hold it.
   std::vector<int32_t> parent_;
+  std::vector<int32_t> cellsOf_;
+  // After a search, label_[node + 1] is the group of a node; label_[0]
+  // stands for no node.
   std::vector<int32_t> label_;
   // The cells of group g are groupCells_[groupStart_[g] … groupStart_[g + 1]),
-  // as row-major cell indices.
+  // as row-major cell indices; the starts are made by the search, the list
+  // when a group's cells are first read.
   std::vector<int32_t> groupStart_;
-  std::vector<int32_t> groupCells_;
+  mutable std::vector<int32_t> groupCells_;
+  mutable bool listed_ = false;
+  void ListGroupCells() const;
 };

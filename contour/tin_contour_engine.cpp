@@ -160,20 +160,21 @@ void CTinContourEngine::AppendLevelMarks(float z0, float z1) {
   const std::vector<float>& L = levels_;
   const float lo = std::min(z0, z1), hi = std::max(z0, z1);
   if (L.empty() || lo > L.back() || hi < L.front()) return;
-  size_t first, last;
+  // first: the lowest level in [lo, hi]; reach: the lowest one at or after
+  // it that is at least hi.
+  size_t first, reach;
   if (levelsAscending_) {
     first = static_cast<size_t>(std::lower_bound(L.begin(), L.end(), lo) - L.begin());
     if (first == L.size() || L[first] > hi) return;
-    const auto reach = static_cast<size_t>(std::lower_bound(L.begin() + first, L.end(), hi) - L.begin());
-    last = reach == L.size() ? L.size() - 1 : std::max(first, reach == 0 ? 0 : reach - 1);
+    reach = static_cast<size_t>(std::lower_bound(L.begin() + first, L.end(), hi) - L.begin());
   } else {
     first = static_cast<size_t>(std::find_if(L.begin(), L.end(), [&](float l) { return lo <= l && l <= hi; }) -
                                 L.begin());
     if (first == L.size()) return;
-    const auto reach =
-        static_cast<size_t>(std::find_if(L.begin() + first, L.end(), [&](float l) { return l >= hi; }) - L.begin());
-    last = reach == L.size() ? L.size() - 1 : std::max(first, reach == 0 ? 0 : reach - 1);
+    reach = static_cast<size_t>(std::find_if(L.begin() + first, L.end(), [&](float l) { return l >= hi; }) -
+                                L.begin());
   }
+  const size_t last = reach == L.size() ? L.size() - 1 : std::max(first, reach == 0 ? 0 : reach - 1);
   for (size_t k = first; k <= last; ++k)
     if (lo <= L[k] && L[k] <= hi) marks_.push_back({L[k]});
 }

@@ -159,9 +159,10 @@ TEST(ConnectedDomain, ASecondSearchStartsAfreshAndLaterCellsWaitForIt) {
   domain.SetCell(1, 1);
   EXPECT_EQ(domain.GetGroupIndex(1, 1), -1) << "set after the search";
   EXPECT_EQ(domain.GroupSize(0), 1) << "the results of the search stand";
+  EXPECT_EQ(GroupCells(domain, 3), (Cells{{2, 2}}));
   domain.Search(N::kCorner);
   EXPECT_EQ(domain.GroupCount(), 2);
-  EXPECT_EQ(domain.GroupSize(0), 5);
+  EXPECT_EQ(GroupCells(domain, 0), (Cells{{0, 0}, {0, 2}, {1, 1}, {2, 0}, {2, 2}}));
   domain.Search(N::kEdge);
   EXPECT_EQ(domain.GroupCount(), 6) << "the same as on a new grid";
   EXPECT_EQ(domain.GetGroupIndex(1, 1), 2);
