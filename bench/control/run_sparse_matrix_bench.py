@@ -17,23 +17,18 @@ import json
 import math
 import os
 import subprocess
+import sys
 import tempfile
 import time
 
 import numpy as np
 from contourpy import contour_generator
 
+# The surface of the grid contour benchmark, beside this folder.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "contour"))
+from run_contour_bench import franke  # noqa: E402
+
 STEP = 5.0
-
-
-def franke(n):
-    t = np.linspace(0.0, 1.0, n)
-    x, y = np.meshgrid(t, t)
-    f = (0.75 * np.exp(-((9 * x - 2) ** 2 + (9 * y - 2) ** 2) / 4)
-         + 0.75 * np.exp(-((9 * x + 1) ** 2) / 49 - (9 * y + 1) / 10)
-         + 0.5 * np.exp(-((9 * x - 7) ** 2 + (9 * y - 3) ** 2) / 4)
-         - 0.2 * np.exp(-((9 * x - 4) ** 2) - (9 * y - 7) ** 2))
-    return (f - f.min()) / (f.max() - f.min()) * 100.0
 
 
 def run_ours(bench, path, n, env):
