@@ -46,6 +46,9 @@ void CConnectedDomain::Search(Neighbourhood neighbourhood) {
     if (o.row < 0 || (o.row == 0 && o.col < 0))
       deltas[earlier++] = static_cast<ptrdiff_t>(o.row) * static_cast<ptrdiff_t>(stride_) + o.col;
   try {
+    // Room for the nodes of most masks at once; reserving touches no memory.
+    parent_.reserve(set_.size() / 2);
+    cellsOf_.reserve(set_.size() / 2);
     if (earlier == 4)
       ScanCells<4>(deltas);
     else
@@ -57,8 +60,9 @@ void CConnectedDomain::Search(Neighbourhood neighbourhood) {
   }
 }
 
+// The tags stay: the scan gives every cell its tag before any later cell
+// reads it, and the frame's tags are never changed.
 void CConnectedDomain::DropResults() {
-  std::fill(tag_.begin(), tag_.end(), kNone);
   std::vector<int32_t>().swap(parent_);
   std::vector<int32_t>().swap(cellsOf_);
   std::vector<int32_t>().swap(label_);
@@ -69,18 +73,35 @@ void CConnectedDomain::DropResults() {
 
 // kTouched 4 is the neighbourhood of all eight, where the cell above
 // touches the three other earlier neighbours: when it holds a node, they
-// are in its group already.
+// are in its group already. With two earlier neighbours, only two different
+// nodes need the general step.
 template <int kTouched>
 void CConnectedDomain::ScanCells(const ptrdiff_t* deltas) {
   const ptrdiff_t above = -static_cast<ptrdiff_t>(stride_);
   for (int32_t r = 0; r < rows_; ++r) {
     const size_t rowStart = Place(r, 0);
     for (size_t place = rowStart; place < rowStart + static_cast<size_t>(cols_); ++place) {
-      if (set_[place] <= 0) continue;
+      if (set_[place] <= 0) {
+        tag_[place] = kNone;
+        continue;
+      }
       if constexpr (kTouched == 4) {
         if (const int32_t node = tag_[place + above]; node != kNone) {
           tag_[place] = node;
           ++cellsOf_[node];
+          continue;
+        }
+      }
+      if constexpr (kTouched == 2) {
+        const int32_t a = tag_[place + deltas[0]], b = tag_[place + deltas[1]];
+        if (a == b || b == kNone || a == kNone) {
+          const int32_t node = a == kNone ? b : a;
+          if (node == kNone) {
+            LabelCell(place, nullptr, 0);
+          } else {
+            tag_[place] = node;
+            ++cellsOf_[node];
+          }
           continue;
         }
       }
