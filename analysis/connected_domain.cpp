@@ -46,9 +46,10 @@ void CConnectedDomain::Search(Neighbourhood neighbourhood) {
     if (o.row < 0 || (o.row == 0 && o.col < 0))
       deltas[earlier++] = static_cast<ptrdiff_t>(o.row) * static_cast<ptrdiff_t>(stride_) + o.col;
   try {
-    // Room for the nodes of most masks at once; reserving touches no memory.
-    parent_.reserve(set_.size() / 2);
-    cellsOf_.reserve(set_.size() / 2);
+    // Room for the nodes of most masks at once, within bounds.
+    const size_t room = std::min(set_.size() / 2, size_t{1} << 22);
+    parent_.reserve(room);
+    cellsOf_.reserve(room);
     if (earlier == 4)
       ScanCells<4>(deltas);
     else
