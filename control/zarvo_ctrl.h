@@ -32,6 +32,7 @@ class CGridContour;
 class CRandomInterpolator;
 class CShapeLayerWriter;
 class CSkeletonTracer;
+class CTinContourEngine;
 
 class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNetworkOwner {
  public:
@@ -259,6 +260,26 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void MatMorpSetSpotThreshold(float threshold);
   float MatMorpGetElementValue(int r, int c);
 
+  // --- Large sparse matrices and customised triangulations (mesh_automation.cpp)
+  void InitialLargeSparseMatrix(int RowCount, int ColCount, float XStart, float XEnd, float YStart, float YEnd,
+                                float step);
+  int AddLargeSparseMatrixPoint(int RowIndex, int ColIndex, float value);
+  void CalculateLargeSparseMatrix();
+  void SmoothLargeSparseMatrix(int times, int crude);
+  void InitializeForCustomizedTIN(float step);
+  void AddCustomizedTINPoint(float x, float y, float value);
+  void AddTriangleToCustomizedTIN(int pointIndex1, int pointIndex2, int pointIndex3);
+  void CalculateForCustomizedTIN();
+
+  // --- Connected domains (connected_domain_automation.cpp)
+  void InitializeConnectedDomain(int RowCount, int ColCount);
+  void SetConnectedDomainPointTo1(int RowIndex, int ColIndex);
+  void SearchConnectedDomain(const BSTR& VisneType);
+  int GetConnectedDomainGroupCount();
+  int GetConnectedDomainGroupIndex(int row, int col);
+  int GetConnectedDomainPtCntInGroup(int groupIndex);
+  void GetConnectedDomainPntFromGroup(int groupIndex, int PointIndex, int* RowIndex, int* ColIndex);
+
   // --- For the engines and tools of this control
   // Copies the engine's lines into the display component: 0 when nothing was
   // handed over, 1 with the grid's corners, 2 for lines only.
@@ -322,6 +343,14 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   std::vector<CContourLine> ContourNodeGrid(int rows, int cols, const std::vector<float>& x,
                                             const std::vector<float>& y, const std::vector<float>& z);
   void SendContourLinesTo3D(const std::vector<CContourLine>& lines);
+
+  // The mesh road (mesh_automation.cpp): FreeData, then a 5 × 5 grid engine
+  // in mesh mode; false, with a message, when the step cannot make one.
+  bool NewMeshEngine(const char* method, float step);
+  CTinContourEngine* Mesh() const;
+  // Sorts the custom levels, builds the mesh's level list from them or the
+  // step, and makes the emptied line list the mesh's.
+  void BindMeshLevelsAndLines();
 
   // The scattered road (scattered_automation.cpp, point_file_automation.cpp).
   static constexpr const char* kNotScatteredMessage = "未进行随机初始化!";
