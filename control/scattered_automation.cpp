@@ -10,6 +10,7 @@
 #include "analysis/stream_line_field.h"
 #include "contour/grid_contour.h"
 #include "control/zarvo_ctrl.h"
+#include "interpolation/least_squares_fits.h"
 #include "interpolation/random_interpolator.h"
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"
@@ -152,6 +153,17 @@ void CZarvoCtrl::InitialRandomMShepard(int insertLineCount, int nearPointCount, 
 void CZarvoCtrl::InitialRandomDQR(int insertLineCount, float step) {
   if (CRandomInterpolator* s = NewScatteredEngine(insertLineCount, -1, step, -1.0f))
     SelectMethod(*s, CRandomInterpolator::kDQR, 2);
+}
+
+float CZarvoCtrl::GetTestV() {
+  CQuadSurfaceFit fit(6, 3);
+  fit.SetPoint(0, 1, 2, 5);
+  fit.SetPoint(1, 3, 3, 7);
+  fit.SetPoint(2, 2, 1, 4);
+  fit.AccumulateSums();
+  fit.BuildNormalEquations();
+  fit.Solve();
+  return fit.Evaluate(2, 1);
 }
 
 // ---- Samples

@@ -198,6 +198,7 @@ class CZarvoCtrl : public zfw::OleControl {
   void InitialRandomLocalTPSpline(int insertLineCount, int nearPointCount, float step, float SplineFai, int Smooth);
   void InitialRandomMShepard(int insertLineCount, int nearPointCount, float step, int Smooth);
   void InitialRandomDQR(int insertLineCount, float step);
+  float GetTestV();
 
   // --- Point files and sample extents (point_file_automation.cpp)
   int AddRandomPointsFromFile(BSTR* Path);

@@ -141,6 +141,7 @@ constexpr DispatchEntry kZarvoMethods[] = {
     DISP_FUNCTION(CZarvoCtrl, CreateMapInfoTABFile, 211),
     DISP_FUNCTION(CZarvoCtrl, Nop3, 212),
     DISP_FUNCTION(CZarvoCtrl, InitialRandomMShepard, 223),
+    DISP_FUNCTION(CZarvoCtrl, GetTestV, 224),
     DISP_FUNCTION(CZarvoCtrl, InitialRandomDQR, 225),
     DISP_FUNCTION(CZarvoCtrl, InterAddNewLine, 242),
     DISP_FUNCTION(CZarvoCtrl, InterAddPoint, 243),

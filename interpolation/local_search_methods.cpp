@@ -94,10 +94,6 @@ bool CRandomInterpolator::GridByLocalSearch(int nearCount) {
 
 void CRandomInterpolator::InterpolateUnknownNodes(int nearCount) {
   const int rows = rowCount, cols = colCount;
-  std::vector<double> xs(static_cast<size_t>(cols)), ys(static_cast<size_t>(rows));
-  for (int c = 0; c < cols; ++c) xs[static_cast<size_t>(c)] = nodeRows(0, c).x;
-  for (int r = 0; r < rows; ++r) ys[static_cast<size_t>(r)] = nodeRows(r, 0).y;
-
   // Node (r, c) at c · rows + r.
   std::vector<double> values(static_cast<size_t>(rows) * static_cast<size_t>(cols));
   const SampleNodeIndex index(nodeCells);
@@ -107,13 +103,22 @@ void CRandomInterpolator::InterpolateUnknownNodes(int nearCount) {
     for (int c = 0; c < cols; ++c) {
       double v = nodeRows(r, c).z;
       if (nodeCells(r, c).kind != NodeCell::kSample) {
-        v = walk ? CorrectionAtNode(nodeRows, index, *walk, r, c, nearCount, Esp)
-                                    : SpiralIDWAtNode(nodeRows, index, r, c, nearCount);
+        v = methodCode == kIDW2 ? IDWInWindow(r, c)
+            : walk              ? CorrectionAtNode(nodeRows, index, *walk, r, c, nearCount, Esp)
+                                : SpiralIDWAtNode(nodeRows, index, r, c, nearCount);
         if (!std::isfinite(v)) v = NearestSampleNodeValue(nodeRows, index, r, c);
       }
       values[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)] = v;
     }
 
+  SetNodesByLagrange(values);
+}
+
+void CRandomInterpolator::SetNodesByLagrange(std::span<const double> values) {
+  const int rows = rowCount, cols = colCount;
+  std::vector<double> xs(static_cast<size_t>(cols)), ys(static_cast<size_t>(rows));
+  for (int c = 0; c < cols; ++c) xs[static_cast<size_t>(c)] = nodeRows(0, c).x;
+  for (int r = 0; r < rows; ++r) ys[static_cast<size_t>(r)] = nodeRows(r, 0).y;
   // Every node lies on the axes (the grid is rectilinear), so the windows
   // of a column and of a row serve all of its nodes.
   std::vector<LagrangeWindow> columnWindows(static_cast<size_t>(cols)), rowWindows(static_cast<size_t>(rows));

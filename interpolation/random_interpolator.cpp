@@ -16,20 +16,24 @@ struct MethodEntry {
 };
 
 bool LocalSearch(CRandomInterpolator& r) { return r.GridByLocalSearch(r.nearPointCount); }
+bool MShepard(CRandomInterpolator& r) { return r.GridByMShepard(r.nearPointCount); }
+bool DQR(CRandomInterpolator& r) { return r.GridByDQR(); }
+bool IDW2(CRandomInterpolator& r) { return r.GridByIDW2(); }
+bool NaturalNeighbour(CRandomInterpolator& r) { return r.GridByNaturalNeighbour(); }
 
 constexpr MethodEntry kMethods[] = {
     {CRandomInterpolator::kIIDW, "IIDW", LocalSearch},
     {CRandomInterpolator::kCFWAI, "CFWAI", nullptr},
     {CRandomInterpolator::kKrigingOK, "ordinary kriging", nullptr},
-    {CRandomInterpolator::kIDW2, "IDW2", nullptr},
+    {CRandomInterpolator::kIDW2, "IDW2", IDW2},
     {CRandomInterpolator::kCFPAI, "CFPAI", nullptr},
     {CRandomInterpolator::kTIN, "TIN", nullptr},
-    {CRandomInterpolator::kNaturalNeighbour, "natural neighbour", nullptr},
+    {CRandomInterpolator::kNaturalNeighbour, "natural neighbour", NaturalNeighbour},
     {CRandomInterpolator::kCressman, "Cressman", LocalSearch},
     {CRandomInterpolator::kTPSpline, "thin-plate spline", nullptr},
     {CRandomInterpolator::kLocalTPSpline, "local thin-plate spline", nullptr},
-    {CRandomInterpolator::kMShepard, "modified Shepard", nullptr},
-    {CRandomInterpolator::kDQR, "DQR", nullptr},
+    {CRandomInterpolator::kMShepard, "modified Shepard", MShepard},
+    {CRandomInterpolator::kDQR, "DQR", DQR},
 };
 
 const MethodEntry* FindMethod(int32_t code) {

@@ -10,12 +10,17 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "interpolation/grid.h"
 #include "interpolation/node_cell.h"
 #include "interpolation/random_point.h"
 
 class CPointBinGrid;
+class CQuadSurfaceFit;
 class CZarvoCtrl;
 
 class CRandomInterpolator {
@@ -78,6 +83,29 @@ class CRandomInterpolator {
   // that a method leaves without an estimate gets the value of the nearest
   // sample node.
   void InterpolateUnknownNodes(int nearCount);
+  // Sets every node to the two-dimensional Lagrange interpolation of the
+  // values (node (r, c) at c · rowCount + r) at its own position, which at
+  // a node is the node's own entry.
+  void SetNodesByLagrange(std::span<const double> values);
+
+  // Modified Shepard (code 12): every empty node of a compact bin grid
+  // blends quadratics fitted to its nearest nearCount sample nodes.
+  bool GridByMShepard(int nearCount);
+  void MShepardNodes(int nearCount);
+  // DQR (code 13): one quadratic trend surface through all samples on a
+  // fresh regular grid; none when the samples do not determine it.
+  bool GridByDQR();
+  void GridByQuadSurface(const CQuadSurfaceFit& fit);
+
+  // IDW2 (code 3): inverse-distance weights of the sample nodes within
+  // para1, through the node loop of InterpolateUnknownNodes.
+  bool GridByIDW2();
+  void BuildNeighbourWindows();
+  float IDWInWindow(int row, int col) const;
+  double NearestSampleValue(const CGridNode& node) const;
+
+  // Natural neighbour (code 6) on a bin grid of all rows and columns.
+  bool GridByNaturalNeighbour();
 
   float Esp = 0.0f;  // Cressman's convergence tolerance
   // Extents of the sample positions and values.
@@ -89,6 +117,9 @@ class CRandomInterpolator {
   int32_t insertLineCount = 100;  // grid lines on the longer side
   int32_t nearPointCount = 8;     // neighbours of the local methods
   float para1 = -1.0f;            // IDW2's search distance
+  // IDW2's (first, last) node rows of every node row, and node columns of
+  // every node column.
+  std::vector<std::pair<int, int>> rowWindows, colWindows;
   // Which nodes of the grid stand on a sample; comes with a bin grid.
   NodeCellGrid nodeCells;
   float step;  // the contour step

@@ -3,6 +3,7 @@
 // that the run cannot take.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "contour/grid_contour.h"
@@ -125,4 +126,12 @@ TEST(ScatteredState, ACodeWithoutAMethodChangesNothing) {
     EXPECT_EQ(s.xMin, 1000.123456789);
     EXPECT_FALSE(control.Engine()->HasNodeGrid());
   }
+}
+
+TEST(ScatteredState, GetTestVAnswersTheFitOfItsThreePoints) {
+  CZarvoCtrl control;
+  testing::internal::CaptureStdout();
+  const float v = control.GetTestV();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "fail\n") << "three points do not determine a quadratic";
+  EXPECT_TRUE(std::isfinite(v));
 }

@@ -127,16 +127,10 @@ TEST_F(Scattered, SelectorsOfMethodsNotBuiltYetStoreTheirCodes) {
       {"InitialRandomCFWAI", {Variant::I4(10), Variant::R4(1), Variant::I4(1)}, "CFWAI", 1},
       {"InitialRandomKrigingOK", {Variant::I4(10), Variant::I4(8), Variant::R4(1), Variant::I4(1), Variant::I4(0)},
        "ordinary kriging", 2},
-      {"InitialRandomIDW2",
-       {Variant::I4(10), Variant::R4(5), Variant::R4(2), Variant::R4(1), Variant::I4(1), Variant::I4(1), Variant::R4(0)},
-       "IDW2", 3},
       {"InitialRandomCFPAI", {Variant::I4(10), Variant::I4(8), Variant::R4(1), Variant::I4(1), Variant::R4(2)}, "CFPAI", 4},
-      {"InitialRandomNN", {Variant::R4(1), Variant::I4(1), Variant::I4(0)}, "natural neighbour", 6},
       {"InitialRandomTPSpline", {Variant::I4(10), Variant::R4(1), Variant::I4(1)}, "thin-plate spline", 8},
       {"InitialRandomLocalTPSpline", {Variant::I4(10), Variant::I4(8), Variant::R4(1), Variant::R4(0.5f), Variant::I4(1)},
        "local thin-plate spline", 9},
-      {"InitialRandomMShepard", {Variant::I4(10), Variant::I4(8), Variant::R4(1), Variant::I4(1)}, "modified Shepard", 12},
-      {"InitialRandomDQR", {Variant::I4(10), Variant::R4(1)}, "DQR", 13},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.selector);

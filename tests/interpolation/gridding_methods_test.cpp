@@ -1,0 +1,164 @@
+// The gridding methods that fit, weigh or solve per node, on data whose
+// answer is known: constant data, planes, samples on nodes, and the cases
+// where a method has to repair or fall back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "interpolation/circle_cell_table.h"
+#include "interpolation/random_interpolator.h"
+#include "message_recorder.h"
+#include "platform/framework/control_module.h"
+
+namespace {
+
+class Gridding : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (CircleCellTable().Empty())
+      ASSERT_TRUE(CircleCellTable().LoadFile(zfw::ThisModule().ModuleFolder() + "/../lib/calpre.zvx"));
+  }
+  void TearDown() override { CircleCellTable().Clear(); }
+
+  // A fresh interpolator of method code with the given lines and
+  // neighbours; its step keeps the test values off the levels.
+  CRandomInterpolator& Select(int code, int lines, int nearCount, float para1 = -1) {
+    s_ = std::make_unique<CRandomInterpolator>(0.37f, nullptr);
+    s_->methodCode = code;
+    s_->SetGridParameters(lines, nearCount, para1);
+    return *s_;
+  }
+  void Add(double x, double y, double z) {
+    s_->AddSample(CRandomPoint(x, y, z, static_cast<int>(s_->samples.size())));
+  }
+  // Samples on a jittered lattice over 0..40 with values f(x, y).
+  void Scatter(const std::function<double(double, double)>& f) {
+    for (int r = 0; r <= 8; ++r)
+      for (int c = 0; c <= 8; ++c) {
+        const double x = 5 * c + ((r * 7 + c * 3) % 5) * 0.3, y = 5 * r + ((r * 3 + c * 5) % 5) * 0.3;
+        Add(x, y, f(x, y));
+      }
+  }
+  PointGrid Run() {
+    s_->RemoveDuplicateSamples();
+    return s_->GridSamples();
+  }
+
+  MessageRecorder boxes_;
+  std::unique_ptr<CRandomInterpolator> s_;
+};
+
+// The largest |node − f(node)| of a grid.
+double LargestError(const PointGrid& grid, const std::function<double(double, double)>& f) {
+  double worst = 0;
+  for (const CGridNode& n : grid.Cells()) worst = std::max(worst, std::fabs(n.z - f(n.x, n.y)));
+  return worst;
+}
+
+}  // namespace
+
+TEST_F(Gridding, ConstantDataGivesTheConstantEverywhere) {
+  const struct {
+    int code;
+    int nearCount;
+    float para1;
+  } cases[] = {
+      {CRandomInterpolator::kMShepard, 12, -1},  {CRandomInterpolator::kDQR, 8, -1},
+      {CRandomInterpolator::kIDW2, 8, 9},        {CRandomInterpolator::kNaturalNeighbour, 1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CRandomInterpolator::MethodName(c.code));
+    Select(c.code, 30, c.nearCount, c.para1);
+    Scatter([](double, double) { return 7.25; });
+    const PointGrid grid = Run();
+    ASSERT_FALSE(grid.Empty());
+    EXPECT_LT(LargestError(grid, [](double, double) { return 7.25; }), 1e-4);
+  }
+}
+
+TEST_F(Gridding, QuadraticTrendSurfaceReproducesAQuadraticAndRefusesTooFewSamples) {
+  const auto f = [](double x, double y) { return 0.01 * x * x - 0.02 * x * y + 0.5 * y + 3; };
+  Select(CRandomInterpolator::kDQR, 30, 8);
+  Scatter(f);
+  const PointGrid grid = Run();
+  ASSERT_EQ(grid.Rows(), 30);
+  EXPECT_LT(LargestError(grid, f), 2e-3);
+
+  Select(CRandomInterpolator::kDQR, 30, 8);
+  for (int i = 0; i < 5; ++i) Add(i, i * i % 3, i);
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(Run().Empty());
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_NE(boxes_.Texts()[0].find("do not determine a quadratic surface"), std::string::npos);
+}
+
+TEST_F(Gridding, ModifiedShepardKeepsSamplesAndDefinesEveryNode) {
+  // Four samples on a square's corners: with four neighbours every
+  // weight of the centre is 0 and too few points for a quadratic.
+  for (const int nearCount : {0, 4, 12}) {
+    SCOPED_TRACE(nearCount);
+    boxes_.Clear();
+    // Bins of half a unit; the compact choice keeps bin lines 0, 2 and 4.
+    Select(CRandomInterpolator::kMShepard, 4, nearCount);
+    Add(0, 0, 1);
+    Add(2, 0, 3);
+    Add(0, 2, 5);
+    Add(2, 2, 7);
+    testing::internal::CaptureStdout();
+    const PointGrid grid = Run();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(grid.Rows(), 3);
+    EXPECT_DOUBLE_EQ(grid(0, 0).z, 1);
+    EXPECT_DOUBLE_EQ(grid(2, 2).z, 7);
+    for (const CGridNode& n : grid.Cells()) {
+      EXPECT_TRUE(std::isfinite(n.z));
+      EXPECT_GE(n.z, 1);
+      EXPECT_LE(n.z, 7);
+    }
+    if (nearCount == 4) EXPECT_DOUBLE_EQ(grid(1, 1).z, 4) << "the mean of the four";
+    ASSERT_FALSE(boxes_.Texts().empty());
+    EXPECT_NE(boxes_.Texts().back().find("  jjjj "), std::string::npos);
+  }
+}
+
+TEST_F(Gridding, IDW2WeighsWithinItsDistanceAndFallsBack) {
+  const auto run = [&](float distance, float power, uint8_t nearest, float none) {
+    Select(CRandomInterpolator::kIDW2, 4, 8, distance);
+    s_->DistPowerExponent = power;
+    s_->AtLeastOnePointFound = nearest;
+    s_->ValueWhenNoFound = none;
+    // Bins one unit wide over 0..4; the compact choice keeps bin lines 0, 2
+    // and 4, so the samples stand on nodes (0, 0), (0, 2) and (2, 2).
+    Add(0, 0, 10);
+    Add(4, 0, 30);
+    Add(4, 4, 50);
+    return Run();
+  };
+  // Node (0, 1) lies 2 from two samples and √20 from the third.
+  EXPECT_FLOAT_EQ(run(2, 1, 0, -9)(0, 1).z, 20) << "a sample at exactly the distance is used";
+  EXPECT_FLOAT_EQ(run(1.5f, 1, 0, -9)(0, 1).z, -9);
+  EXPECT_FLOAT_EQ(run(0, 1, 1, -9)(1, 0).z, 10) << "the nearest sample";
+  // d^130 overflows 4-byte reals for d ≥ 2, so every weight is 0: the
+  // nearest sample's value, the first of the two equally near.
+  EXPECT_FLOAT_EQ(run(100, 130, 0, -9)(0, 1).z, 10);
+  EXPECT_FLOAT_EQ(run(100, 0, 0, -9)(1, 1).z, 30) << "power 0 is the plain mean";
+}
+
+TEST_F(Gridding, NaturalNeighbourBlendsAcrossTheMidLine) {
+  Select(CRandomInterpolator::kNaturalNeighbour, 100, 1);
+  Add(0, 0, 0);
+  Add(10, 0, 10);
+  Add(5, 0.01, 5);
+  const PointGrid grid = Run();
+  ASSERT_FALSE(grid.Empty());
+  double previous = -1;
+  for (int c = 0; c < grid.Cols(); ++c) {
+    EXPECT_GE(grid(0, c).z, previous) << "values grow from the low sample to the high one";
+    previous = grid(0, c).z;
+  }
+  EXPECT_LT(grid(0, 0).z, 2.5);
+  EXPECT_GT(grid(0, grid.Cols() - 1).z, 7.5);
+}
