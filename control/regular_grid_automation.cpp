@@ -21,6 +21,7 @@ constexpr double kNoCoordinate = 999999;
 
 void CZarvoCtrl::Initial(int row, int col, double step, short interposeValue,
                          short restrictInterposedValue) {
+  if (RefusedWhileGridding("Initial")) return;
   if (!std::isfinite(step) || step <= 0) {
     AfxMessageBox(FormatC("Initial: the contour step must be a positive number, not %g.", step));
     return;

@@ -29,6 +29,18 @@ void SelectMethod(CRandomInterpolator& s, int32_t code, int32_t smooth) {
   s.Smooth = smooth;
 }
 
+// Sets a flag for its lifetime.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 // A value that the 4-byte arithmetic of the gridding keeps finite.
 bool IsFinite4(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
 
@@ -58,8 +70,15 @@ void MapPositions(CRandomInterpolator& s, PointGrid& grid, Map map) {
 
 // ---- Selectors
 
+bool CZarvoCtrl::RefusedWhileGridding(const char* method) const {
+  if (gridding_)
+    AfxMessageBox(FormatC("%s: refused while the scattered samples are being gridded.", method));
+  return gridding_;
+}
+
 CRandomInterpolator* CZarvoCtrl::NewScatteredEngine(int insertLineCount, int nearPointCount, float step,
                                                     float para1) {
+  if (RefusedWhileGridding("InitialRandom")) return nullptr;
   if (!std::isfinite(step) || step <= 0) {
     AfxMessageBox(FormatC("InitialRandom: the contour step must be a positive number, not %g.",
                           static_cast<double>(step)));
@@ -77,6 +96,7 @@ CRandomInterpolator* CZarvoCtrl::NewScatteredEngine(int insertLineCount, int nea
     return nullptr;
   }
   CRandomInterpolator& s = *engine_->interpolator;
+  s.splineDistanceEvent = [this](float r, float* result, int* customed) { FireTPSplineDistFun(r, result, customed); };
   s.SetGridParameters(insertLineCount < 2 ? kDefaultGridLines : insertLineCount,
                       nearPointCount < 0 ? kDefaultNearPoints : nearPointCount, para1);
   return &s;
@@ -183,6 +203,7 @@ bool CZarvoCtrl::AddRandomSample(CRandomInterpolator& target, double x, double y
 }
 
 void CZarvoCtrl::AddPointRandom(double x, double y, double value) {
+  if (RefusedWhileGridding("AddPointRandom")) return;
   CRandomInterpolator* target = SampleTarget();
   if (!target) {
     AfxMessageBox(kNotScatteredMessage);
@@ -214,6 +235,7 @@ void CZarvoCtrl::RestoreSampleCoordinates(CRandomInterpolator& s, PointGrid& gri
 }
 
 void CZarvoCtrl::CalculateRandom() {
+  if (RefusedWhileGridding("CalculateRandom")) return;
   CRandomInterpolator* s = engine_ ? engine_->interpolator.get() : nullptr;
   if (!s) {
     AfxMessageBox(kNotScatteredMessage);
@@ -240,6 +262,7 @@ void CZarvoCtrl::CalculateRandom() {
     // one position when normalised.
     if (s->HasArea()) {
       s->RemoveDuplicateSamples();
+      const FlagScope gridding(gridding_);
       grid = s->GridSamples();
     }
   } catch (const std::bad_alloc&) {

@@ -258,6 +258,9 @@ class CZarvoCtrl : public zfw::OleControl {
   // Replaces the engine with one for scattered samples; nullptr, with a
   // message and nothing changed, when the arguments cannot make one.
   CRandomInterpolator* NewScatteredEngine(int insertLineCount, int nearPointCount, float step, float para1);
+  // True, with a message naming the method, while CalculateRandom grids:
+  // a host's event handler must not free or change the samples in use.
+  bool RefusedWhileGridding(const char* method) const;
   // The interpolator that new samples go to: the engine's, else that of the
   // stream-line field's control; nullptr when neither is scattered.
   CRandomInterpolator* SampleTarget() const;
@@ -282,6 +285,7 @@ class CZarvoCtrl : public zfw::OleControl {
   bool deleteWhenOutOfBorder_ = false;
   float xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;
   bool calculated_ = false;
+  bool gridding_ = false;  // CalculateRandom's method is running
   double zMax_ = 0, zMin_ = 0;
   int showProgress_ = 1;
   short RestrictInterposedValue = 0;

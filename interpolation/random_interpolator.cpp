@@ -20,18 +20,23 @@ bool MShepard(CRandomInterpolator& r) { return r.GridByMShepard(r.nearPointCount
 bool DQR(CRandomInterpolator& r) { return r.GridByDQR(); }
 bool IDW2(CRandomInterpolator& r) { return r.GridByIDW2(); }
 bool NaturalNeighbour(CRandomInterpolator& r) { return r.GridByNaturalNeighbour(); }
+bool KrigingOK(CRandomInterpolator& r) { return r.GridByKrigingOK(); }
+bool CFPAI(CRandomInterpolator& r) { return r.GridByCFPAI(); }
+bool CFWAI(CRandomInterpolator& r) { return r.GridByCFWAI(); }
+bool TPSpline(CRandomInterpolator& r) { return r.GridByTPSpline(); }
+bool LocalTPSpline(CRandomInterpolator& r) { return r.GridByLocalTPSpline(); }
 
 constexpr MethodEntry kMethods[] = {
     {CRandomInterpolator::kIIDW, "IIDW", LocalSearch},
-    {CRandomInterpolator::kCFWAI, "CFWAI", nullptr},
-    {CRandomInterpolator::kKrigingOK, "ordinary kriging", nullptr},
+    {CRandomInterpolator::kCFWAI, "CFWAI", CFWAI},
+    {CRandomInterpolator::kKrigingOK, "ordinary kriging", KrigingOK},
     {CRandomInterpolator::kIDW2, "IDW2", IDW2},
-    {CRandomInterpolator::kCFPAI, "CFPAI", nullptr},
+    {CRandomInterpolator::kCFPAI, "CFPAI", CFPAI},
     {CRandomInterpolator::kTIN, "TIN", nullptr},
     {CRandomInterpolator::kNaturalNeighbour, "natural neighbour", NaturalNeighbour},
     {CRandomInterpolator::kCressman, "Cressman", LocalSearch},
-    {CRandomInterpolator::kTPSpline, "thin-plate spline", nullptr},
-    {CRandomInterpolator::kLocalTPSpline, "local thin-plate spline", nullptr},
+    {CRandomInterpolator::kTPSpline, "thin-plate spline", TPSpline},
+    {CRandomInterpolator::kLocalTPSpline, "local thin-plate spline", LocalTPSpline},
     {CRandomInterpolator::kMShepard, "modified Shepard", MShepard},
     {CRandomInterpolator::kDQR, "DQR", DQR},
 };

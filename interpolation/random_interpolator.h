@@ -18,6 +18,7 @@
 #include "interpolation/grid.h"
 #include "interpolation/node_cell.h"
 #include "interpolation/random_point.h"
+#include "interpolation/thin_plate_spline.h"
 
 class CPointBinGrid;
 class CQuadSurfaceFit;
@@ -107,6 +108,18 @@ class CRandomInterpolator {
   // Natural neighbour (code 6) on a bin grid of all rows and columns.
   bool GridByNaturalNeighbour();
 
+  // Ordinary kriging (code 2), CFPAI (code 4) and the local thin-plate
+  // spline (code 9): one small system per empty node of a compact bin grid
+  // over the samples the rings reach; nodes whose system is singular are
+  // repaired from their neighbours.
+  bool GridByKrigingOK();
+  bool GridByCFPAI();
+  bool GridByLocalTPSpline();
+  // CFWAI (code 1) and the thin-plate spline (code 8): one system over all
+  // samples on a fresh regular grid; none when the system is singular.
+  bool GridByCFWAI();
+  bool GridByTPSpline();
+
   float Esp = 0.0f;  // Cressman's convergence tolerance
   // Extents of the sample positions and values.
   double xMin = DBL_MAX, yMin = DBL_MAX, xMax = -DBL_MAX, yMax = -DBL_MAX;
@@ -133,4 +146,6 @@ class CRandomInterpolator {
   uint8_t AtLeastOnePointFound = 0;
   float ValueWhenNoFound = 0.0f;
   SampleList samples;
+  // The host's kernel values of the thin-plate methods; unset, TPSKernel.
+  SplineKernelEvent splineDistanceEvent;
 };

@@ -9,6 +9,8 @@
 
 #include "interpolation/circle_cell_table.h"
 #include "interpolation/random_interpolator.h"
+#include "interpolation/ring_search.h"
+#include "interpolation/thin_plate_spline.h"
 #include "message_recorder.h"
 #include "platform/framework/control_module.h"
 
@@ -50,10 +52,16 @@ class Gridding : public testing::Test {
   std::unique_ptr<CRandomInterpolator> s_;
 };
 
-// The largest |node − f(node)| of a grid.
-double LargestError(const PointGrid& grid, const std::function<double(double, double)>& f) {
+// The largest |node − f(node)| of a grid, over the nodes that stand on
+// no sample when cells are given (a sample node of a bin grid keeps its
+// sample's value at the bin's position).
+double LargestError(const PointGrid& grid, const std::function<double(double, double)>& f,
+                    const NodeCellGrid* cells = nullptr) {
   double worst = 0;
-  for (const CGridNode& n : grid.Cells()) worst = std::max(worst, std::fabs(n.z - f(n.x, n.y)));
+  for (int i = 0; i < grid.Rows(); ++i)
+    for (int j = 0; j < grid.Cols(); ++j)
+      if (!cells || (*cells)(i, j).kind != NodeCell::kSample)
+        worst = std::max(worst, std::fabs(grid(i, j).z - f(grid(i, j).x, grid(i, j).y)));
   return worst;
 }
 
@@ -67,10 +75,12 @@ TEST_F(Gridding, ConstantDataGivesTheConstantEverywhere) {
   } cases[] = {
       {CRandomInterpolator::kMShepard, 12, -1},  {CRandomInterpolator::kDQR, 8, -1},
       {CRandomInterpolator::kIDW2, 8, 9},        {CRandomInterpolator::kNaturalNeighbour, 1, -1},
+      {CRandomInterpolator::kKrigingOK, 12, -1}, {CRandomInterpolator::kTPSpline, 8, -1},
+      {CRandomInterpolator::kLocalTPSpline, 12, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(CRandomInterpolator::MethodName(c.code));
-    Select(c.code, 30, c.nearCount, c.para1);
+    Select(c.code, 30, c.nearCount, c.para1).SplineFai = 0.2f;
     Scatter([](double, double) { return 7.25; });
     const PointGrid grid = Run();
     ASSERT_FALSE(grid.Empty());
@@ -161,4 +171,109 @@ TEST_F(Gridding, NaturalNeighbourBlendsAcrossTheMidLine) {
   }
   EXPECT_LT(grid(0, 0).z, 2.5);
   EXPECT_GT(grid(0, grid.Cols() - 1).z, 7.5);
+}
+
+TEST_F(Gridding, SplinesReproducePlanesAndCFWAIItsSamples) {
+  const auto plane = [](double x, double y) { return 3 + 0.5 * x - 0.25 * y; };
+  for (const int code : {CRandomInterpolator::kTPSpline, CRandomInterpolator::kLocalTPSpline}) {
+    SCOPED_TRACE(CRandomInterpolator::MethodName(code));
+    Select(code, 30, 12).SplineFai = 0.3f;
+    Scatter(plane);
+    const PointGrid grid = Run();
+    ASSERT_FALSE(grid.Empty());
+    EXPECT_LT(LargestError(grid, plane, code == CRandomInterpolator::kLocalTPSpline ? &s_->nodeCells : nullptr), 2e-3);
+    EXPECT_EQ(s_->SplineFai, 0.3f) << "the smoothing is as it was";
+  }
+  // Samples on the nodes of a 5-line grid over 0..4.
+  for (const int code : {CRandomInterpolator::kCFWAI, CRandomInterpolator::kCFPAI}) {
+    SCOPED_TRACE(CRandomInterpolator::MethodName(code));
+    Select(code, 5, 6).Power = 1;
+    for (int r = 0; r <= 4; r += 2)
+      for (int c = 0; c <= 4; c += 2) Add(c, r, 1 + r * r + 3 * c);
+    const PointGrid grid = Run();
+    ASSERT_FALSE(grid.Empty());
+    for (const CGridNode& n : grid.Cells()) {
+      EXPECT_TRUE(std::isfinite(n.z));
+      if (std::fmod(n.x, 2) == 0 && std::fmod(n.y, 2) == 0) EXPECT_NEAR(n.z, 1 + n.y * n.y + 3 * n.x, 1e-3);
+    }
+  }
+}
+
+TEST_F(Gridding, SingularNodeSystemsAreRepaired) {
+  // The square's centre sees its four corners at one distance: the
+  // semivariogram's slope is 0 and the system singular. CFPAI with power 0
+  // has a matrix of ones.
+  for (const int code : {CRandomInterpolator::kKrigingOK, CRandomInterpolator::kCFPAI}) {
+    SCOPED_TRACE(CRandomInterpolator::MethodName(code));
+    Select(code, 4, 4).Power = 0;
+    Add(0, 0, 1);
+    Add(2, 0, 3);
+    Add(0, 2, 5);
+    Add(2, 2, 7);
+    const PointGrid grid = Run();
+    ASSERT_EQ(grid.Rows(), 3);
+    for (const CGridNode& n : grid.Cells()) {
+      EXPECT_TRUE(std::isfinite(n.z));
+      EXPECT_GE(n.z, 1);
+      EXPECT_LE(n.z, 7);
+    }
+  }
+}
+
+TEST(RepairFailedCells, AveragesTheNearestNodesThatDidNotFail) {
+  PointGrid nodes(3, 4);
+  for (CGridNode& n : nodes.Cells()) n.z = 3;
+  nodes(0, 0).z = 2;
+  nodes(2, 0).z = 4;
+  nodes(1, 1).z = nodes(1, 2).z = 100;  // failed, their values stale
+  RepairFailedCells(nodes, {{1, 1}, {1, 2}});
+  // Node (1, 1): 2, 4 and the six others of its square at 3.
+  EXPECT_FLOAT_EQ(nodes(1, 1).z, 3);
+  EXPECT_FLOAT_EQ(nodes(1, 2).z, 3) << "a repaired neighbour does not count";
+
+  PointGrid lone(1, 3);
+  lone(0, 2).z = 6;
+  RepairFailedCells(lone, {{0, 0}, {0, 1}});
+  EXPECT_FLOAT_EQ(lone(0, 0).z, 6) << "the square grows until it reaches a node";
+}
+
+TEST(TableFits, RefusesTablesTooLargeToAllocate) {
+  MessageRecorder boxes;
+  EXPECT_TRUE(TableFits(1000, 1000, 4, "CFWAI"));
+  EXPECT_FALSE(TableFits(20000, 20000, 4, "CFWAI"));
+  EXPECT_FALSE(TableFits(uint64_t{1} << 33, uint64_t{1} << 33, 4, "CFWAI")) << "no 64-bit overflow";
+  ASSERT_EQ(boxes.Texts().size(), 2u);
+  EXPECT_EQ(boxes.Texts()[0].rfind("CFWAI: a table of 20000 x 20000", 0), 0u);
+}
+
+TEST_F(Gridding, TheSplineKernelEventIsPresetAndCanReplaceTheKernel) {
+  const auto f = [](double x, double y) { return std::sin(x / 7) * y; };
+  Select(CRandomInterpolator::kTPSpline, 20, 8);
+  Scatter(f);
+  const PointGrid plain = Run();
+
+  int calls = 0;
+  bool preset = true;
+  for (const bool customise : {false, true}) {
+    SCOPED_TRACE(customise);
+    Select(CRandomInterpolator::kTPSpline, 20, 8);
+    s_->splineDistanceEvent = [&](float r, float* result, int* customed) {
+      ++calls;
+      preset = preset && *result == TPSKernel(r, 0) && *customed == 0;
+      *customed = customise;
+      if (customise) *result = r;
+    };
+    Scatter(f);
+    const PointGrid grid = Run();
+    ASSERT_EQ(grid.Rows(), plain.Rows());
+    double difference = 0;
+    for (int i = 0; i < grid.Rows(); ++i)
+      for (int j = 0; j < grid.Cols(); ++j) difference = std::max(difference, std::fabs(grid(i, j).z - plain(i, j).z));
+    if (customise)
+      EXPECT_GT(difference, 1e-3) << "kernel r is another spline";
+    else
+      EXPECT_EQ(difference, 0) << "a handler that does not customise changes nothing";
+  }
+  EXPECT_GT(calls, 81 * 80);
+  EXPECT_TRUE(preset) << "result arrives as the default kernel's value";
 }
