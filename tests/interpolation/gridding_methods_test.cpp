@@ -277,3 +277,37 @@ TEST_F(Gridding, TheSplineKernelEventIsPresetAndCanReplaceTheKernel) {
   EXPECT_GT(calls, 81 * 80);
   EXPECT_TRUE(preset) << "result arrives as the default kernel's value";
 }
+
+TEST_F(Gridding, SplineRetriesAreBoundedAndOnlyWhereTheyCanChangeTheSystem) {
+  // Samples on one horizontal line: the trend's y column is 0.
+  Select(CRandomInterpolator::kTPSpline, 10, 8);
+  int calls = 0;
+  s_->splineDistanceEvent = [&](float, float*, int*) { ++calls; };
+  for (int i = 0; i < 5; ++i) Add(i, 0, i * i);
+  EXPECT_TRUE(Run().Empty());
+  EXPECT_EQ(calls, 10) << "one system, no retry: the kernel was not customised";
+  ASSERT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_NE(boxes_.Texts()[0].find("is singular; nothing is gridded"), std::string::npos);
+
+  // Large values make large local weights, which a literal retry loop
+  // would repeat for ever.
+  const auto run = [&](bool customise) {
+    Select(CRandomInterpolator::kLocalTPSpline, 20, 12).SplineFai = 0.2f;
+    calls = 0;
+    s_->splineDistanceEvent = [&](float, float*, int* customed) {
+      ++calls;
+      *customed = customise;  // result keeps the default kernel's value
+    };
+    Scatter([](double x, double y) { return 1e6 * std::sin(x) * std::cos(y); });
+    const PointGrid grid = Run();
+    EXPECT_EQ(s_->SplineFai, 0.2f);
+    return std::pair{calls, grid};
+  };
+  const auto [plainCalls, plain] = run(false);
+  const auto [retriedCalls, retried] = run(true);
+  EXPECT_GT(retriedCalls, plainCalls);
+  EXPECT_LE(retriedCalls, (kMaxSplineRetries + 1) * plainCalls);
+  ASSERT_EQ(plain.Rows(), retried.Rows());
+  for (int i = 0; i < plain.Rows(); ++i)
+    for (int j = 0; j < plain.Cols(); ++j) EXPECT_EQ(plain(i, j).z, retried(i, j).z);
+}
