@@ -34,9 +34,7 @@ std::vector<std::pair<int, int>> AxisWindows(const std::vector<double>& axis, do
 }  // namespace
 
 bool CRandomInterpolator::GridByIDW2() {
-  CPointBinGrid bins(samples, static_cast<float>(xMin), static_cast<float>(yMin), static_cast<float>(xMax),
-                     static_cast<float>(yMax), step, insertLineCount, CPointBinGrid::kCompact);
-  AttachGrid(bins);
+  AttachCompactBinGrid();
   rowWindows.clear();
   colWindows.clear();
   BuildNeighbourWindows();
@@ -45,11 +43,8 @@ bool CRandomInterpolator::GridByIDW2() {
 }
 
 void CRandomInterpolator::BuildNeighbourWindows() {
-  std::vector<double> xs(static_cast<size_t>(colCount)), ys(static_cast<size_t>(rowCount));
-  for (int c = 0; c < colCount; ++c) xs[static_cast<size_t>(c)] = nodeRows(0, c).x;
-  for (int r = 0; r < rowCount; ++r) ys[static_cast<size_t>(r)] = nodeRows(r, 0).y;
-  rowWindows = AxisWindows(ys, para1);
-  colWindows = AxisWindows(xs, para1);
+  rowWindows = AxisWindows(NodeRowYs(), para1);
+  colWindows = AxisWindows(NodeColumnXs(), para1);
 }
 
 float CRandomInterpolator::IDWInWindow(int row, int col) const {

@@ -85,9 +85,7 @@ float CorrectionAtNode(const PointGrid& nodes, const SampleNodeIndex& index, con
 }
 
 bool CRandomInterpolator::GridByLocalSearch(int nearCount) {
-  CPointBinGrid bins(samples, static_cast<float>(xMin), static_cast<float>(yMin), static_cast<float>(xMax),
-                     static_cast<float>(yMax), step, insertLineCount, CPointBinGrid::kCompact);
-  AttachGrid(bins);
+  AttachCompactBinGrid();
   InterpolateUnknownNodes(nearCount);
   return true;
 }
@@ -116,9 +114,7 @@ void CRandomInterpolator::InterpolateUnknownNodes(int nearCount) {
 
 void CRandomInterpolator::SetNodesByLagrange(std::span<const double> values) {
   const int rows = rowCount, cols = colCount;
-  std::vector<double> xs(static_cast<size_t>(cols)), ys(static_cast<size_t>(rows));
-  for (int c = 0; c < cols; ++c) xs[static_cast<size_t>(c)] = nodeRows(0, c).x;
-  for (int r = 0; r < rows; ++r) ys[static_cast<size_t>(r)] = nodeRows(r, 0).y;
+  const std::vector<double> xs = NodeColumnXs(), ys = NodeRowYs();
   // Every node lies on the axes (the grid is rectilinear), so the windows
   // of a column and of a row serve all of its nodes.
   std::vector<LagrangeWindow> columnWindows(static_cast<size_t>(cols)), rowWindows(static_cast<size_t>(rows));

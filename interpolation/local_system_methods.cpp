@@ -25,12 +25,6 @@ constexpr float kLargestSplineWeight = 10000.0f;
 // A node's estimate, or none when its system is singular.
 using NodeEstimate = std::optional<double>;
 
-void BuildCompactBinGrid(CRandomInterpolator& s) {
-  CPointBinGrid bins(s.samples, static_cast<float>(s.xMin), static_cast<float>(s.yMin), static_cast<float>(s.xMax),
-                     static_cast<float>(s.yMax), s.step, s.insertLineCount, CPointBinGrid::kCompact);
-  s.AttachGrid(bins);
-}
-
 void ClampNearCount(CRandomInterpolator& s) {
   s.nearPointCount = std::min(s.nearPointCount, static_cast<int32_t>(s.samples.size()));
 }
@@ -135,7 +129,7 @@ NodeEstimate CFPAIAt(const CRandomInterpolator& s, const SampleDistanceTable& di
 // message: the nodes not reached keep what the bin grid gave them.
 template <class Estimate, class Exhausted>
 bool GridByNodeSystems(CRandomInterpolator& s, const char* method, Estimate estimate, Exhausted exhausted) {
-  BuildCompactBinGrid(s);
+  s.AttachCompactBinGrid();
   SampleDistanceTable distances;
   if (!distances.Build(s.samples, method)) return false;
   ClampNearCount(s);
@@ -163,7 +157,7 @@ bool CRandomInterpolator::GridByCFPAI() {
 bool CRandomInterpolator::GridByLocalTPSpline() {
   const float range = std::sqrt(static_cast<float>((xMax - xMin) * (xMax - xMin) + (yMax - yMin) * (yMax - yMin)));
   const float smoothing = SplineFai;
-  BuildCompactBinGrid(*this);
+  AttachCompactBinGrid();
   ClampNearCount(*this);
   const float x0 = static_cast<float>(xMin), y0 = static_cast<float>(yMin);
   std::vector<float> matrix, rhs;

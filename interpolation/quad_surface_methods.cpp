@@ -69,18 +69,14 @@ float MShepardAtNode(CQuadSurfaceFit& fit, const NodeCellGrid& cells, const Poin
 }  // namespace
 
 bool CRandomInterpolator::GridByMShepard(int nearCount) {
-  CPointBinGrid bins(samples, static_cast<float>(xMin), static_cast<float>(yMin), static_cast<float>(xMax),
-                     static_cast<float>(yMax), step, insertLineCount, CPointBinGrid::kCompact);
-  AttachGrid(bins);
+  AttachCompactBinGrid();
   MShepardNodes(nearCount);
   return true;
 }
 
 void CRandomInterpolator::MShepardNodes(int nearCount) {
   const int rows = rowCount, cols = colCount;
-  std::vector<double> xs(static_cast<size_t>(cols)), ys(static_cast<size_t>(rows));
-  for (int c = 0; c < cols; ++c) xs[static_cast<size_t>(c)] = nodeRows(0, c).x;
-  for (int r = 0; r < rows; ++r) ys[static_cast<size_t>(r)] = nodeRows(r, 0).y;
+  const std::vector<double> xs = NodeColumnXs(), ys = NodeRowYs();
   // A count beyond the sample nodes would walk every ring of the table.
   const int count = std::min(nearCount, CountSampleNodes(nodeCells));
   CQuadSurfaceFit fit(6, std::max(count, 1));

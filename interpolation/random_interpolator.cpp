@@ -134,6 +134,24 @@ void CRandomInterpolator::AttachGrid(CPointBinGrid& bins) {
   nodeCells = std::move(bins.nodeCells);
 }
 
+void CRandomInterpolator::AttachCompactBinGrid() {
+  CPointBinGrid bins(samples, static_cast<float>(xMin), static_cast<float>(yMin), static_cast<float>(xMax),
+                     static_cast<float>(yMax), step, insertLineCount, CPointBinGrid::kCompact);
+  AttachGrid(bins);
+}
+
+std::vector<double> CRandomInterpolator::NodeColumnXs() const {
+  std::vector<double> xs(static_cast<size_t>(colCount));
+  for (int c = 0; c < colCount; ++c) xs[static_cast<size_t>(c)] = nodeRows(0, c).x;
+  return xs;
+}
+
+std::vector<double> CRandomInterpolator::NodeRowYs() const {
+  std::vector<double> ys(static_cast<size_t>(rowCount));
+  for (int r = 0; r < rowCount; ++r) ys[static_cast<size_t>(r)] = nodeRows(r, 0).y;
+  return ys;
+}
+
 void CRandomInterpolator::InitGridNodes() {
   nodeRows = PointGrid(rowCount, colCount);
   for (int i = 0; i < rowCount; ++i)

@@ -67,6 +67,12 @@ class CRandomInterpolator {
   int32_t RemoveDuplicateSamples();
   // Takes over the node grid and the node cells of a bin grid.
   void AttachGrid(CPointBinGrid& bins);
+  // Bins the samples into insertLineCount bins on the longer side with the
+  // compact line choice and takes over the bin grid's nodes.
+  void AttachCompactBinGrid();
+  // The x of every node column and the y of every node row.
+  std::vector<double> NodeColumnXs() const;
+  std::vector<double> NodeRowYs() const;
   // A fresh regular node grid of the computed size, all values 0.
   void InitGridNodes();
   // Hands over the node grid; the interpolator holds none afterwards.
