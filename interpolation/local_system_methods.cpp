@@ -82,7 +82,7 @@ double FitSemivariogram(const CGridNode& node, const SampleList& samples, const 
   return coefficients[1];
 }
 
-NodeEstimate KrigingAt(const CRandomInterpolator& s, const SampleDistanceTable& distances, int row, int col) {
+NodeEstimate KrigingAt(const CRandomInterpolator& s, int row, int col) {
   const std::vector<int32_t> list = NearestSamples(s, row, col, true);
   if (list.empty()) return 0.0;
   const CGridNode& node = s.nodeRows(row, col);
@@ -92,7 +92,7 @@ NodeEstimate KrigingAt(const CRandomInterpolator& s, const SampleDistanceTable& 
   for (size_t i = 0; i < k; ++i) {
     rhs[i] = a * static_cast<float>(NodeDistance(node, *s.samples[static_cast<size_t>(list[i])]));
     matrix[i * n + k] = matrix[k * n + i] = 1.0;
-    for (size_t j = i + 1; j < k; ++j) matrix[i * n + j] = matrix[j * n + i] = a * distances(list[i], list[j]);
+    for (size_t j = i + 1; j < k; ++j) matrix[i * n + j] = matrix[j * n + i] = a * SampleDistance(s.samples, list[i], list[j]);
   }
   rhs[k] = 1.0;
   const std::vector<double> w = SolveByLU<double>(matrix, rhs);
@@ -102,7 +102,7 @@ NodeEstimate KrigingAt(const CRandomInterpolator& s, const SampleDistanceTable& 
   return value;
 }
 
-NodeEstimate CFPAIAt(const CRandomInterpolator& s, const SampleDistanceTable& distances, int row, int col) {
+NodeEstimate CFPAIAt(const CRandomInterpolator& s, int row, int col) {
   const std::vector<int32_t> list = NearestSamples(s, row, col, true);
   if (list.empty()) return 0.0;
   const float power = s.Power;
@@ -110,7 +110,7 @@ NodeEstimate CFPAIAt(const CRandomInterpolator& s, const SampleDistanceTable& di
   std::vector<double> matrix(k * k), rhs(k);
   for (size_t i = 0; i < k; ++i) {
     rhs[i] = s.samples[static_cast<size_t>(list[i])]->z;
-    for (size_t j = i; j < k; ++j) matrix[i * k + j] = matrix[j * k + i] = std::pow(distances(list[i], list[j]), power);
+    for (size_t j = i; j < k; ++j) matrix[i * k + j] = matrix[j * k + i] = std::pow(SampleDistance(s.samples, list[i], list[j]), power);
   }
   const std::vector<double> w = SolveByLU<double>(matrix, rhs);
   if (w.empty()) return std::nullopt;
@@ -124,17 +124,15 @@ NodeEstimate CFPAIAt(const CRandomInterpolator& s, const SampleDistanceTable& di
   return value;
 }
 
-// Kriging and CFPAI: the distances of all samples, then every empty node.
-// Memory that runs out at a node ends the method there with `exhausted`'s
-// message: the nodes not reached keep what the bin grid gave them.
+// Kriging and CFPAI: every empty node. Memory that runs out at a node ends
+// the method there with `exhausted`'s message: the nodes not reached keep
+// what the bin grid gave them.
 template <class Estimate, class Exhausted>
-bool GridByNodeSystems(CRandomInterpolator& s, const char* method, Estimate estimate, Exhausted exhausted) {
+bool GridByNodeSystems(CRandomInterpolator& s, Estimate estimate, Exhausted exhausted) {
   s.AttachCompactBinGrid();
-  SampleDistanceTable distances;
-  if (!distances.Build(s.samples, method)) return false;
   ClampNearCount(s);
   try {
-    EstimateEmptyNodes(s, [&](int r, int c) { return estimate(s, distances, r, c); });
+    EstimateEmptyNodes(s, [&](int r, int c) { return estimate(s, r, c); });
   } catch (const std::bad_alloc&) {
     AfxMessageBox(exhausted());
   }
@@ -144,12 +142,12 @@ bool GridByNodeSystems(CRandomInterpolator& s, const char* method, Estimate esti
 }  // namespace
 
 bool CRandomInterpolator::GridByKrigingOK() {
-  return GridByNodeSystems(*this, "ordinary kriging", KrigingAt,
+  return GridByNodeSystems(*this, KrigingAt,
                            [this] { return FormatC("king N %d %d", nearPointCount + 1, nearPointCount); });
 }
 
 bool CRandomInterpolator::GridByCFPAI() {
-  return GridByNodeSystems(*this, "CFPAI", CFPAIAt, [] {
+  return GridByNodeSystems(*this, CFPAIAt, [] {
     return std::string("CFPAI: there is not enough memory for the system of a node; gridding ended there.");
   });
 }

@@ -1,6 +1,7 @@
 #include "interpolation/ring_search.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"
@@ -59,18 +60,12 @@ bool TableFits(uint64_t rows, uint64_t cols, uint64_t bytes, const char* method)
   return fits;
 }
 
-bool SampleDistanceTable::Build(const SampleList& samples, const char* method) {
-  n_ = samples.size();
-  if (!TableFits(n_, n_, sizeof(float), method)) return false;
-  d_.assign(n_ * n_, 0.0f);
-  for (size_t j = 0; j < n_; ++j)
-    for (size_t k = j + 1; k < n_; ++k) {
-      const double dy = samples[k]->y - samples[j]->y;
-      const float dx = static_cast<float>(samples[k]->x - samples[j]->x);
-      const float d = static_cast<float>(std::sqrt(dy * dy + static_cast<double>(dx) * dx));
-      d_[j * n_ + k] = d_[k * n_ + j] = d;
-    }
-  return true;
+float SampleDistance(const SampleList& samples, int32_t j, int32_t k) {
+  if (j > k) std::swap(j, k);
+  const CRandomPoint &a = *samples[static_cast<size_t>(j)], &b = *samples[static_cast<size_t>(k)];
+  const double dy = b.y - a.y;
+  const float dx = static_cast<float>(b.x - a.x);
+  return static_cast<float>(std::sqrt(dy * dy + static_cast<double>(dx) * dx));
 }
 
 void RepairFailedCells(PointGrid& nodes, const std::vector<FailedCell>& failed) {

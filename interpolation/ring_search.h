@@ -1,7 +1,7 @@
 // Searches that walk the neighbour-ring table over a node grid, and the
 // services of the methods that solve one small system per node: the ring
-// neighbour search, the table of distances between all samples and the
-// repair of the nodes whose system was singular.
+// neighbour search, the distances between samples and the repair of the
+// nodes whose system was singular.
 #pragma once
 
 #include <cmath>
@@ -62,19 +62,11 @@ bool FindRingNeighbours(const CCircleCellTable& table, const NodeCellGrid& cells
 // Cuts the list to count entries; "restrict num is 0" for a count of 0.
 void TruncateNeighbours(std::vector<int32_t>& list, int count);
 
-// Distances between all n samples in 4-byte reals. Build refuses, with a
-// message naming the method, a table too large to allocate.
-class SampleDistanceTable {
- public:
-  bool Build(const SampleList& samples, const char* method);
-  float operator()(int32_t j, int32_t k) const {
-    return d_[static_cast<size_t>(j) * n_ + static_cast<size_t>(k)];
-  }
-
- private:
-  size_t n_ = 0;
-  std::vector<float> d_;
-};
+// The distance between samples j and k in 4-byte reals, dx narrowed
+// before it is squared; the same value whichever comes first, 0 for one
+// sample. Computed when a system needs it: a table of all n² would cost
+// more time and memory than the node systems that read it.
+float SampleDistance(const SampleList& samples, int32_t j, int32_t k);
 
 // Whether a rows × cols table of `bytes`-byte entries may be allocated; a
 // message naming the method and the size when not.

@@ -19,10 +19,11 @@ float TPSKernel(float r, float) {
 SplineKernelFunction HostKernel(const SplineKernelEvent& event, float smoothing, bool& customised) {
   if (!event) return [smoothing](float r) { return TPSKernel(r, smoothing); };
   return [&event, smoothing, &customised](float r) {
-    float result = TPSKernel(r, smoothing);
+    const float standard = TPSKernel(r, smoothing);
+    float result = standard;
     int customed = 0;
     event(r, &result, &customed);
-    if (!customed) return TPSKernel(r, smoothing);
+    if (!customed) return standard;
     customised = true;
     return result;
   };
