@@ -6,6 +6,25 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/com/c_locale.h"
+#include "platform/framework/message_box.h"
+
+namespace {
+
+// A larger system takes minutes to solve and hundreds of megabytes per copy.
+constexpr uint64_t kMaxDenseEquations = 4099;
+
+}  // namespace
+
+bool DenseSystemFits(uint64_t equations, const char* method) {
+  if (equations <= kMaxDenseEquations) return true;
+  AfxMessageBox(FormatC("%s: a system of %llu equations over all samples is too large; at most %llu can be "
+                        "solved. Use fewer samples or a method that works on the neighbours of each node.",
+                        method, static_cast<unsigned long long>(equations),
+                        static_cast<unsigned long long>(kMaxDenseEquations)));
+  return false;
+}
+
 template <class Real>
 std::vector<Real> SolveByLU(std::span<const Real> a, std::span<const Real> b) {
   const size_t n = b.size();

@@ -2,6 +2,7 @@
 // 4-byte or 8-byte reals.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -14,3 +15,8 @@ std::vector<Real> SolveByLU(std::span<const Real> a, std::span<const Real> b);
 
 extern template std::vector<float> SolveByLU(std::span<const float>, std::span<const float>);
 extern template std::vector<double> SolveByLU(std::span<const double>, std::span<const double>);
+
+// Whether a dense system of this many equations may be built and solved:
+// its matrix grows with the square and its solution with the cube of the
+// count. A message naming the method and the limit when not.
+bool DenseSystemFits(uint64_t equations, const char* method);

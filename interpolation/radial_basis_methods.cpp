@@ -33,7 +33,7 @@ void ShowSingular(const char* method, size_t n) {
 
 bool CRandomInterpolator::GridByCFWAI() {
   const size_t n = samples.size();
-  if (!TableFits(n, n, sizeof(float), "CFWAI")) return false;
+  if (!DenseSystemFits(n, "CFWAI")) return false;
   std::vector<float> a(n * n, 0.0f), z(n);
   for (size_t i = 0; i < n; ++i) {
     z[i] = static_cast<float>(samples[i]->z);
@@ -65,7 +65,7 @@ bool CRandomInterpolator::GridByCFWAI() {
 
 bool CRandomInterpolator::GridByTPSpline() {
   const size_t m = samples.size();
-  if (!TableFits(m + 3, m + 3, sizeof(float), "thin-plate spline")) return false;
+  if (!DenseSystemFits(m + 3, "thin-plate spline")) return false;
   const float range = std::sqrt(static_cast<float>((xMax - xMin) * (xMax - xMin) + (yMax - yMin) * (yMax - yMin)));
   const float x0 = static_cast<float>(xMin), y0 = static_cast<float>(yMin);
   std::vector<SplinePoint> points;

@@ -6,13 +6,6 @@
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"
 
-namespace {
-
-// Larger tables would take more than a quarter of a common machine's memory.
-constexpr uint64_t kMaxTableBytes = uint64_t{1} << 30;
-
-}  // namespace
-
 int32_t CountSampleNodes(const NodeCellGrid& cells) {
   return static_cast<int32_t>(std::count_if(cells.Cells().begin(), cells.Cells().end(), [](const NodeCell& c) {
     return c.kind == NodeCell::kSample && c.sample;
@@ -48,16 +41,6 @@ bool FindRingNeighbours(const CCircleCellTable& table, const NodeCellGrid& cells
 void TruncateNeighbours(std::vector<int32_t>& list, int count) {
   if (count == 0) AfxMessageBox("restrict num is 0");
   if (list.size() > static_cast<size_t>(std::max(count, 0))) list.resize(static_cast<size_t>(std::max(count, 0)));
-}
-
-bool TableFits(uint64_t rows, uint64_t cols, uint64_t bytes, const char* method) {
-  const bool fits = rows == 0 || cols == 0 || (cols <= kMaxTableBytes / bytes / rows);
-  if (!fits)
-    AfxMessageBox(FormatC("%s: a table of %llu x %llu entries for the samples is too large; at most %llu bytes "
-                          "are allocated for one table. Use fewer samples or fewer grid lines.",
-                          method, static_cast<unsigned long long>(rows), static_cast<unsigned long long>(cols),
-                          static_cast<unsigned long long>(kMaxTableBytes)));
-  return fits;
 }
 
 float SampleDistance(const SampleList& samples, int32_t j, int32_t k) {

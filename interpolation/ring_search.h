@@ -68,10 +68,6 @@ void TruncateNeighbours(std::vector<int32_t>& list, int count);
 // more time and memory than the node systems that read it.
 float SampleDistance(const SampleList& samples, int32_t j, int32_t k);
 
-// Whether a rows × cols table of `bytes`-byte entries may be allocated; a
-// message naming the method and the size when not.
-bool TableFits(uint64_t rows, uint64_t cols, uint64_t bytes, const char* method);
-
 struct FailedCell {
   int row;
   int col;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "interpolation/circle_cell_table.h"
+#include "interpolation/lu_solver.h"
 #include "interpolation/random_interpolator.h"
 #include "interpolation/ring_search.h"
 #include "interpolation/thin_plate_spline.h"
@@ -237,13 +238,13 @@ TEST(RepairFailedCells, AveragesTheNearestNodesThatDidNotFail) {
   EXPECT_FLOAT_EQ(lone(0, 0).z, 6) << "the square grows until it reaches a node";
 }
 
-TEST(TableFits, RefusesTablesTooLargeToAllocate) {
+TEST(DenseSystemFits, RefusesSystemsTooLargeToSolve) {
   MessageRecorder boxes;
-  EXPECT_TRUE(TableFits(1000, 1000, 4, "CFWAI"));
-  EXPECT_FALSE(TableFits(20000, 20000, 4, "CFWAI"));
-  EXPECT_FALSE(TableFits(uint64_t{1} << 33, uint64_t{1} << 33, 4, "CFWAI")) << "no 64-bit overflow";
+  EXPECT_TRUE(DenseSystemFits(1003, "CFWAI"));
+  EXPECT_FALSE(DenseSystemFits(20003, "thin-plate spline"));
+  EXPECT_FALSE(DenseSystemFits(uint64_t{1} << 40, "CFWAI"));
   ASSERT_EQ(boxes.Texts().size(), 2u);
-  EXPECT_EQ(boxes.Texts()[0].rfind("CFWAI: a table of 20000 x 20000", 0), 0u);
+  EXPECT_EQ(boxes.Texts()[0].rfind("thin-plate spline: a system of 20003 equations", 0), 0u);
 }
 
 TEST_F(Gridding, TheSplineKernelEventIsPresetAndCanReplaceTheKernel) {
@@ -310,4 +311,12 @@ TEST_F(Gridding, SplineRetriesAreBoundedAndOnlyWhereTheyCanChangeTheSystem) {
   ASSERT_EQ(plain.Rows(), retried.Rows());
   for (int i = 0; i < plain.Rows(); ++i)
     for (int j = 0; j < plain.Cols(); ++j) EXPECT_EQ(plain(i, j).z, retried(i, j).z);
+}
+
+TEST_F(Gridding, GlobalMethodsRefuseMoreSamplesThanOneSystemCanTake) {
+  Select(CRandomInterpolator::kCFWAI, 200, 8);
+  for (int i = 0; i < 4200; ++i) Add(i % 70, i / 70, i);
+  EXPECT_TRUE(Run().Empty());
+  ASSERT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_EQ(boxes_.Texts()[0].rfind("CFWAI: a system of 4200 equations", 0), 0u);
 }
