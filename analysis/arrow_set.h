@@ -1,3 +1,4 @@
+// A placeholder: the arrows' behaviour comes with the vector-field family.
 // The arrows of a control, built from the process-wide arrow models.
 #pragma once
 

@@ -1,3 +1,4 @@
+// A placeholder: its behaviour comes with the connected-domain family.
 // Connected-domain labelling of grid cells.
 #pragma once
 

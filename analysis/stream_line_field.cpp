@@ -1,7 +1,5 @@
 #include "analysis/stream_line_field.h"
 
-#include "control/zarvo_ctrl.h"
-
 CStreamLineField::CStreamLineField() = default;
 
 CStreamLineField::~CStreamLineField() = default;

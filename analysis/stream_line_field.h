@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class CZarvoCtrl;
+#include "analysis/auxiliary_control.h"
 
 class CStreamLineField {
  public:
@@ -17,7 +17,7 @@ class CStreamLineField {
   // Deletes the field's auxiliary control, if it holds one.
   void ReleaseAuxiliaryControl();
 
-  std::unique_ptr<CZarvoCtrl> auxiliaryControl;
+  std::unique_ptr<IAuxiliaryControl> auxiliaryControl;
   int maxWhirlIndex = 0;
   int arrowMaxLength = 10;
   int arrowMinLength = 1;

@@ -52,3 +52,32 @@ function(zarvo_embed_text target symbol input)
   add_dependencies(${target} embed_${symbol})
   target_sources(${target} PRIVATE ${output})
 endfunction()
+
+# zarvo_folder_headers(target scope path...): target (and, with scope PUBLIC
+# or INTERFACE, whoever links it) includes the headers under each path, a
+# folder or a single header of the source tree, as "path/name.h", and
+# nothing else of the tree. Each path is linked into a directory of the
+# build tree that belongs to target alone; no library has the source root on
+# its include path, so a header of a folder that a library neither owns nor
+# links is not found and its include fails to build.
+function(zarvo_folder_headers target scope)
+  set(view ${CMAKE_BINARY_DIR}/include/${target})
+  foreach(path ${ARGN})
+    get_filename_component(parent ${view}/${path} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${path} ${view}/${path} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} ${view})
+endfunction()
+
+# zarvo_layer(name folder LINKS target...): the static library of one folder
+# of the main control, from that folder's sources, seeing the headers of its
+# own folder and of the libraries it links. libzarvo.so links every layer
+# whole.
+function(zarvo_layer name folder)
+  cmake_parse_arguments(L "" "" "LINKS" ${ARGN})
+  add_library(${name} STATIC)
+  zarvo_folder_headers(${name} PUBLIC ${folder})
+  target_link_libraries(${name} PUBLIC ${L_LINKS})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "contour/line_point.h"
+#include "core/line_point.h"
 
 class CContourLine {
  public:

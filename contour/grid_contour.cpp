@@ -24,7 +24,8 @@ std::string CGridContour::GridSetUpError(int rows, int cols) {
   return {};
 }
 
-CGridContour::CGridContour(int rowCount, int colCount, double contourStep, CZarvoCtrl* owner)
+CGridContour::CGridContour(int rowCount, int colCount, double contourStep, CZarvoCtrl* owner,
+                           const GridFileFactory& makeGridFile)
     : step(contourStep), owner_(owner), meshHost_(std::make_unique<CTinContourHost>()) {
   if (rowCount < 0) {
     rows = cols = -1;
@@ -37,9 +38,9 @@ CGridContour::CGridContour(int rowCount, int colCount, double contourStep, CZarv
     InstallNodeGrid(std::move(grid));
   }
   CoInitialize(nullptr);
-  if (FAILED(CoCreateInstance(CLSID_GridFileServer, nullptr, CLSCTX_ALL, IID_IGridFileServer,
-                              gridFile_.ReceiveVoid())))
-    AfxMessageBox("Ostrova.dll is missing.");
+  if (!makeGridFile) return;
+  gridFile_ = makeGridFile();
+  if (!gridFile_) AfxMessageBox("Ostrova.dll is missing.");
 }
 
 CGridContour::~CGridContour() {

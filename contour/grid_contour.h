@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,12 +22,16 @@
 #include "contour/data_file_output.h"
 #include "contour/traced_line.h"
 #include "contour/tri_line_mesh.h"
-#include "interpolation/grid.h"
-#include "interpolation/random_point.h"
+#include "core/grid.h"
+#include "core/random_point.h"
 
 class CZarvoCtrl;
 class CRandomInterpolator;
 class CTinContourHost;
+
+// Makes the grid-file component that an engine writes its data file
+// through; gives null when the component cannot be made.
+using GridFileFactory = std::function<ComPtr<IGridFileServer>()>;
 
 class CGridContour {
  public:
@@ -38,10 +43,13 @@ class CGridContour {
 
   // rows < 0: scattered mode, without a node grid until one is installed.
   // Otherwise a grid of rows × cols blank nodes (x = y = z = kBlank); a size
-  // that GridSetUpError refuses throws std::invalid_argument. Creates the
-  // grid-file component; when that fails it shows "Ostrova.dll is missing."
-  // and goes on without it. owner is the control that made the engine.
-  CGridContour(int rowCount, int colCount, double contourStep, CZarvoCtrl* owner);
+  // that GridSetUpError refuses throws std::invalid_argument. Then makes its
+  // grid-file component with makeGridFile; when that gives none it shows
+  // "Ostrova.dll is missing." and goes on without it. Without a factory the
+  // engine has no component and writes no data file. owner is the control
+  // that made the engine.
+  CGridContour(int rowCount, int colCount, double contourStep, CZarvoCtrl* owner,
+               const GridFileFactory& makeGridFile = {});
   virtual ~CGridContour();
   CGridContour(const CGridContour&) = delete;
   CGridContour& operator=(const CGridContour&) = delete;

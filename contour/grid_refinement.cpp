@@ -12,7 +12,8 @@ namespace {
 // Pieces of one interval; beyond the largest grid that can be contoured
 // the count saturates, so sums of them never overflow.
 int64_t PiecesOf(int n, double d, double g) {
-  const float t = static_cast<float>(static_cast<double>(n - 1) * d / g);
+  // n is the host's detail and may be any 32-bit value: n − 1 in doubles.
+  const float t = static_cast<float>((static_cast<double>(n) - 1.0) * d / g);
   if (!std::isfinite(t)) return 1;
   const double k = std::floor(static_cast<double>(t) + 0.5);
   if (k < 1.0) return 1;

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "interpolation/grid.h"
+#include "core/grid.h"
 
 // One position of a refined axis.
 struct AxisSample {

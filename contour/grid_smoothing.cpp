@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "interpolation/numeric_helpers.h"
+#include "core/numeric_helpers.h"
 
 namespace {
 

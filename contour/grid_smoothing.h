@@ -5,8 +5,8 @@
 
 #include <span>
 
-#include "interpolation/grid.h"
-#include "interpolation/random_point.h"
+#include "core/grid.h"
+#include "core/random_point.h"
 
 // Of node k and node k − 1 of the first row (byX) or the first column, the
 // one nearer to v, compared in 4-byte reals; a tie goes to k, and k < 1 is 0.

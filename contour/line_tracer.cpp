@@ -18,6 +18,18 @@ const LevelCrossing* FirstCrossingNear(std::span<const LevelCrossing> crossings,
   return &*candidate;
 }
 
+// Whether a line of several crossings has them all on one point in 4-byte
+// reals: the walk around a node that lies exactly on a level makes such a
+// line of no length. A line of one crossing is left as it is.
+bool HasNoLength(const std::vector<LevelCrossing*>& crossings) {
+  if (crossings.size() < 2) return false;
+  const auto samePoint = [first = crossings.front()](const LevelCrossing* x) {
+    return static_cast<float>(x->x) == static_cast<float>(first->x) &&
+           static_cast<float>(x->y) == static_cast<float>(first->y);
+  };
+  return std::all_of(crossings.begin(), crossings.end(), samePoint);
+}
+
 }  // namespace
 
 void FollowLine(TriLineMesh& mesh, SegmentIndex s, int index, SegmentIndex previous, double step,
@@ -57,7 +69,7 @@ void TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced)
     const SegmentIndex s = mesh.Index(r, c, k);
     for (int i = 0; i < mesh.Segment(s).count; ++i) {
       startFrom(s, i);
-      if (!work.crossings.empty()) traced.push_back({work.crossings, 0});
+      if (!work.crossings.empty() && !HasNoLength(work.crossings)) traced.push_back({work.crossings, 0});
     }
   };
 
@@ -72,7 +84,7 @@ void TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced)
     if (x.used || mesh.IsBorderSegment(x.segment)) continue;
     startFrom(x.segment, static_cast<int>(&x - mesh.Crossings(x.segment).data()));
     // A walk that finds no neighbour at all is no line.
-    if (work.crossings.size() < 2) continue;
+    if (work.crossings.size() < 2 || HasNoLength(work.crossings)) continue;
     LevelCrossing* const first = work.crossings[0];
     LevelCrossing* const second = work.crossings[1];
     work.crossings.push_back(first);

@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
-#include "contour/line_point.h"
 #include "contour/tri_line.h"
-#include "interpolation/grid.h"
+#include "core/grid.h"
+#include "core/line_point.h"
 
 // Position of a level on the straight piece between two valued points:
 // x = ((level − z0)·x1 + (z1 − level)·x0)/(z1 − z0), y likewise; the

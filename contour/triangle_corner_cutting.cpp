@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "interpolation/numeric_helpers.h"
+#include "core/numeric_helpers.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "contour/contour_line.h"
 #include "contour/traced_line.h"
 #include "contour/tri_line_mesh.h"
-#include "interpolation/plane_geometry.h"
+#include "core/plane_geometry.h"
 
 // (|BA|² + |BC|² − |AC|²) / max(2·|BA|·|BC|, 0.0001), in doubles.
 double CornerCosine(const LinePoint& a, const LinePoint& b, const LinePoint& c);

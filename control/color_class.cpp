@@ -56,17 +56,16 @@ int32_t CColorClass::GetColor(float v) {
   if (!HasRange()) return 0;
   if (breaks.empty()) Build();
   const float first = breaks.front(), last = breaks.back();
-  // The ends move 0.00001 into the ramp; far from 0 that step is below the
-  // spacing of 4-byte reals, so the neighbouring representable value stands
-  // in for it and the lowest and highest classes keep their colours.
+  // The ends move 0.00001 into the ramp. Far from 0 that step is below the
+  // spacing of 4-byte reals: at the low end the value would stay on the
+  // first break, which no segment holds, so the neighbouring representable
+  // value stands in for it; at the high end the last break is held by the
+  // last segment and gives the last colour exactly.
   if (std::fabs(v - first) < 0.01f || v < first) {
     v = static_cast<float>(first + 0.00001);
     if (v <= first) v = std::nextafter(first, last);
   }
-  if (std::fabs(v - last) < 0.01f || v > last) {
-    v = static_cast<float>(last - 0.00001);
-    if (v >= last) v = std::nextafter(last, first);
-  }
+  if (std::fabs(v - last) < 0.01f || v > last) v = static_cast<float>(last - 0.00001);
   for (size_t i = 0; i + 1 < breaks.size(); ++i)
     if (breaks[i] < v && v <= breaks[i + 1]) return segments[i].GetColor(v);
   return 0;

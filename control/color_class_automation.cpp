@@ -3,7 +3,7 @@
 #include "contour/grid_contour.h"
 #include "control/color_class.h"
 #include "control/zarvo_ctrl.h"
-#include "interpolation/numeric_helpers.h"
+#include "core/numeric_helpers.h"
 
 void CZarvoCtrl::SetDefaultZValueRange(float MinValue, float MaxValue) { colorClass_->SetRange(MinValue, MaxValue); }
 

@@ -5,8 +5,8 @@
 #include "control/offscreen_copy.h"
 #include "control/text_lines.h"
 #include "control/zarvo_ctrl.h"
+#include "core/numeric_helpers.h"
 #include "platform/com/c_locale.h"
-#include "interpolation/numeric_helpers.h"
 #include "platform/framework/message_box.h"
 
 namespace {
@@ -39,7 +39,17 @@ void CZarvoCtrl::AddNewFrame(BSTR* BorderOrHole) {
 }
 
 void CZarvoCtrl::AddFrmCtrlPoint(double x, double y) {
-  if (display_) ThrowIfFailed(display_->AddFrameControlPoint(x, y));
+  if (!display_) return;
+  const HRESULT result = display_->AddFrameControlPoint(x, y);
+  if (result == E_UNEXPECTED) {
+    AfxMessageBox("AddFrmCtrlPoint: no frame is open; AddNewFrame starts one.");
+    return;
+  }
+  if (result == E_INVALIDARG) {
+    AfxMessageBox("AddFrmCtrlPoint: a frame point must be given as finite numbers.");
+    return;
+  }
+  ThrowIfFailed(result);
 }
 
 void CZarvoCtrl::CutLinesAlongFrame() {
@@ -197,6 +207,11 @@ int CZarvoCtrl::AddFrmCtrlPointFromTXTFile(const BSTR& Path) {
     if (xyz.size() == 3)
       ThrowIfFailed(display_->AddFrameControlPointForTIN(static_cast<float>(xyz[0]), static_cast<float>(xyz[1]),
                                                          static_cast<float>(xyz[2])));
+  }
+  if (!file.Failure().empty()) {
+    AfxMessageBox("The frame point file could not be read to its end: " + file.Failure() +
+                  "; the frames read before it are kept.");
+    return -1;
   }
   return 1;
 }

@@ -5,7 +5,7 @@
 
 #include "contour/grid_contour.h"
 #include "control/zarvo_ctrl.h"
-#include "interpolation/numeric_helpers.h"
+#include "core/numeric_helpers.h"
 #include "platform/framework/message_box.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "contour/grid_contour.h"
 #include "control/text_lines.h"
 #include "control/zarvo_ctrl.h"
-#include "interpolation/numeric_helpers.h"
+#include "core/numeric_helpers.h"
 #include "interpolation/random_interpolator.h"
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"
@@ -52,6 +52,11 @@ int CZarvoCtrl::AddSamplesFromFile(const char* method, const BSTR* path, const S
   if (refused > 0)
     AfxMessageBox(FormatC("%s: %d lines were skipped: their numbers are not finite 4-byte real numbers.", method,
                           refused));
+  if (!reader.Failure().empty()) {
+    AfxMessageBox(FormatC("%s: %s; the %d samples read before it are kept.", method, reader.Failure().c_str(),
+                          added));
+    return -1;
+  }
   return added;
 }
 

@@ -6,8 +6,9 @@
 
 #include "components/compensation/compensation_server.h"
 #include "contour/grid_contour.h"
+#include "control/component_creation.h"
 #include "control/zarvo_ctrl.h"
-#include "interpolation/grid_node.h"
+#include "core/grid_node.h"
 #include "platform/com/c_locale.h"
 #include "platform/com/runtime.h"
 #include "platform/framework/message_box.h"
@@ -22,6 +23,7 @@ constexpr double kNoCoordinate = 999999;
 void CZarvoCtrl::Initial(int row, int col, double step, short interposeValue,
                          short restrictInterposedValue) {
   if (RefusedWhileGridding("Initial")) return;
+  engine_.reset();
   if (!std::isfinite(step) || step <= 0) {
     AfxMessageBox(FormatC("Initial: the contour step must be a positive number, not %g.", step));
     return;
@@ -30,14 +32,12 @@ void CZarvoCtrl::Initial(int row, int col, double step, short interposeValue,
     AfxMessageBox("Initial: " + why);
     return;
   }
-  std::unique_ptr<CGridContour> engine;
   try {
-    engine = std::make_unique<CGridContour>(row, col, step, this);
+    engine_ = std::make_unique<CGridContour>(row, col, step, this, CreateGridFileComponent);
   } catch (const std::bad_alloc&) {
     AfxMessageBox(FormatC("Initial: there is not enough memory for a grid of %d x %d nodes.", row, col));
     return;
   }
-  engine_ = std::move(engine);
   InterposeValue = interposeValue;
   RestrictInterposedValue = restrictInterposedValue;
 }

@@ -9,7 +9,9 @@
 
 #include "analysis/stream_line_field.h"
 #include "contour/grid_contour.h"
+#include "control/component_creation.h"
 #include "control/zarvo_ctrl.h"
+#include "interpolation/circle_cell_table.h"
 #include "interpolation/least_squares_fits.h"
 #include "interpolation/random_interpolator.h"
 #include "platform/com/c_locale.h"
@@ -24,10 +26,9 @@ constexpr int kMaxGridLines = 4096;
 // Scattered coordinates are gridded on ranges of at most this many units.
 constexpr double kNormalRange = 200.0;
 
-void SelectMethod(CRandomInterpolator& s, int32_t code, int32_t smooth) {
-  s.methodCode = code;
-  s.Smooth = smooth;
-}
+// The most grid lines on a side whose square grid's diagonal, in cells,
+// a neighbour-ring table of this reach spans.
+int LinesWithinReach(float reach) { return static_cast<int>(std::floor(reach / std::sqrt(2.0))) + 1; }
 
 // Sets a flag for its lifetime.
 class FlagScope {
@@ -76,103 +77,124 @@ bool CZarvoCtrl::RefusedWhileGridding(const char* method) const {
   return gridding_;
 }
 
-CRandomInterpolator* CZarvoCtrl::NewScatteredEngine(int insertLineCount, int nearPointCount, float step,
-                                                    float para1) {
+CRandomInterpolator* CZarvoCtrl::NewScatteredEngine(int32_t method, int insertLineCount, int nearPointCount,
+                                                    float step, float para1) {
   if (RefusedWhileGridding("InitialRandom")) return nullptr;
+  engine_.reset();
   if (!std::isfinite(step) || step <= 0) {
     AfxMessageBox(FormatC("InitialRandom: the contour step must be a positive number, not %g.",
                           static_cast<double>(step)));
     return nullptr;
   }
-  if (insertLineCount > kMaxGridLines) {
-    AfxMessageBox(FormatC("InitialRandom: %d grid lines are too many; at most %d can be gridded.",
-                          insertLineCount, kMaxGridLines));
+  const int lines = insertLineCount < 2 ? kDefaultGridLines : insertLineCount;
+  if (lines > kMaxGridLines) {
+    AfxMessageBox(FormatC("InitialRandom: %d grid lines are too many; at most %d can be gridded.", lines,
+                          kMaxGridLines));
     return nullptr;
   }
+  if (CRandomInterpolator::WalksRings(method)) {
+    if (CircleCellTable().Empty()) {
+      AfxMessageBox(FormatC("InitialRandom: %s needs the neighbour-ring table %s, which is not loaded.",
+                            CRandomInterpolator::MethodName(method), kCircleCellFileName));
+      return nullptr;
+    }
+    const float reach = CircleCellTable().Reach();
+    if (const int limit = LinesWithinReach(reach); lines > limit) {
+      AfxMessageBox(FormatC("InitialRandom: %s cannot grid %d lines: the neighbour-ring table reaches %g cells, "
+                            "the diagonal of at most %d lines.",
+                            CRandomInterpolator::MethodName(method), lines, static_cast<double>(reach), limit));
+      return nullptr;
+    }
+  }
   try {
-    engine_ = std::make_unique<CGridContour>(-1, -1, step, this);
+    engine_ = std::make_unique<CGridContour>(-1, -1, step, this, CreateGridFileComponent);
   } catch (const std::bad_alloc&) {
     AfxMessageBox("InitialRandom: there is not enough memory for a new engine.");
     return nullptr;
   }
   CRandomInterpolator& s = *engine_->interpolator;
   s.splineDistanceEvent = [this](float r, float* result, int* customed) { FireTPSplineDistFun(r, result, customed); };
-  s.SetGridParameters(insertLineCount < 2 ? kDefaultGridLines : insertLineCount,
-                      nearPointCount < 0 ? kDefaultNearPoints : nearPointCount, para1);
+  s.SetGridParameters(lines, nearPointCount < 0 ? kDefaultNearPoints : nearPointCount, para1);
+  s.methodCode = method;
   return &s;
 }
 
 void CZarvoCtrl::InitialRandom(int insertLineCount, int nearPointCount, float step, float para1) {
-  NewScatteredEngine(insertLineCount, nearPointCount, step, para1);
+  NewScatteredEngine(CRandomInterpolator::kIIDW, insertLineCount, nearPointCount, step, para1);
 }
 
 void CZarvoCtrl::InitialRandomIIDW(int insertLineCount, int nearPointCount, float step, int Smooth) {
-  if (CRandomInterpolator* s = NewScatteredEngine(insertLineCount, nearPointCount, step, -1.0f))
-    SelectMethod(*s, CRandomInterpolator::kIIDW, Smooth);
+  if (CRandomInterpolator* s =
+          NewScatteredEngine(CRandomInterpolator::kIIDW, insertLineCount, nearPointCount, step, -1.0f))
+    s->Smooth = Smooth;
 }
 
 void CZarvoCtrl::InitialRandomCFWAI(int insertLineCount, float step, int Smooth) {
-  if (CRandomInterpolator* s = NewScatteredEngine(insertLineCount, -1, step, -1.0f))
-    SelectMethod(*s, CRandomInterpolator::kCFWAI, Smooth);
+  if (CRandomInterpolator* s = NewScatteredEngine(CRandomInterpolator::kCFWAI, insertLineCount, -1, step, -1.0f))
+    s->Smooth = Smooth;
 }
 
 void CZarvoCtrl::InitialRandomKrigingOK(int insertLineCount, int nearPointCount, float step, int Smooth, int) {
-  if (CRandomInterpolator* s = NewScatteredEngine(insertLineCount, nearPointCount, step, -1.0f))
-    SelectMethod(*s, CRandomInterpolator::kKrigingOK, Smooth);
+  if (CRandomInterpolator* s =
+          NewScatteredEngine(CRandomInterpolator::kKrigingOK, insertLineCount, nearPointCount, step, -1.0f))
+    s->Smooth = Smooth;
 }
 
-void CZarvoCtrl::InitialRandomIDW2(int insertLineCount, float distance, float DistPowerExponent, float step,
-                                   int Smooth, int AtLeastOnePointFound, float ValueWhenNoFound) {
-  CRandomInterpolator* s = NewScatteredEngine(insertLineCount, -1, step, distance);
+void CZarvoCtrl::InitialRandomIDW2(int insertLineCount, float distance, float DistPowerExponent, float step, int Smooth,
+                                   int AtLeastOnePointFound, float ValueWhenNoFound) {
+  CRandomInterpolator* s = NewScatteredEngine(CRandomInterpolator::kIDW2, insertLineCount, -1, step, distance);
   if (!s) return;
-  SelectMethod(*s, CRandomInterpolator::kIDW2, Smooth);
+  s->Smooth = Smooth;
   s->DistPowerExponent = DistPowerExponent;
   s->AtLeastOnePointFound = AtLeastOnePointFound != 0 ? 1 : 0;
   s->ValueWhenNoFound = ValueWhenNoFound;
 }
 
-void CZarvoCtrl::InitialRandomCFPAI(int insertLineCount, int nearPointCount, float step, int Smooth,
-                                    float Power) {
-  CRandomInterpolator* s = NewScatteredEngine(insertLineCount, nearPointCount, step, -1.0f);
+void CZarvoCtrl::InitialRandomCFPAI(int insertLineCount, int nearPointCount, float step, int Smooth, float Power) {
+  CRandomInterpolator* s =
+      NewScatteredEngine(CRandomInterpolator::kCFPAI, insertLineCount, nearPointCount, step, -1.0f);
   if (!s) return;
-  SelectMethod(*s, CRandomInterpolator::kCFPAI, Smooth);
+  s->Smooth = Smooth;
   s->Power = Power < 0 ? 1.0f : Power;
 }
 
 void CZarvoCtrl::InitialRandomNN(float step, int Smooth, int) {
-  if (CRandomInterpolator* s = NewScatteredEngine(kDefaultGridLines, 1, step, -1.0f))
-    SelectMethod(*s, CRandomInterpolator::kNaturalNeighbour, Smooth);
+  if (CRandomInterpolator* s =
+          NewScatteredEngine(CRandomInterpolator::kNaturalNeighbour, kDefaultGridLines, 1, step, -1.0f))
+    s->Smooth = Smooth;
 }
 
-void CZarvoCtrl::InitialRandomCressman(int insertLineCount, int nearPointCount, float step, float Esp,
-                                       int Smooth) {
-  CRandomInterpolator* s = NewScatteredEngine(insertLineCount, nearPointCount, step, -1.0f);
+void CZarvoCtrl::InitialRandomCressman(int insertLineCount, int nearPointCount, float step, float Esp, int Smooth) {
+  CRandomInterpolator* s =
+      NewScatteredEngine(CRandomInterpolator::kCressman, insertLineCount, nearPointCount, step, -1.0f);
   if (!s) return;
-  SelectMethod(*s, CRandomInterpolator::kCressman, Smooth);
+  s->Smooth = Smooth;
   s->Esp = Esp;
 }
 
 void CZarvoCtrl::InitialRandomTPSpline(int insertLineCount, float step, int Smooth) {
-  if (CRandomInterpolator* s = NewScatteredEngine(insertLineCount, -1, step, -1.0f))
-    SelectMethod(*s, CRandomInterpolator::kTPSpline, Smooth);
+  if (CRandomInterpolator* s = NewScatteredEngine(CRandomInterpolator::kTPSpline, insertLineCount, -1, step, -1.0f))
+    s->Smooth = Smooth;
 }
 
-void CZarvoCtrl::InitialRandomLocalTPSpline(int insertLineCount, int nearPointCount, float step,
-                                            float SplineFai, int Smooth) {
-  CRandomInterpolator* s = NewScatteredEngine(insertLineCount, nearPointCount < 0 ? 12 : nearPointCount, step, -1.0f);
+void CZarvoCtrl::InitialRandomLocalTPSpline(int insertLineCount, int nearPointCount, float step, float SplineFai,
+                                            int Smooth) {
+  CRandomInterpolator* s = NewScatteredEngine(CRandomInterpolator::kLocalTPSpline, insertLineCount,
+                                              nearPointCount < 0 ? 12 : nearPointCount, step, -1.0f);
   if (!s) return;
-  SelectMethod(*s, CRandomInterpolator::kLocalTPSpline, Smooth);
+  s->Smooth = Smooth;
   s->SplineFai = SplineFai > 0 ? SplineFai : 0.2f;
 }
 
 void CZarvoCtrl::InitialRandomMShepard(int insertLineCount, int nearPointCount, float step, int Smooth) {
-  if (CRandomInterpolator* s = NewScatteredEngine(insertLineCount, nearPointCount, step, -1.0f))
-    SelectMethod(*s, CRandomInterpolator::kMShepard, Smooth);
+  if (CRandomInterpolator* s =
+          NewScatteredEngine(CRandomInterpolator::kMShepard, insertLineCount, nearPointCount, step, -1.0f))
+    s->Smooth = Smooth;
 }
 
 void CZarvoCtrl::InitialRandomDQR(int insertLineCount, float step) {
-  if (CRandomInterpolator* s = NewScatteredEngine(insertLineCount, -1, step, -1.0f))
-    SelectMethod(*s, CRandomInterpolator::kDQR, 2);
+  if (CRandomInterpolator* s = NewScatteredEngine(CRandomInterpolator::kDQR, insertLineCount, -1, step, -1.0f))
+    s->Smooth = 2;
 }
 
 float CZarvoCtrl::GetTestV() {
@@ -191,7 +213,7 @@ float CZarvoCtrl::GetTestV() {
 CRandomInterpolator* CZarvoCtrl::SampleTarget() const {
   const CGridContour* engine = engine_.get();
   if (!engine)
-    if (const CZarvoCtrl* auxiliary = GlobalStreamLineField().auxiliaryControl.get()) engine = auxiliary->Engine();
+    if (const IAuxiliaryControl* auxiliary = GlobalStreamLineField().auxiliaryControl.get()) engine = auxiliary->Engine();
   return engine ? engine->interpolator.get() : nullptr;
 }
 

@@ -2,6 +2,8 @@
 // of the contour lines, position conversions and the coordinate lines.
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "control/zarvo_ctrl.h"
 #include "platform/com/c_locale.h"
@@ -19,13 +21,19 @@ float FirstMultipleAtOrAbove(float v, float step) {
 
 bool IsMultipleOf(float v, float step) { return std::fabs(std::floor(v / step) * step - v) < 0.00001f; }
 
-// The number of grid lines from the first multiple of step at or above start
-// up to end, or -1 when it would be more than the limit.
-int64_t GridLineCount(float start, float end, float step) {
-  const double span = static_cast<double>(end) - FirstMultipleAtOrAbove(start, step);
-  if (span < 0) return 0;
-  const double count = std::floor(span / step) + 1;
-  return count > kMaxCoordinateLines ? -1 : static_cast<int64_t>(count);
+// The grid lines from the first multiple of step at or above start, each
+// i · step + first in 4-byte reals, up to the first that passes end; none
+// when there would be more than the limit.
+std::optional<std::vector<float>> GridLinePositions(float start, float end, float step) {
+  std::vector<float> positions;
+  const float first = FirstMultipleAtOrAbove(start, step);
+  for (int64_t i = 0;; ++i) {
+    const float v = static_cast<float>(i) * step + first;
+    if (v > end) break;
+    if (i == kMaxCoordinateLines) return std::nullopt;
+    positions.push_back(v);
+  }
+  return positions;
 }
 
 }  // namespace
@@ -54,7 +62,8 @@ void CZarvoCtrl::GetRealPosFromScrPos(int ScrX, int ScrY, float* RealX, float* R
   const ViewMapping& m = viewMapping_;
   if (!display_ || m.width == 0 || m.height == 0) return;
   *RealX = (m.x2 - m.x1) * static_cast<float>(ScrX) / static_cast<float>(m.width) + m.x1;
-  *RealY = (m.y2 - m.y1) * static_cast<float>(m.height - ScrY) / static_cast<float>(m.height) + m.y1;
+  // Any pixel a host passes: the height less it in 64 bits.
+  *RealY = (m.y2 - m.y1) * static_cast<float>(int64_t{m.height} - ScrY) / static_cast<float>(m.height) + m.y1;
 }
 
 void CZarvoCtrl::AddCoordinateLine(float xa, float ya, float xb, float yb, bool border, bool main) {
@@ -78,9 +87,9 @@ void CZarvoCtrl::InitializeCoordinatesLines(float XStart, float XEnd, float YSta
                           SubInterval));
     return;
   }
-  const int64_t columns = GridLineCount(XStart, XEnd, SubInterval);
-  const int64_t rows = GridLineCount(YStart, YEnd, SubInterval);
-  if (columns < 0 || rows < 0 || columns + rows + 4 > kMaxCoordinateLines) {
+  const std::optional<std::vector<float>> xs = GridLinePositions(XStart, XEnd, SubInterval);
+  const std::optional<std::vector<float>> ys = GridLinePositions(YStart, YEnd, SubInterval);
+  if (!xs || !ys || static_cast<int64_t>(xs->size() + ys->size()) + 4 > kMaxCoordinateLines) {
     AfxMessageBox(FormatC("InitializeCoordinatesLines: a sub-interval of %g gives more than %d lines.",
                           SubInterval, static_cast<int>(kMaxCoordinateLines)));
     return;
@@ -88,20 +97,12 @@ void CZarvoCtrl::InitializeCoordinatesLines(float XStart, float XEnd, float YSta
   coordinateLines_.clear();
   if (!display_) return;
   AddCoordinateLine(XStart, YStart, XStart, YEnd, true, true);
-  const float x0 = FirstMultipleAtOrAbove(XStart, SubInterval);
-  for (int64_t i = 0; i < columns; ++i) {
-    const float x = static_cast<float>(i) * SubInterval + x0;
-    if (x > XEnd) break;
+  for (const float x : *xs)
     AddCoordinateLine(x, YStart, x, YEnd, std::fabs(x - XStart) < 0.00001f, IsMultipleOf(x, MainInterval));
-  }
   AddCoordinateLine(XEnd, YStart, XEnd, YEnd, true, true);
   AddCoordinateLine(XStart, YStart, XEnd, YStart, true, true);
-  const float y0 = FirstMultipleAtOrAbove(YStart, SubInterval);
-  for (int64_t i = 0; i < rows; ++i) {
-    const float y = static_cast<float>(i) * SubInterval + y0;
-    if (y > YEnd) break;
+  for (const float y : *ys)
     AddCoordinateLine(XStart, y, XEnd, y, std::fabs(y - YStart) < 0.00001f, IsMultipleOf(y, MainInterval));
-  }
   AddCoordinateLine(XStart, YEnd, XEnd, YEnd, true, true);
 }
 

@@ -14,23 +14,26 @@
 #include <vector>
 
 #include "analysis/arrow_set.h"
+#include "analysis/auxiliary_control.h"
+#include "analysis/bp_network_owner.h"
 #include "components/display/display_server.h"
 #include "components/view3d/view3d_server.h"
 #include "control/appended_field.h"
 #include "control/coordinate_line.h"
+#include "core/grid.h"
 #include "interpolation/coordinate_normalization.h"
-#include "interpolation/grid.h"
 #include "platform/framework/ole_control.h"
 
 class CBPNetwork;
 class CColorClass;
 class CConnectedDomain;
+class CContourLine;
 class CGridContour;
 class CRandomInterpolator;
 class CShapeLayerWriter;
 class CSkeletonTracer;
 
-class CZarvoCtrl : public zfw::OleControl {
+class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNetworkOwner {
  public:
   CZarvoCtrl();
   // An auxiliary control made for a parent (the 3-D output, a network
@@ -43,7 +46,7 @@ class CZarvoCtrl : public zfw::OleControl {
   static int LiveControlCount();
 
   // --- Control object
-  void FreeData();
+  void FreeData() override;
   void AboutBox();
 
   // --- Regular grid
@@ -206,6 +209,57 @@ class CZarvoCtrl : public zfw::OleControl {
   void ExtendScaleForRandomPoints(float x1, float x2, float y1, float y2);
   void GetMinMaxXYFromRandomPoints(float* MinX, float* MaxX, float* MinY, float* MaxY);
 
+  // --- Neural network (network_automation.cpp)
+  void ANNBPInitialize(int InputValueCount, int outputValueCount, int TrainMaxTimes, float learningRate, float eps);
+  void ANNBPAddMaskLayerCount(int maskLayerCount);
+  void ANNBPAddNewSample();
+  void ANNBPAddInputItem(int InputValueIndexInASample, float InputValueInASample);
+  void ANNBPTrain();
+  void ANNBPSetTestInValue(int InputValueIndex, float InputValue);
+  void ANNBPGetTestOutValue(int outValueIndex, float* OutValue);
+  void ANNBPAddOutputItem(int OutputValueIndexInASample, float OutputValueInASample);
+  void ANNBPCalTestSample();
+  void ANNStop();
+  void ANNBPTrainEx1(int n);
+  void ANNBPTrainEx2();
+  void GetANNVs(int ctrlIndex, int outIndex, int outValueIndex, float* oldV, float* calV);
+
+  // --- What the network needs of its control (network_automation.cpp)
+  std::string LibraryFolder() const override;
+  void ClearTrainingStop() override { networkStop_ = false; }
+  bool TrainingStopRequested() const override { return networkStop_; }
+  void AfterTrainingEpoch(int epoch, double error, int* StopIt) override;
+  bool PumpTrainingMessages() override;
+
+  // --- 3-D output (view3d_automation.cpp)
+  void SetOutputTo3D(float XStart, float XEnd, float YStart, float YEnd, int Density);
+  void Set3DBKColor(int bkColor);
+  void Set3DLineColor(int lnColor);
+  void Set3DLabelColor(int lbColor);
+  void Set3DAxisName(const BSTR& xName, const BSTR& yName, const BSTR& zName);
+  void Initial3DMap(int handle);
+  void Test3D(int hand, float x1, float x2, float y1, float y2);
+  void Set3DZZoomFactor(float factor);
+  void Set3DScalarBar(const BSTR& title, float x, float y, float height, float width, int textColor, int textSize,
+                      short Vertical, short numOfLabel);
+  void Set3DLineSize(int LineSize);
+
+  // --- Morphology (morphology_automation.cpp)
+  void MatMorpInitialize(int mapRow, int mapCol, int CoreElementCount);
+  bool MatMorpSetItemTo1(int RowIndex, int ColIndex);
+  void MatMorpCalSkeleton(int dilationPara);
+  short MatMorpGetSkeletonElement(int RowIndex, int ColIndex);
+  void MatMorpDeleteSpots(int RadLength);
+  void MatMorpGradToSHPLine(const BSTR& Path, int withGradValue, float x1, float x2, float y1, float y2);
+  void MatMorpGradToSHPPolygons(const BSTR& Path, int Densify, float x1, float x2, float y1, float y2);
+  void MatMorpDeleteSmallBranches();
+  short MatMorpGetElement(int row, int col);
+  void MatMorpSetCrossPressOn(int crossPress);
+  void MatMorpSetItemValue(int RowIndex, int ColIndex, float value);
+  void MatMorpSetSimplifyLine(int simplify);
+  void MatMorpSetSpotThreshold(float threshold);
+  float MatMorpGetElementValue(int r, int c);
+
   // --- For the engines and tools of this control
   // Copies the engine's lines into the display component: 0 when nothing was
   // handed over, 1 with the grid's corners, 2 for lines only.
@@ -214,7 +268,7 @@ class CZarvoCtrl : public zfw::OleControl {
   void FireTPSplineDistFun(float relativeDistance, float* result, int* customed);
   void LoadCircleCellTable();
 
-  CGridContour* Engine() const { return engine_.get(); }
+  CGridContour* Engine() const override { return engine_.get(); }
   IDisplayServer* Display() const { return display_.Get(); }
   CColorClass& ColorClass() const { return *colorClass_; }
   CoordinateNormalization& Normalization() { return normalization_; }
@@ -253,11 +307,30 @@ class CZarvoCtrl : public zfw::OleControl {
   void ContourWithSmoothing(int Compensate, int CompensateValue, int method, float tolerance,
                             const char* fileMessage);
 
+  // The network road (network_automation.cpp). While a training of this
+  // control runs, calls from the host that would replace the network or
+  // start another training are refused, FreeData leaves the network until
+  // the training ends, and the control is kept alive.
+  class NetworkTraining;
+  bool RefuseWhileTraining(const char* method);
+  void TrainNetwork();
+  CZarvoCtrl& MemberControl(int index) const;
+  float CascadeOutput(int outputIndex);
+  static void TrainResidualNetwork(CZarvoCtrl& source, CZarvoCtrl& member);
+
+  // The 3-D output (view3d_automation.cpp): the contour lines of a node grid
+  // (row by row) at the engine's levels, and their hand-over to the view.
+  std::vector<CContourLine> ContourNodeGrid(int rows, int cols, const std::vector<float>& x,
+                                            const std::vector<float>& y, const std::vector<float>& z);
+  void SendContourLinesTo3D(const std::vector<CContourLine>& lines);
+
   // The scattered road (scattered_automation.cpp, point_file_automation.cpp).
   static constexpr const char* kNotScatteredMessage = "未进行随机初始化!";
-  // Replaces the engine with one for scattered samples; nullptr, with a
-  // message and nothing changed, when the arguments cannot make one.
-  CRandomInterpolator* NewScatteredEngine(int insertLineCount, int nearPointCount, float step, float para1);
+  // Replaces the engine with one for scattered samples that grids them by
+  // method; nullptr, with a message and no engine left, when the arguments
+  // cannot make one.
+  CRandomInterpolator* NewScatteredEngine(int32_t method, int insertLineCount, int nearPointCount, float step,
+                                          float para1);
   // True, with a message naming the method, while CalculateRandom grids:
   // a host's event handler must not free or change the samples in use.
   bool RefusedWhileGridding(const char* method) const;
@@ -301,6 +374,8 @@ class CZarvoCtrl : public zfw::OleControl {
   ComPtr<IDisplayServer> display_;
   ComPtr<IView3DServer> view3d_;
   bool networkStop_ = false;
+  bool networkTraining_ = false;
+  bool freeNetworkAfterTraining_ = false;
   std::unique_ptr<CBPNetwork> network_;
   std::unique_ptr<CConnectedDomain> connectedDomain_;
 };

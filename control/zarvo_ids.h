@@ -5,6 +5,7 @@
 
 #include "platform/com/guid.h"
 #include "platform/com/unknown.h"
+#include "resources/zarvo_resource_ids.h"
 
 inline constexpr GUID LIBID_ZARVOLib = {
     0xA5855F0A, 0xBD8E, 0x43C9, {0x9D, 0x89, 0xAE, 0x15, 0x18, 0x93, 0x4C, 0x11}};
@@ -22,16 +23,6 @@ inline constexpr const char* kZarvoPropPageProgId = "ZARVO.ZarvoPropPage.1";
 
 // OLEMISC_RECOMPOSEONRESIZE | CANTLINKINSIDE | INSIDEOUT | ACTIVATEWHENVISIBLE | SETCLIENTSITEFIRST
 inline constexpr DWORD kZarvoMiscStatus = 0x20191;
-
-// Resource numbers.
-inline constexpr int IDS_ZARVO = 1;
-inline constexpr int IDS_ZARVO_PPG = 2;
-inline constexpr int IDS_ZARVO_PPG_CAPTION = 200;
-inline constexpr int IDB_ZARVO = 1;
-inline constexpr int IDB_ABOUT_LOGO = 203;
-inline constexpr int IDB_ABOUT_PICTURE = 205;
-inline constexpr int IDD_PROPPAGE_ZARVO = 200;
-inline constexpr int IDD_ABOUTBOX_ZARVO = 206;
 
 // The version text that the placeholder drawing shows.
 inline constexpr const char* kZarvoVersionText = "5.93";

@@ -2,33 +2,51 @@
 // automation calls (see script.h) and prints one line per call, event and
 // message box.
 //
-//   zarvo-host [--strict] SCRIPT     (SCRIPT "-" reads standard input)
+//   zarvo-host [--strict] [--pictures FOLDER] SCRIPT   (SCRIPT "-" reads standard input)
+//
+// Pictures that components write on their own (the 3-D view) go into
+// FOLDER, by default the current folder.
 //
 // Exit status: 0; 1 when an expectation failed (or a call failed under
 // strict); 2 when the script could not run.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <string>
 
 #include "host/script.h"
 #include "host/session.h"
 #include "platform/com/runtime.h"
+#include "platform/framework/picture_output.h"
 
 namespace {
 
-bool ReadScript(const char* path, std::string* text) {
-  std::ostringstream content;
-  if (std::strcmp(path, "-") == 0) {
-    content << std::cin.rdbuf();
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    content << in.rdbuf();
+// A longer line is taken for a file that is not a script (or a device
+// without line ends): reading stops there.
+constexpr size_t kMaxLineBytes = size_t{1} << 20;
+
+// The whole script; false with the reason in *error when it cannot be read.
+bool ReadScript(const char* path, std::string* text, std::string* error) {
+  const bool standardInput = std::strcmp(path, "-") == 0;
+  FILE* file = standardInput ? stdin : std::fopen(path, "rb");
+  if (!file) {
+    *error = std::string("cannot read ") + path;
+    return false;
   }
-  *text = content.str();
-  return true;
+  char block[65536];
+  size_t lineStart = 0;
+  int lineNumber = 1;
+  size_t n;
+  while (error->empty() && (n = std::fread(block, 1, sizeof block, file)) > 0) {
+    const size_t from = text->size();
+    text->append(block, n);
+    for (size_t i = from; i < text->size(); ++i)
+      if ((*text)[i] == '\n') lineStart = i + 1, ++lineNumber;
+    if (text->size() - lineStart > kMaxLineBytes)
+      *error = std::string(path) + ":" + std::to_string(lineNumber) + ": the line is longer than 1 MiB";
+  }
+  if (error->empty() && std::ferror(file)) *error = std::string("cannot read ") + path;
+  if (!standardInput) std::fclose(file);
+  return error->empty();
 }
 
 }  // namespace
@@ -38,16 +56,17 @@ int main(int argc, char** argv) {
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--strict") == 0) strict = true;
+    else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) zfw::SetPictureFolder(argv[++i]);
     else if (!path) path = argv[i];
     else path = nullptr, i = argc;
   }
   if (!path) {
-    std::fprintf(stderr, "usage: zarvo-host [--strict] SCRIPT\n");
+    std::fprintf(stderr, "usage: zarvo-host [--strict] [--pictures FOLDER] SCRIPT\n");
     return 2;
   }
-  std::string text;
-  if (!ReadScript(path, &text)) {
-    std::fprintf(stderr, "zarvo-host: cannot read %s\n", path);
+  std::string text, error;
+  if (!ReadScript(path, &text, &error)) {
+    std::fprintf(stderr, "zarvo-host: %s\n", error.c_str());
     return 2;
   }
   std::vector<host::ParseError> errors;

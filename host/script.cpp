@@ -1,6 +1,7 @@
 #include "host/script.h"
 
 #include <cctype>
+#include <string_view>
 
 #include "platform/com/c_locale.h"
 
@@ -227,7 +228,8 @@ bool ParseLine(const std::vector<std::string>& w, Statement* s, std::string* err
 std::vector<Statement> ParseScript(const std::string& text, std::vector<ParseError>* errors) {
   std::vector<Statement> statements;
   int lineNumber = 0;
-  size_t start = 0;
+  // Editors may start a UTF-8 file with a byte-order mark.
+  size_t start = std::string_view(text).starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();

@@ -32,7 +32,11 @@ class CCircleCellTable {
  public:
   // Reads the rings of a file image; a record that is not whole (fewer than
   // 6 bytes left, a negative count, or offsets past the end) ends the table,
-  // and the rings before it stay. Returns false when no ring was read.
+  // and the rings before it stay. Returns false when no ring was read, and
+  // leaves the table empty when a ring's radius is not a number or smaller
+  // than the one before it, when an offset lies more than a cell beyond its
+  // ring's radius, or when the rings hold too few offsets to cover their
+  // reach.
   bool LoadImage(std::vector<unsigned char> image);
   // Reads the file at path; false when it cannot be read or holds no ring.
   bool LoadFile(const std::string& path);
@@ -40,7 +44,9 @@ class CCircleCellTable {
 
   bool Empty() const { return rings_.empty(); }
   int RingCount() const { return static_cast<int>(rings_.size()); }
-  const CircleRing& Ring(int index) const { return rings_[static_cast<size_t>(index)]; }
+  // The radius of the last ring, in cells; 0 without rings.
+  float Reach() const;
+  const CircleRing& Ring(int index) const { return rings_[index]; }
 
  private:
   std::vector<unsigned char> image_;

@@ -24,10 +24,9 @@ int Fail() {
 }  // namespace
 
 int SolveLinearSystem(std::span<float> a, std::span<float> b, int n) {
-  if (n < 1 || a.size() / static_cast<size_t>(n) < static_cast<size_t>(n) ||
-      b.size() < static_cast<size_t>(n))
-    return 0;
+  if (n < 1) return 0;
   const size_t N = static_cast<size_t>(n);
+  if (a.size() / N < N || b.size() < N) return 0;
   auto at = [&](size_t i, size_t j) -> float& { return a[i * N + j]; };
   std::vector<size_t> pivotColumn(N);
   pivotColumn[N - 1] = N - 1;

@@ -92,8 +92,9 @@ bool CRandomInterpolator::GridByLocalSearch(int nearCount) {
 
 void CRandomInterpolator::InterpolateUnknownNodes(int nearCount) {
   const int rows = rowCount, cols = colCount;
-  // Node (r, c) at c · rows + r.
-  std::vector<double> values(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+  // The values column after column, as the Lagrange evaluation reads them:
+  // row c of this grid is column c of the nodes.
+  Grid<double> columns(cols, rows);
   const SampleNodeIndex index(nodeCells);
   std::optional<RingWalkOrder> walk;
   if (methodCode == kCressman) walk.emplace(CircleCellTable());
@@ -106,22 +107,21 @@ void CRandomInterpolator::InterpolateUnknownNodes(int nearCount) {
                                 : SpiralIDWAtNode(nodeRows, index, r, c, nearCount);
         if (!std::isfinite(v)) v = NearestSampleNodeValue(nodeRows, index, r, c);
       }
-      values[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)] = v;
+      columns(c, r) = v;
     }
 
-  SetNodesByLagrange(values);
+  SetNodesByLagrange(columns);
 }
 
-void CRandomInterpolator::SetNodesByLagrange(std::span<const double> values) {
+void CRandomInterpolator::SetNodesByLagrange(const Grid<double>& columns) {
   const int rows = rowCount, cols = colCount;
   const std::vector<double> xs = NodeColumnXs(), ys = NodeRowYs();
   // Every node lies on the axes (the grid is rectilinear), so the windows
   // of a column and of a row serve all of its nodes.
-  std::vector<LagrangeWindow> columnWindows(static_cast<size_t>(cols)), rowWindows(static_cast<size_t>(rows));
-  for (int c = 0; c < cols; ++c) columnWindows[static_cast<size_t>(c)] = LagrangeWindowAt(xs, xs[static_cast<size_t>(c)]);
-  for (int r = 0; r < rows; ++r) rowWindows[static_cast<size_t>(r)] = LagrangeWindowAt(ys, ys[static_cast<size_t>(r)]);
+  std::vector<LagrangeWindow> columnWindows, rowWindows;
+  for (double x : xs) columnWindows.push_back(LagrangeWindowAt(xs, x));
+  for (double y : ys) rowWindows.push_back(LagrangeWindowAt(ys, y));
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
-      nodeRows(r, c).z = LagrangeEvaluate(columnWindows[static_cast<size_t>(c)], rowWindows[static_cast<size_t>(r)],
-                                          values, rows);
+      nodeRows(r, c).z = LagrangeEvaluate(columnWindows[c], rowWindows[r], columns.Cells(), rows);
 }

@@ -3,7 +3,7 @@
 // loop that both share are members of CRandomInterpolator.
 #pragma once
 
-#include "interpolation/grid.h"
+#include "core/grid.h"
 #include "interpolation/point_bin_grid.h"
 #include "interpolation/ring_walk_order.h"
 

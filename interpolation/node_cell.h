@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "interpolation/grid.h"
+#include "core/grid.h"
 
 class CRandomPoint;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "interpolation/numeric_helpers.h"
+#include "core/numeric_helpers.h"
 
 int NearestBinIndex(double offset, double cellSize, int count) {
   const float q = RoundHalfUp(static_cast<float>(offset / cellSize));
@@ -23,7 +23,7 @@ std::vector<int> ChosenLines(const std::vector<uint8_t>& occupied, CPointBinGrid
   std::vector<int> chosen;
   int emptyRun = 0;
   for (int i = 0; i < static_cast<int>(occupied.size()); ++i) {
-    if (mode == CPointBinGrid::kAll || occupied[static_cast<size_t>(i)]) {
+    if (mode == CPointBinGrid::kAll || occupied[i]) {
       chosen.push_back(i);
       emptyRun = 0;
     } else {
@@ -61,7 +61,7 @@ CPointBinGrid::CPointBinGrid(SampleList& samples, float xmin, float ymin, float 
   // The first sample of each bin stays; -1 marks an empty bin.
   Grid<int32_t> first(binRows, binCols);
   first.Fill(-1);
-  std::vector<uint8_t> rowOccupied(static_cast<size_t>(binRows)), colOccupied(static_cast<size_t>(binCols));
+  std::vector<uint8_t> rowOccupied(binRows), colOccupied(binCols);
   bool dropped = false;
   for (size_t i = 0; i < samples.size(); ++i) {
     CRandomPoint& s = *samples[i];
@@ -75,7 +75,7 @@ CPointBinGrid::CPointBinGrid(SampleList& samples, float xmin, float ymin, float 
     first(row, col) = static_cast<int32_t>(i);
     s.binRow = row;
     s.binCol = col;
-    rowOccupied[static_cast<size_t>(row)] = colOccupied[static_cast<size_t>(col)] = 1;
+    rowOccupied[row] = colOccupied[col] = 1;
   }
   if (dropped) {
     RemoveInvalidSamples(samples);
@@ -89,10 +89,10 @@ CPointBinGrid::CPointBinGrid(SampleList& samples, float xmin, float ymin, float 
   nodeCells = NodeCellGrid(rowCount, colCount);
   for (int ri = 0; ri < rowCount; ++ri)
     for (int ci = 0; ci < colCount; ++ci) {
-      const int r = rows[static_cast<size_t>(ri)], c = cols[static_cast<size_t>(ci)];
+      const int r = rows[ri], c = cols[ci];
       double value = 0.0;
       if (const int32_t index = first(r, c); index >= 0) {
-        CRandomPoint* sample = samples[static_cast<size_t>(index)].get();
+        CRandomPoint* sample = samples[index].get();
         nodeCells(ri, ci) = {NodeCell::kSample, sample};
         sample->binRow = ri;
         sample->binCol = ci;
@@ -104,15 +104,15 @@ CPointBinGrid::CPointBinGrid(SampleList& samples, float xmin, float ymin, float 
 
 SampleNodeIndex::SampleNodeIndex(const NodeCellGrid& cells)
     : sums_(cells.Rows() + 1, cells.Cols() + 1),
-      colsOfRow_(static_cast<size_t>(cells.Rows())),
-      rowsOfCol_(static_cast<size_t>(cells.Cols())) {
+      colsOfRow_(cells.Rows()),
+      rowsOfCol_(cells.Cols()) {
   for (int r = 0; r < cells.Rows(); ++r)
     for (int c = 0; c < cells.Cols(); ++c) {
       const bool sample = IsSampleNode(cells, r, c);
       sums_(r + 1, c + 1) = sums_(r, c + 1) + sums_(r + 1, c) - sums_(r, c) + (sample ? 1 : 0);
       if (!sample) continue;
-      colsOfRow_[static_cast<size_t>(r)].push_back(c);
-      rowsOfCol_[static_cast<size_t>(c)].push_back(r);
+      colsOfRow_[r].push_back(c);
+      rowsOfCol_[c].push_back(r);
     }
 }
 

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "interpolation/grid.h"
+#include "core/grid.h"
+#include "core/random_point.h"
 #include "interpolation/node_cell.h"
-#include "interpolation/random_point.h"
 
 // The bin (or node) of a position offset from the start of its axis:
 // RoundHalfUp of the 4-byte quotient offset / cellSize, kept inside
@@ -102,8 +102,8 @@ template <class Visit>
 void SampleNodeIndex::ForEachOnRing(int row, int col, int k, Visit visit) const {
   for (const int r : {row - k, row + k})
     if (r >= 0 && r < static_cast<int>(colsOfRow_.size()))
-      ForEachBetween(colsOfRow_[static_cast<size_t>(r)], col - k, col + k, [&](int c) { visit(r, c); });
+      ForEachBetween(colsOfRow_[r], col - k, col + k, [&](int c) { visit(r, c); });
   for (const int c : {col - k, col + k})
     if (c >= 0 && c < static_cast<int>(rowsOfCol_.size()))
-      ForEachBetween(rowsOfCol_[static_cast<size_t>(c)], row - k + 1, row + k - 1, [&](int r) { visit(r, c); });
+      ForEachBetween(rowsOfCol_[c], row - k + 1, row + k - 1, [&](int r) { visit(r, c); });
 }

@@ -82,7 +82,7 @@ void CRandomInterpolator::MShepardNodes(int nearCount) {
   CQuadSurfaceFit fit(6, std::max(count, 1));
   const SampleNodeIndex index(nodeCells);
   float smallest = 999999.0f, largest = -999999.0f;
-  std::vector<double> values(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+  Grid<double> columns(cols, rows);  // column c of the nodes in row c
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       double v = nodeRows(r, c).z;
@@ -92,9 +92,9 @@ void CRandomInterpolator::MShepardNodes(int nearCount) {
         smallest = std::min(smallest, static_cast<float>(v));
         largest = std::max(largest, static_cast<float>(v));
       }
-      values[static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r)] = v;
+      columns(c, r) = v;
     }
-  SetNodesByLagrange(values);
+  SetNodesByLagrange(columns);
   AfxMessageBox(FormatC("%f  jjjj %f ", static_cast<double>(smallest), static_cast<double>(largest)));
 }
 

@@ -41,6 +41,12 @@ constexpr MethodEntry kMethods[] = {
     {CRandomInterpolator::kDQR, "DQR", DQR},
 };
 
+constexpr int32_t kRingWalkers[] = {
+    CRandomInterpolator::kKrigingOK,        CRandomInterpolator::kCFPAI,    CRandomInterpolator::kTIN,
+    CRandomInterpolator::kNaturalNeighbour, CRandomInterpolator::kCressman, CRandomInterpolator::kLocalTPSpline,
+    CRandomInterpolator::kMShepard,
+};
+
 const MethodEntry* FindMethod(int32_t code) {
   const auto it = std::find_if(std::begin(kMethods), std::end(kMethods),
                                [code](const MethodEntry& m) { return m.code == code; });
@@ -63,6 +69,10 @@ const char* CRandomInterpolator::MethodName(int32_t code) {
 bool CRandomInterpolator::CanGrid(int32_t code) {
   const MethodEntry* m = FindMethod(code);
   return m && m->grid;
+}
+
+bool CRandomInterpolator::WalksRings(int32_t code) {
+  return std::find(std::begin(kRingWalkers), std::end(kRingWalkers), code) != std::end(kRingWalkers);
 }
 
 CRandomInterpolator::CRandomInterpolator(float contourStep, CZarvoCtrl* owner)

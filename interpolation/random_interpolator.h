@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "interpolation/grid.h"
+#include "core/grid.h"
+#include "core/random_point.h"
 #include "interpolation/node_cell.h"
-#include "interpolation/random_point.h"
 #include "interpolation/thin_plate_spline.h"
 
 class CPointBinGrid;
@@ -45,6 +45,9 @@ class CRandomInterpolator {
   static const char* MethodName(int32_t code);
   // Whether GridSamples can run the method of a code in this build.
   static bool CanGrid(int32_t code);
+  // Whether the method of a code searches the node grid by the rings of the
+  // neighbour-ring table, which must then reach across the grid.
+  static bool WalksRings(int32_t code);
 
   CRandomInterpolator(float step, CZarvoCtrl* owner);
   CRandomInterpolator(const CRandomInterpolator&) = delete;
@@ -91,9 +94,9 @@ class CRandomInterpolator {
   // sample node.
   void InterpolateUnknownNodes(int nearCount);
   // Sets every node to the two-dimensional Lagrange interpolation of the
-  // values (node (r, c) at c · rowCount + r) at its own position, which at
-  // a node is the node's own entry.
-  void SetNodesByLagrange(std::span<const double> values);
+  // values (column c of the nodes in row c of columns) at its own position,
+  // which at a node is the node's own entry.
+  void SetNodesByLagrange(const Grid<double>& columns);
 
   // Modified Shepard (code 12): every empty node of a compact bin grid
   // blends quadratics fitted to its nearest nearCount sample nodes.

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "interpolation/circle_cell_table.h"
-#include "interpolation/grid.h"
+#include "core/grid.h"
 #include "interpolation/node_cell.h"
-#include "interpolation/random_point.h"
+#include "core/random_point.h"
 
 enum class RingWalkEnd {
   kStopped,      // a visitor ended the walk

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/grid.h"
 #include "interpolation/circle_cell_table.h"
 
 class RingWalkOrder {
@@ -27,6 +28,6 @@ class RingWalkOrder {
 
  private:
   int reach_ = -1;
-  std::vector<int32_t> places_;     // (2·reach + 1)², row by row from (−reach, −reach)
+  Grid<int32_t> places_;            // offset (dr, dc) at (dr + reach, dc + reach)
   std::vector<int32_t> firstFrom_;  // by k, 0 … reach
 };

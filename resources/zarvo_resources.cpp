@@ -1,6 +1,6 @@
 #include "resources/zarvo_resources.h"
 
-#include "control/zarvo_ids.h"
+#include "resources/zarvo_resource_ids.h"
 
 extern const std::string_view kZarvoToolboxBitmap;
 extern const std::string_view kZarvoAboutLogo;

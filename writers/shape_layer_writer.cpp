@@ -30,6 +30,20 @@ constexpr size_t kMaxFieldNameBytes = 10;
 
 bool SameVertex(const RingPoint& a, const RingPoint& b) { return a.x == b.x && a.y == b.y; }
 
+// The table's name for a field: cut to 10 bytes, and when the cut name is
+// taken (names are compared without regard to case), made unique as OGR does:
+// 8 bytes and "_1" to "_9", then 7 bytes and "_10" to "_99". None when all
+// are taken.
+std::optional<std::string> TableFieldName(DBFInfo* dbf, std::string_view name) {
+  std::string cut(CutUtf8(name, kMaxFieldNameBytes));
+  if (cut.size() == name.size() || DBFGetFieldIndex(dbf, cut.c_str()) < 0) return cut;
+  for (int n = 1; n < 100; ++n) {
+    std::string numbered = std::string(CutUtf8(cut, n < 10 ? 8 : 7)) + "_" + std::to_string(n);
+    if (DBFGetFieldIndex(dbf, numbered.c_str()) < 0) return numbered;
+  }
+  return std::nullopt;
+}
+
 // Shapefile readers take clockwise closed rings as outer rings and
 // counter-clockwise ones as holes.
 void MakeValidPolygonRings(std::vector<Ring>& rings) {
@@ -77,8 +91,10 @@ void CShapeLayerWriter::OpenShapeLayer(std::string_view path, std::string_view k
   const std::string base(path);
   const std::string shpPath = base + ".shp";
   std::unique_ptr<SHPInfo, ShpCloser> shp;
-  // A name with a NUL byte in it would name another file.
-  if (base.find('\0') == std::string::npos) shp.reset(SHPCreate(shpPath.c_str(), *shapeType_));
+  // A name with a NUL byte in it would name another file; a path without a
+  // file name would make hidden files named only by their extensions.
+  const bool named = !base.empty() && base.back() != '/';
+  if (named && base.find('\0') == std::string::npos) shp.reset(SHPCreate(shpPath.c_str(), *shapeType_));
   if (!shp) {
     AfxMessageBox("Cannot create the shapefile " + shpPath);
     return;
@@ -156,13 +172,17 @@ void CShapeLayerWriter::WriteFieldDefinitions() {
   std::vector<ShpFieldDef> accepted;
   for (size_t token = 0; token < fields_.size(); ++token) {
     ShpFieldDef& field = fields_[token];
-    const std::string name(CutUtf8(field.name, kMaxFieldNameBytes));
-    int index = DBFAddField(dbf_.get(), name.c_str(), static_cast<DBFFieldType>(field.type),
-                            field.width, field.decimals);
+    const std::optional<std::string> name = TableFieldName(dbf_.get(), field.name);
+    const int index = name ? DBFAddField(dbf_.get(), name->c_str(), static_cast<DBFFieldType>(field.type),
+                                         field.width, field.decimals)
+                           : -1;
     if (index < 0) {
       AfxMessageBox("The table refused the field " + field.name);
       continue;
     }
+    if (*name != CutUtf8(field.name, kMaxFieldNameBytes))
+      AfxMessageBox("The field " + field.name + " is named " + *name +
+                    " in the table: its first 10 bytes name another field.");
     DBFGetFieldInfo(dbf_.get(), index, nullptr, &field.width, &field.decimals);
     accepted.push_back(std::move(field));
     fieldTokens_.push_back(token);
@@ -172,10 +192,12 @@ void CShapeLayerWriter::WriteFieldDefinitions() {
 
 void CShapeLayerWriter::WriteShape(std::vector<Ring> parts) {
   if (*shapeType_ == SHPT_POLYGON) MakeValidPolygonRings(parts);
+  // A line needs two vertices; a shorter one is left out.
+  const size_t fewestVertices = *shapeType_ == SHPT_ARC ? 2 : 1;
   std::vector<double> xs, ys;
   std::vector<int> partStarts, partTypes;
   for (const Ring& part : parts) {
-    if (part.empty()) continue;
+    if (part.size() < fewestVertices) continue;
     partTypes.push_back(partStarts.empty() ? SHPP_RING : SHPP_INNERRING);
     partStarts.push_back(static_cast<int>(xs.size()));
     AppendCoordinates(part, xs, ys);

@@ -1,5 +1,6 @@
 #include "writers/tab_layer_output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -20,24 +21,83 @@ constexpr int kSolidBrushPattern = 2;
 // The writer's reports go to the standard output.
 void Report(const std::string& text) { std::fputs(text.c_str(), stdout); }
 
+// The box that a layer's vertices span, or the bounds of a dataset.
+struct VertexBox {
+  double west = HUGE_VAL;
+  double south = HUGE_VAL;
+  double east = -HUGE_VAL;
+  double north = -HUGE_VAL;
+  std::vector<const std::vector<TabVertex>*> vertexLists;  // what the box was made of
+
+  void Add(const std::vector<TabVertex>& vertices) {
+    vertexLists.push_back(&vertices);
+    for (const TabVertex& v : vertices) {
+      if (!std::isfinite(v.x) || !std::isfinite(v.y)) continue;
+      west = std::min(west, static_cast<double>(v.x));
+      east = std::max(east, static_cast<double>(v.x));
+      south = std::min(south, static_cast<double>(v.y));
+      north = std::max(north, static_cast<double>(v.y));
+    }
+  }
+  bool Empty() const { return west > east; }
+  // The vertices that the bounds do not hold (given either way round).
+  size_t CountOutside(const VertexBox& bounds) const {
+    const auto [xMin, xMax] = std::minmax(bounds.west, bounds.east);
+    const auto [yMin, yMax] = std::minmax(bounds.south, bounds.north);
+    size_t outside = 0;
+    for (const std::vector<TabVertex>* vertices : vertexLists)
+      for (const TabVertex& v : *vertices) outside += v.x < xMin || v.x > xMax || v.y < yMin || v.y > yMax;
+    return outside;
+  }
+};
+
+// Share of the larger side that the automatic bounds leave around the
+// vertices, so that the dataset can take features a little beyond them.
+constexpr double kAutomaticBoundsMargin = 0.05;
+
+// The bounds given, or, when they are all 0, those of the vertices with a
+// margin: the projection's default bounds would move coordinates of other
+// projections onto their edges. A layer without vertices keeps the default.
+VertexBox DatasetBounds(const TabOutputTarget& target, const VertexBox& vertices) {
+  VertexBox bounds;
+  bounds.west = target.west;
+  bounds.south = target.south;
+  bounds.east = target.east;
+  bounds.north = target.north;
+  const bool allZero = target.west == 0 && target.south == 0 && target.east == 0 && target.north == 0;
+  if (!allZero || vertices.Empty()) return bounds;
+  const double side = std::max(vertices.east - vertices.west, vertices.north - vertices.south);
+  const double margin = side > 0 ? side * kAutomaticBoundsMargin : 1.0;
+  bounds.west = vertices.west - margin;
+  bounds.south = vertices.south - margin;
+  bounds.east = vertices.east + margin;
+  bounds.north = vertices.north + margin;
+  return bounds;
+}
+
 // One dataset being written: created with the layer's own fields and then
 // the built-in value fields, closed when the object goes.
 class TabDatasetWriter {
  public:
-  TabDatasetWriter(const TabOutputTarget& target, const std::vector<TabFieldDef>& layerFields,
-                   const std::vector<TabFieldDef>& valueFields)
+  TabDatasetWriter(const TabOutputTarget& target, const VertexBox& vertices,
+                   const std::vector<TabFieldDef>& layerFields, const std::vector<TabFieldDef>& valueFields)
       : file_(target.file), kind_(target.kind) {
     std::string coordSys(CutUtf8(target.coordSys, kMaxCoordSysBytes));
     if (coordSys.empty()) coordSys = kDefaultCoordSys;
-    dataset_ = mitab_c_create(file_.c_str(), kind_.c_str(), coordSys.c_str(), target.north,
-                              target.south, target.east, target.west);
+    const VertexBox bounds = DatasetBounds(target, vertices);
+    dataset_ = mitab_c_create(file_.c_str(), kind_.c_str(), coordSys.c_str(), bounds.north, bounds.south,
+                              bounds.east, bounds.west);
     if (dataset_ == nullptr) {
       Report(FormatC("unable to create %s file %s.\n%s\n", kind_.c_str(), file_.c_str(),
                      mitab_c_getlasterrormsg()));
       return;
     }
+    if (const size_t outside = vertices.CountOutside(bounds); outside > 0) {
+      Report(FormatC("%s file %s: vertices outside the bounds are moved onto them (%zu).\n", kind_.c_str(),
+                     file_.c_str(), outside));
+    }
     for (const TabFieldDef& field : layerFields) AddField(field);
-    for (const TabFieldDef& field : valueFields) valueFieldIndices_.push_back(AddField(field));
+    for (const TabFieldDef& field : valueFields) AddField(field);
   }
 
   ~TabDatasetWriter() {
@@ -58,12 +118,10 @@ class TabDatasetWriter {
     return mitab_c_create_feature(dataset_, featureClass);
   }
 
-  // Value i of the built-in fields, as "%f" text. Each value goes to its own
-  // field, whatever fields the caller added before it.
-  void SetValue(mitab_feature feature, size_t i, float value) {
-    if (valueFieldIndices_[i] >= 0) {
-      mitab_c_set_field(feature, valueFieldIndices_[i], FormatC("%f", value).c_str());
-    }
+  // Field i of the record, as "%f" text: the first fields of the dataset take
+  // the values, whoever added them.
+  void SetValue(mitab_feature feature, int i, float value) {
+    mitab_c_set_field(feature, i, FormatC("%f", value).c_str());
   }
 
   // Writes and frees the feature.
@@ -76,15 +134,14 @@ class TabDatasetWriter {
   }
 
  private:
-  int AddField(const TabFieldDef& field) {
-    return mitab_c_add_field(dataset_, field.name.c_str(), TabFieldTypeCode(field.type),
+  void AddField(const TabFieldDef& field) {
+    mitab_c_add_field(dataset_, field.name.c_str(), TabFieldTypeCode(field.type),
                              field.width, field.precision, 0, 0);
   }
 
   std::string file_;
   std::string kind_;
   mitab_handle dataset_ = nullptr;
-  std::vector<int> valueFieldIndices_;
 };
 
 std::vector<TabFieldDef> ValueFields(std::initializer_list<const char*> names) {
@@ -130,7 +187,9 @@ bool TabVerticesEqual(const RingPoint& a, const RingPoint& b) {
 }
 
 void WriteTabLineLayer(const TabLineLayer& layer, const TabOutputTarget& target) {
-  TabDatasetWriter output(target, layer.fields, ValueFields({"value"}));
+  VertexBox vertices;
+  for (const auto& line : layer.lines) vertices.Add(line->vertices);
+  TabDatasetWriter output(target, vertices, layer.fields, ValueFields({"value"}));
   if (!output.IsOpen()) return;
   for (size_t i = 0; i < layer.lines.size(); ++i) {
     const TabLineRecord& line = *layer.lines[i];
@@ -144,7 +203,9 @@ void WriteTabLineLayer(const TabLineLayer& layer, const TabOutputTarget& target)
 }
 
 void WriteTabPolygonLayer(const TabPolygonLayer& layer, const TabOutputTarget& target) {
-  TabDatasetWriter output(target, layer.fields, ValueFields({"minValue", "maxValue"}));
+  VertexBox vertices;
+  for (const auto& polygon : layer.polygons) vertices.Add(polygon->vertices);
+  TabDatasetWriter output(target, vertices, layer.fields, ValueFields({"minValue", "maxValue"}));
   if (!output.IsOpen()) return;
   const TabPolygonList& polygons = layer.polygons;
   for (size_t i = 0; i < polygons.size(); ++i) {

@@ -18,7 +18,8 @@ struct TabOutputTarget {
   std::string_view kind;  // "tab" (or "mif")
 };
 
-// Failures are reported on the standard output; the layer is left as it is.
+// Failures, and vertices moved onto the bounds, are reported on the standard
+// output; the layer is left as it is.
 void WriteTabLineLayer(const TabLineLayer& layer, const TabOutputTarget& target);
 void WriteTabPolygonLayer(const TabPolygonLayer& layer, const TabOutputTarget& target);
 

@@ -26,13 +26,15 @@ ZFW_EXPORT int TAB_AddNewVertex(int polygon, float* x, float* y);
 ZFW_EXPORT void TAB_AddPolygonHole(int polygon, int holePolygon);
 
 // A field of type "string", "int", "float", "double" or "date" (any case) for
-// the line layer (toLines not 0) or the polygon layer. Fields get no values;
-// they stand before the built-in "value" or "minValue" and "maxValue".
+// the line layer (toLines not 0) or the polygon layer. They stand before the
+// built-in "value" or "minValue" and "maxValue", and the first fields of a
+// record, whichever they are, take its level or its range.
 ZFW_EXPORT void TAB_AddField(int toLines, const char* name, const char* type, int* size);
 
 // Writes the layer: coordSys is a MapInfo CoordSys text (empty for
-// "CoordSys Earth Projection 1, 0"), the bounds all 0 for the projection's
-// default, file ends in .tab, kind is "tab".
+// "CoordSys Earth Projection 1, 0"), the bounds all 0 for those of the
+// layer's vertices with a margin (vertices outside other bounds are moved
+// onto them, with a warning), file ends in .tab, kind is "tab".
 ZFW_EXPORT void TAB_WriteLinesFile(const char* coordSys, float east, float west, float south,
                                    float north, const char* file, const char* kind);
 ZFW_EXPORT void TAB_WritePolygonsFile(const char* coordSys, float east, float west, float south,

@@ -17,8 +17,9 @@ struct NodeGrid {
 };
 
 // Every node holding kNoValue gets the inverse-square-distance mean of its
-// `neighbours` nearest valued nodes; valued nodes stay as they are. A grid
-// without any valued node is left unchanged.
+// `neighbours` (at least one) nearest valued nodes, found square ring by
+// square ring around it; valued nodes stay as they are. A grid without any
+// valued node is left unchanged.
 void FillBlanks(NodeGrid& grid, int neighbours);
 
 }  // namespace compensation

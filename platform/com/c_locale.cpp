@@ -35,10 +35,13 @@ bool ParseDoubleC(std::string_view text, double* value) {
 }
 
 size_t ScanDoubleC(std::string_view text, double* value) {
-  std::string copy(text);
+  return ScanTerminatedDoubleC(std::string(text).c_str(), value);
+}
+
+size_t ScanTerminatedDoubleC(const char* text, double* value) {
   char* end = nullptr;
-  double parsed = strtod_l(copy.c_str(), &end, CLocale());
-  size_t used = static_cast<size_t>(end - copy.c_str());
+  const double parsed = strtod_l(text, &end, CLocale());
+  const size_t used = static_cast<size_t>(end - text);
   if (used == 0) return 0;
   *value = parsed;
   return used;

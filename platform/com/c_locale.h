@@ -11,6 +11,8 @@ bool ParseDoubleC(std::string_view text, double* value);
 // Parses the longest number at the start of text (after blanks) and returns
 // the characters it used, 0 when there is none: strtod in the C locale.
 size_t ScanDoubleC(std::string_view text, double* value);
+// The same for text that ends in a NUL, read in place without a copy.
+size_t ScanTerminatedDoubleC(const char* text, double* value);
 
 // Shortest text that reads back as the same value ("1.5", "1e+20", "-0.1").
 std::string FormatDoubleC(double value);

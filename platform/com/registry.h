@@ -5,11 +5,13 @@
 // Writers hold an exclusive lock on "<path>.lock" and replace the file
 // atomically (temporary file, fsync, rename), so concurrent registrations
 // lose nothing and a crash never leaves half a file. A file that does not
-// parse is never overwritten.
+// parse is never overwritten. Look-ups read the file again only when it
+// changed; a replaced file is seen at the next look-up.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,9 +25,20 @@ class Registry {
 
   static std::string DefaultPath();
 
-  // A missing or empty file gives no entries; one that does not parse gives
+  // Larger files are refused: a registry holds a few thousand entries.
+  static constexpr long long kMaxFileBytes = 16ll << 20;
+
+  // A missing or empty file gives no entries; one that does not parse, is
+  // not a regular file or is larger than kMaxFileBytes gives
   // REGDB_E_READREGDB with the reason in *error.
   static HRESULT Load(const std::string& path, Entries* entries, std::string* error = nullptr);
+
+  // The entries of the file as Load gives them, kept between calls: the file
+  // is read again only when it is another file (replaced), or its size,
+  // modification or change time differ, or it changed too shortly before it
+  // was read for its times to tell. Safe to call from several threads.
+  static HRESULT Current(const std::string& path, std::shared_ptr<const Entries>* entries,
+                         std::string* error = nullptr);
 
   // Runs change on the current entries under the lock and writes the result.
   // Keys and values must be single lines; keys must not contain " = ".

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -19,6 +20,28 @@ thread_local std::string lastError;
 
 HRESULT Fail(HRESULT hr, std::string text) {
   lastError = std::move(text);
+  return hr;
+}
+
+// No exception leaves the runtime's calls: hosts call them from C-style code.
+template <typename Body>
+HRESULT Guarded(const char* call, Body body) noexcept {
+  HRESULT hr;
+  const char* what;
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
+    what = ": out of memory";
+  } catch (...) {
+    hr = E_UNEXPECTED;
+    what = ": unexpected failure";
+  }
+  try {
+    lastError = std::string(call) + what;
+  } catch (...) {
+    lastError.clear();
+  }
   return hr;
 }
 
@@ -102,116 +125,129 @@ int CoInitializeCountOfThread() { return initializeCount; }
 const std::string& ZcomLastError() { return lastError; }
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  lastError.clear();
-  bool local = false;
-  HRESULT hr = LocalClassObject(clsid, riid, object, &local);
-  if (local) return hr;
+  return Guarded("CoGetClassObject", [&]() -> HRESULT {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    lastError.clear();
+    bool local = false;
+    HRESULT hr = LocalClassObject(clsid, riid, object, &local);
+    if (local) return hr;
 
-  const std::string key = "CLSID/" + GuidToString(clsid) + "/InprocServer32";
-  std::string path, error;
-  hr = Registry::Lookup(key, &path, &error);
-  if (hr == REGDB_E_CLASSNOTREG)
-    return Fail(hr, "class " + GuidToString(clsid) + " is not registered in " +
-                        Registry::DefaultPath());
-  if (FAILED(hr)) return Fail(hr, error);
-  if (path.empty()) return Fail(REGDB_E_CLASSNOTREG, key + " names no library");
+    const std::string key = "CLSID/" + GuidToString(clsid) + "/InprocServer32";
+    std::string path, error;
+    hr = Registry::Lookup(key, &path, &error);
+    if (hr == REGDB_E_CLASSNOTREG)
+      return Fail(hr, "class " + GuidToString(clsid) + " is not registered in " +
+                          Registry::DefaultPath());
+    if (FAILED(hr)) return Fail(hr, error);
+    if (path.empty()) return Fail(REGDB_E_CLASSNOTREG, key + " names no library");
 
-  LoadedLibrary library;
-  if (hr = LoadLibrary(path, &library); FAILED(hr)) return hr;
-  try {
-    hr = library.getClassObject(clsid, riid, object);
-  } catch (const std::bad_alloc&) {
-    return Fail(E_OUTOFMEMORY, "out of memory in " + path);
-  } catch (...) {
-    return Fail(CO_E_ERRORINDLL, "DllGetClassObject of " + path + " failed");
-  }
-  if (FAILED(hr)) return Fail(hr, "DllGetClassObject of " + path + " refused the class");
-  return hr;
+    LoadedLibrary library;
+    if (hr = LoadLibrary(path, &library); FAILED(hr)) return hr;
+    try {
+      hr = library.getClassObject(clsid, riid, object);
+    } catch (const std::bad_alloc&) {
+      return Fail(E_OUTOFMEMORY, "out of memory in " + path);
+    } catch (...) {
+      return Fail(CO_E_ERRORINDLL, "DllGetClassObject of " + path + " failed");
+    }
+    if (FAILED(hr)) return Fail(hr, "DllGetClassObject of " + path + " refused the class");
+    return hr;
+  });
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
                          void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  IClassFactory* factory = nullptr;
-  HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory,
-                                reinterpret_cast<void**>(&factory));
-  if (FAILED(hr)) return hr;
-  try {
-    hr = factory->CreateInstance(outer, riid, object);
-  } catch (const std::bad_alloc&) {
-    hr = Fail(E_OUTOFMEMORY, "out of memory while creating " + GuidToString(clsid));
-  } catch (...) {
-    hr = Fail(E_UNEXPECTED, "creating " + GuidToString(clsid) + " failed");
-  }
-  factory->Release();
-  if (FAILED(hr) && lastError.empty()) lastError = "creating " + GuidToString(clsid) + " failed";
-  return hr;
+  return Guarded("CoCreateInstance", [&]() -> HRESULT {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    IClassFactory* factory = nullptr;
+    HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory,
+                                  reinterpret_cast<void**>(&factory));
+    if (FAILED(hr)) return hr;
+    try {
+      hr = factory->CreateInstance(outer, riid, object);
+    } catch (const std::bad_alloc&) {
+      hr = Fail(E_OUTOFMEMORY, "out of memory while creating " + GuidToString(clsid));
+    } catch (...) {
+      hr = Fail(E_UNEXPECTED, "creating " + GuidToString(clsid) + " failed");
+    }
+    factory->Release();
+    if (FAILED(hr) && lastError.empty()) lastError = "creating " + GuidToString(clsid) + " failed";
+    return hr;
+  });
 }
 
 HRESULT CLSIDFromString(const char* text, CLSID* clsid) {
-  if (!text || !clsid) return E_POINTER;
-  auto parsed = GuidFromString(text);
-  if (!parsed) return CO_E_CLASSSTRING;
-  *clsid = *parsed;
-  return S_OK;
+  return Guarded("CLSIDFromString", [&]() -> HRESULT {
+    if (!text || !clsid) return E_POINTER;
+    auto parsed = GuidFromString(text);
+    if (!parsed) return CO_E_CLASSSTRING;
+    *clsid = *parsed;
+    return S_OK;
+  });
 }
 
 HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid) {
-  if (!progId || !clsid) return E_POINTER;
-  Registry::Entries entries;
-  std::string error;
-  if (HRESULT hr = Registry::Load(Registry::DefaultPath(), &entries, &error); FAILED(hr))
-    return Fail(hr, error);
-  const std::string wanted = std::string(progId) + "/CLSID";
-  auto it = entries.find(wanted);
-  if (it == entries.end()) {
-    // ProgIDs are compared without regard to case, as class names are.
-    for (auto e = entries.begin(); e != entries.end(); ++e)
-      if (strcasecmp(e->first.c_str(), wanted.c_str()) == 0) {
-        it = e;
-        break;
-      }
-  }
-  if (it == entries.end())
-    return Fail(CO_E_CLASSSTRING, std::string("ProgID ") + progId + " is not registered");
-  auto parsed = GuidFromString(it->second);
-  if (!parsed) return Fail(CO_E_CLASSSTRING, "registry entry " + it->first + " is not a GUID");
-  *clsid = *parsed;
-  return S_OK;
+  return Guarded("CLSIDFromProgID", [&]() -> HRESULT {
+    if (!progId || !clsid) return E_POINTER;
+    std::shared_ptr<const Registry::Entries> current;
+    std::string error;
+    if (HRESULT hr = Registry::Current(Registry::DefaultPath(), &current, &error); FAILED(hr))
+      return Fail(hr, error);
+    const Registry::Entries& entries = *current;
+    const std::string wanted = std::string(progId) + "/CLSID";
+    auto it = entries.find(wanted);
+    if (it == entries.end()) {
+      // ProgIDs are compared without regard to case, as class names are.
+      for (auto e = entries.begin(); e != entries.end(); ++e)
+        if (strcasecmp(e->first.c_str(), wanted.c_str()) == 0) {
+          it = e;
+          break;
+        }
+    }
+    if (it == entries.end())
+      return Fail(CO_E_CLASSSTRING, std::string("ProgID ") + progId + " is not registered");
+    auto parsed = GuidFromString(it->second);
+    if (!parsed) return Fail(CO_E_CLASSSTRING, "registry entry " + it->first + " is not a GUID");
+    *clsid = *parsed;
+    return S_OK;
+  });
 }
 
 HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD, DWORD, DWORD* cookie) {
-  if (!factory || !cookie) return E_POINTER;
-  static DWORD nextCookie = 1;
-  std::lock_guard lock(RuntimeMutex());
-  factory->AddRef();
-  *cookie = nextCookie++;
-  LocalClasses().push_back({*cookie, clsid, factory});
-  return S_OK;
+  return Guarded("CoRegisterClassObject", [&]() -> HRESULT {
+    if (!factory || !cookie) return E_POINTER;
+    static DWORD nextCookie = 1;
+    std::lock_guard lock(RuntimeMutex());
+    factory->AddRef();
+    *cookie = nextCookie++;
+    LocalClasses().push_back({*cookie, clsid, factory});
+    return S_OK;
+  });
 }
 
 HRESULT CoRevokeClassObject(DWORD cookie) {
-  IUnknown* factory = nullptr;
-  {
-    std::lock_guard lock(RuntimeMutex());
-    auto& classes = LocalClasses();
-    for (auto it = classes.begin(); it != classes.end(); ++it)
-      if (it->cookie == cookie) {
-        factory = it->factory;
-        classes.erase(it);
-        break;
-      }
-  }
-  if (!factory) return E_INVALIDARG;
-  factory->Release();
-  return S_OK;
+  return Guarded("CoRevokeClassObject", [&]() -> HRESULT {
+    IUnknown* factory = nullptr;
+    {
+      std::lock_guard lock(RuntimeMutex());
+      auto& classes = LocalClasses();
+      for (auto it = classes.begin(); it != classes.end(); ++it)
+        if (it->cookie == cookie) {
+          factory = it->factory;
+          classes.erase(it);
+          break;
+        }
+    }
+    if (!factory) return E_INVALIDARG;
+    factory->Release();
+    return S_OK;
+  });
 }
 
 void CoFreeUnusedLibraries() {
-  std::lock_guard lock(RuntimeMutex());
+  std::lock_guard lock(RuntimeMutex());  // erasing from the map never throws
   auto& libraries = Libraries();
   for (auto it = libraries.begin(); it != libraries.end();) {
     if (it->second.canUnloadNow && it->second.canUnloadNow() == S_OK) {

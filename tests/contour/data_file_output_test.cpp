@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "contour/data_file_output.h"
 #include "platform/com/dispatch_exception.h"
-#include "platform/com/runtime.h"
 #include "tests/contour/engine_fixture.h"
+#include "tests/contour/memory_grid_file.h"
 #include "tests/support/message_recorder.h"
 
 namespace {
@@ -25,30 +24,9 @@ DataFileOutput Settings(const std::string& path, float x0, float x1, float dx, f
   return s;
 }
 
-std::string TempPath(const std::string& name) { return testing::TempDir() + name; }
-
-// The grid file read back: its size and its node values row by row.
-struct GridFile {
-  int32_t rows = 0, cols = 0;
-  std::vector<float> x, y, z;
-};
-
-GridFile ReadBack(const std::string& path) {
-  ComPtr<IGridFileServer> server;
-  EXPECT_EQ(CoCreateInstance(CLSID_GridFileServer, nullptr, CLSCTX_ALL, IID_IGridFileServer,
-                             server.ReceiveVoid()),
-            S_OK);
-  GridFile file;
-  EXPECT_EQ(server->OpenGridFile(path.c_str()), S_OK);
-  EXPECT_EQ(server->GetGridSize(&file.rows, &file.cols), S_OK);
-  for (int i = 0; i < file.rows; ++i)
-    for (int j = 0; j < file.cols; ++j) {
-      float x, y, z;
-      EXPECT_EQ(server->GetNode(i, j, &x, &y, &z), S_OK);
-      file.x.push_back(x), file.y.push_back(y), file.z.push_back(z);
-    }
-  server->Finish();
-  return file;
+// An engine over kGrid writing into file.
+std::unique_ptr<CGridContour> EngineWritingTo(const ComPtr<MemoryGridFile>& file) {
+  return EngineWith(kGrid, 1.0, {}, FactoryOf(file));
 }
 
 // The stages of Calculate3 with the engine's data-file settings.
@@ -116,22 +94,26 @@ TEST(DataFileOutput, IndexOfMapsWorldPositionsIntoIndexSpace) {
   EXPECT_EQ(IndexOf(one, 9.0f), 0.0f);
 }
 
-TEST(DataFileOutput, TheGridIsWrittenAndReadBackAndTheHostsGridStays) {
+TEST(DataFileOutput, TheGridIsWrittenAndTheHostsGridStays) {
   MessageRecorder boxes;
-  const std::string path = TempPath("engine_grid.tmp");
-  auto engine = EngineWith(kGrid, 1.0);
-  engine->dataFile = Settings(path, 0, 2, 1, 0, 2, 1);
+  const ComPtr<MemoryGridFile> file = NewMemoryGridFile();
+  auto engine = EngineWritingTo(file);
+  engine->dataFile = Settings("engine_grid.tmp", 0, 2, 1, 0, 2, 1);
   RunCalculate3(*engine, 3);
 
-  const GridFile file = ReadBack(path);
-  ASSERT_EQ(file.rows, 3);
-  ASSERT_EQ(file.cols, 3);
+  EXPECT_EQ(file->path, "engine_grid.tmp");
+  ASSERT_EQ(file->rows, 3);
+  ASSERT_EQ(file->cols, 3);
+  EXPECT_EQ(file->x0, 0.0f);
+  EXPECT_EQ(file->y0, 0.0f);
+  EXPECT_EQ(file->dx, 1.0f);
+  EXPECT_EQ(file->dy, 1.0f);
+  ASSERT_EQ(file->values.size(), 9u);
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      EXPECT_EQ(file.z[static_cast<size_t>(i * 3 + j)], static_cast<float>(engine->nodes(i, j).z)) << i << "," << j;
-      EXPECT_EQ(file.x[static_cast<size_t>(i * 3 + j)], static_cast<float>(j));
-      EXPECT_EQ(file.y[static_cast<size_t>(i * 3 + j)], static_cast<float>(i));
-    }
+    for (int j = 0; j < 3; ++j)
+      EXPECT_EQ(file->values[static_cast<size_t>(i * 3 + j)], static_cast<float>(engine->nodes(i, j).z))
+          << i << "," << j;
+  EXPECT_EQ(file->finished, 1) << "the file is completed at once";
   // Detail 3 did not refine: file mode refines by 1, and only into the file.
   EXPECT_EQ(engine->rows, 3);
   EXPECT_EQ(engine->nodes(1, 1).z, 7.75);
@@ -140,28 +122,31 @@ TEST(DataFileOutput, TheGridIsWrittenAndReadBackAndTheHostsGridStays) {
 }
 
 TEST(DataFileOutput, LatticePositionsBetweenAndBeyondTheNodes) {
-  const std::string path = TempPath("engine_lattice.tmp");
-  auto engine = EngineWith(kGrid, 1.0);
-  engine->dataFile = Settings(path, 0.5f, 1.5f, 1, -3, 1.25f, 1.25f);
+  const ComPtr<MemoryGridFile> file = NewMemoryGridFile();
+  auto engine = EngineWritingTo(file);
+  engine->dataFile = Settings("engine_lattice.tmp", 0.5f, 1.5f, 1, -3, 1.25f, 1.25f);
   RunCalculate3(*engine, 1);
-  const GridFile file = ReadBack(path);
-  ASSERT_EQ(file.rows, 4);
-  ASSERT_EQ(file.cols, 2);
+  ASSERT_EQ(file->rows, 4);
+  ASSERT_EQ(file->cols, 2);
+  EXPECT_EQ(file->x0, 0.5f);
+  EXPECT_EQ(file->y0, -3.0f);
+  EXPECT_EQ(file->dy, 1.25f);
+  ASSERT_EQ(file->values.size(), 8u);
   // Index space and world coordinates agree on this grid; the rows at
   // y = -3, -1.75 and -0.5, below the grid, take its first row.
   const float ys[] = {0, 0, 0, 0.75f};
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 2; ++j)
-      EXPECT_EQ(file.z[static_cast<size_t>(i * 2 + j)], static_cast<float>(engine->ValueAt(0.5 + j, ys[i])))
+      EXPECT_EQ(file->values[static_cast<size_t>(i * 2 + j)], static_cast<float>(engine->ValueAt(0.5 + j, ys[i])))
           << i << "," << j;
 }
 
 TEST(DataFileOutput, DataAndContourWritesAndContours) {
-  const std::string path = TempPath("engine_contour.tmp");
-  auto engine = EngineWith(kGrid, 1.0);
-  engine->dataFile = Settings(path, 0, 2, 1, 0, 2, 1, 1);
+  const ComPtr<MemoryGridFile> file = NewMemoryGridFile();
+  auto engine = EngineWritingTo(file);
+  engine->dataFile = Settings("engine_contour.tmp", 0, 2, 1, 0, 2, 1, 1);
   RunCalculate3(*engine, 3);
-  EXPECT_EQ(ReadBack(path).rows, 3);
+  EXPECT_EQ(file->rows, 3);
   EXPECT_FALSE(engine->lines.empty());
   EXPECT_EQ(engine->rows, 3) << "file mode refines by 1";
 }
@@ -169,11 +154,12 @@ TEST(DataFileOutput, DataAndContourWritesAndContours) {
 TEST(DataFileOutput, FailuresAndOtherFlags) {
   {
     MessageRecorder boxes;
-    auto engine = EngineWith(kGrid, 1.0);
-    engine->dataFile = Settings(TempPath("unused.tmp"), 0, 2, -1, 0, 2, 1);
+    const ComPtr<MemoryGridFile> file = NewMemoryGridFile();
+    auto engine = EngineWritingTo(file);
+    engine->dataFile = Settings("unused.tmp", 0, 2, -1, 0, 2, 1);
     RunCalculate3(*engine, 3);
     EXPECT_EQ(boxes.Boxes().size(), 1u) << "the wrong lattice";
-    EXPECT_FALSE(std::filesystem::exists(TempPath("unused.tmp")));
+    EXPECT_EQ(file->created, 0);
     EXPECT_EQ(engine->rows, 3);
   }
   {
@@ -186,7 +172,9 @@ TEST(DataFileOutput, FailuresAndOtherFlags) {
     EXPECT_EQ(engine->rows, 3);
   }
   {
-    auto engine = EngineWith(kGrid, 1.0);
+    const ComPtr<MemoryGridFile> file = NewMemoryGridFile();
+    file->refusal = STG_E_WRITEFAULT;
+    auto engine = EngineWritingTo(file);
     engine->dataFile = Settings("/nonexistent-folder/grid.tmp", 0, 2, 1, 0, 2, 1);
     engine->BuildCoordinateArrays();
     try {
@@ -195,5 +183,14 @@ TEST(DataFileOutput, FailuresAndOtherFlags) {
     } catch (const DispatchException& e) {
       EXPECT_EQ(e.Code(), STG_E_WRITEFAULT);
     }
+    EXPECT_TRUE(file->values.empty());
+  }
+  {
+    MessageRecorder boxes;
+    auto engine = EngineWith(kGrid, 1.0);
+    engine->dataFile = Settings("no_component.tmp", 0, 2, 1, 0, 2, 1);
+    RunCalculate3(*engine, 3);
+    EXPECT_EQ(engine->rows, 3) << "without a component nothing is written and the grid stays";
+    EXPECT_TRUE(boxes.Boxes().empty());
   }
 }

@@ -6,19 +6,20 @@
 
 #include "interpolation/random_interpolator.h"
 #include "tests/contour/engine_fixture.h"
+#include "tests/contour/memory_grid_file.h"
 #include "tests/support/message_recorder.h"
-#include "tests/support/temp_registry.h"
 
 TEST(EngineModel, ANewGridIsBlankAndHasItsComponent) {
   MessageRecorder boxes;
-  CGridContour engine(2, 3, 5.0, nullptr);
+  const ComPtr<MemoryGridFile> file = NewMemoryGridFile();
+  CGridContour engine(2, 3, 5.0, nullptr, FactoryOf(file));
   EXPECT_EQ(engine.rows, 2);
   EXPECT_EQ(engine.cols, 3);
   EXPECT_EQ(engine.step, 5.0);
   EXPECT_EQ(engine.smoothPasses, -1);
   EXPECT_EQ(engine.dataFile.flag, 1);
   EXPECT_EQ(engine.GetMethodCode(), -1);
-  EXPECT_NE(engine.GridFile(), nullptr);
+  EXPECT_EQ(engine.GridFile(), file.Get());
   for (const CGridNode& node : engine.nodes.Cells()) {
     EXPECT_EQ(node.x, CGridContour::kBlank);
     EXPECT_EQ(node.y, CGridContour::kBlank);
@@ -29,11 +30,19 @@ TEST(EngineModel, ANewGridIsBlankAndHasItsComponent) {
 }
 
 TEST(EngineModel, WithoutTheGridFileComponentTheEngineIsMadeAllTheSame) {
-  TempRegistry emptyRegistry;
   MessageRecorder boxes;
-  CGridContour engine(2, 2, 1.0, nullptr);
+  CGridContour engine(2, 2, 1.0, nullptr, [] { return ComPtr<IGridFileServer>(); });
   EXPECT_EQ(engine.GridFile(), nullptr);
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Ostrova.dll is missing."});
+  CGridContour scattered(-1, -1, 1.0, nullptr, [] { return ComPtr<IGridFileServer>(); });
+  EXPECT_NE(scattered.interpolator, nullptr);
+  EXPECT_EQ(boxes.Texts().size(), 2u);
+}
+
+TEST(EngineModel, TheComponentIsFinishedWhenTheEngineEnds) {
+  const ComPtr<MemoryGridFile> file = NewMemoryGridFile();
+  { CGridContour engine(2, 2, 1.0, nullptr, FactoryOf(file)); }
+  EXPECT_EQ(file->finished, 1);
 }
 
 TEST(EngineModel, RefusesGridsThatCannotBeMade) {

@@ -118,3 +118,27 @@ TEST(Tracing, AnInnerWalkThatFindsNoNeighbourIsNoLine) {
   }
   EXPECT_EQ(crossings - inLines, 1u) << "the lone crossing is taken but makes no line";
 }
+
+TEST(Tracing, ANodeExactlyOnALevelGivesNoLineOfNoLength) {
+  // The ring of 30 around the middle node would pass through that node alone.
+  const struct {
+    const char* what;
+    Values z;
+    size_t lines;
+  } cases[] = {
+      {"a node on a level in a flat grid", {{25, 25, 25}, {25, 30, 25}, {25, 25, 25}}, 0},
+      {"a node on a level inside a peak", {{25, 25, 25, 25}, {25, 30, 36, 25}, {25, 25, 25, 25}}, 1},
+  };
+  for (const auto& c : cases) {
+    auto engine = EngineWith(c.z, 10.0);
+    const std::vector<TracedLine>& lines = Trace(*engine);
+    EXPECT_EQ(lines.size(), c.lines) << c.what;
+    for (const TracedLine& line : lines) {
+      const LevelCrossing* first = line.crossings.front();
+      EXPECT_TRUE(std::any_of(line.crossings.begin(), line.crossings.end(), [first](const LevelCrossing* x) {
+        return static_cast<float>(x->x) != static_cast<float>(first->x) ||
+               static_cast<float>(x->y) != static_cast<float>(first->y);
+      })) << c.what;
+    }
+  }
+}

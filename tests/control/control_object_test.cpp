@@ -2,11 +2,16 @@
 // lifetime, events of parented controls, the framework hooks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "control/zarvo_ctrl.h"
 #include "control/zarvo_ids.h"
+#include "event_sink.h"
 #include "interpolation/circle_cell_table.h"
 #include "message_recorder.h"
 #include "platform/com/connection_point.h"
+#include "platform/framework/control_module.h"
 #include "platform/framework/dialog.h"
 #include "platform/gdi/gdi.h"
 #include "platform/com/runtime.h"
@@ -14,24 +19,14 @@
 namespace {
 
 // Records the events that reach it.
-struct EventSink final : IDispatch {
+struct EventSink final : EventSinkBase {
   std::vector<std::string> events;
   int answer = 0;
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    *out = static_cast<IDispatch*>(this);
-    return riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__DZarvoEvents ? S_OK
-                                                                                     : (*out = nullptr, E_NOINTERFACE);
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT GetTypeInfoCount(UINT* n) override { return *n = 0, S_OK; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, const char**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+  EventSink() : EventSinkBase(DIID__DZarvoEvents) {}
+  void OnEvent(DISPID id, DISPPARAMS* p) override {
     events.push_back(std::to_string(id) + ":" + std::to_string(p->cArgs));
     *p->rgvarg[0].plVal = answer;  // StopIt or customed
     if (id == 2) *p->rgvarg[1].pfltVal = 0.75f;
-    return S_OK;
   }
 };
 
@@ -63,6 +58,49 @@ TEST(ControlObject, TheRingTableLivesWhileAnyControlDoes) {
   CZarvoCtrl third;
   EXPECT_FALSE(CircleCellTable().Empty()) << "a new control reloads it";
   EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(ControlObject, RingMethodsAreHeldToTheRingTableThatIsLoaded) {
+  MessageRecorder boxes;
+  CZarvoCtrl control;
+  // Every offset within 3 cells, a ring for each distance.
+  std::vector<unsigned char> image;
+  const auto put16 = [&](int v) {
+    image.push_back(static_cast<unsigned char>(v & 0xFF));
+    image.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+  };
+  for (int d2 = 0; d2 <= 9; ++d2) {
+    std::vector<std::pair<int, int>> ring;
+    for (int r = -3; r <= 3; ++r)
+      for (int c = -3; c <= 3; ++c)
+        if (r * r + c * c == d2) ring.emplace_back(r, c);
+    if (ring.empty()) continue;
+    put16(static_cast<int>(ring.size()));
+    const float radius = std::sqrt(static_cast<float>(d2));
+    uint32_t bits;
+    std::memcpy(&bits, &radius, 4);
+    for (int shift = 0; shift < 32; shift += 8) image.push_back(static_cast<unsigned char>(bits >> shift));
+    for (auto [r, c] : ring) {
+      put16(r);
+      put16(c);
+    }
+  }
+  ASSERT_TRUE(CircleCellTable().LoadImage(image));
+  const auto cressman = [&](int lines) {
+    boxes.Clear();
+    control.InitialRandomCressman(lines, 8, 1, 0.01f, 1);
+    return boxes.Texts();
+  };
+  EXPECT_TRUE(cressman(3).empty()) << "3 × 3 lines span 2.83 cells";
+  EXPECT_EQ(cressman(4), std::vector<std::string>{"InitialRandom: Cressman cannot grid 4 lines: the neighbour-ring "
+                                                  "table reaches 3 cells, the diagonal of at most 3 lines."});
+  CircleCellTable().Clear();
+  EXPECT_EQ(cressman(3), std::vector<std::string>{"InitialRandom: Cressman needs the neighbour-ring table "
+                                                  "calpre.zvx, which is not loaded."});
+  boxes.Clear();
+  control.InitialRandomIIDW(100, 8, 1, 1);
+  EXPECT_TRUE(boxes.Texts().empty()) << "IIDW needs no rings";
+  ASSERT_TRUE(CircleCellTable().LoadFile(zfw::ThisModule().ModuleFolder() + "/" + kCircleCellFileName));
 }
 
 TEST(ControlObject, AParentedControlFiresTrainingEventsOnItsParent) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "components/display/display_server.h"
+#include "control/text_lines.h"
 #include "control_host.h"
 #include "message_recorder.h"
 #include "platform/com/registry.h"
@@ -153,6 +154,25 @@ TEST_F(DisplayFamily, FramePointFilesKeepLargeCoordinatesAndPointsWithoutValues)
   EXPECT_EQ(boxes_.Texts().back(), "The frame point file is unavailable");
 }
 
+TEST_F(DisplayFamily, FramePointFilesThatCannotBeReadToTheirEndAnswerMinusOne) {
+  Variant result;
+  for (const std::string& path : {testing::TempDir(), std::string("/dev/zero")}) {
+    boxes_.Clear();
+    ASSERT_EQ(host_.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str(path)}, &result), S_OK);
+    EXPECT_EQ(result.lVal, -1) << path;
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"The frame point file is unavailable"}) << path;
+  }
+  State().calls.clear();
+  boxes_.Clear();
+  const std::string endless = WriteFile("border\n1 2\n" + std::string(TextLineReader::kMaxLineBytes + 1, '3'));
+  ASSERT_EQ(host_.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str(endless)}, &result), S_OK);
+  EXPECT_EQ(result.lVal, -1);
+  EXPECT_EQ(State().calls, (std::vector<std::string>{"Display.InitializeFrames()", "Display.AddNewFrame(1)",
+                                                     "Display.AddFrameControlPoint(1,2)"}));
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"The frame point file could not be read to its end: line 3 is "
+                                                     "longer than 1 MiB; the frames read before it are kept."});
+}
+
 TEST_F(DisplayFamily, AFramePointFileWithoutDisplayIsAFailure) {
   State().failDisplayCreation = true;
   ControlHost bare;
@@ -188,6 +208,8 @@ TEST_F(DisplayFamily, ColourClassesFollowTheirRampAndKeepTheLowestColourAtHighRa
   host_.Call("SetDefaultZValueRange", {Variant::R4(1000), Variant::R4(2000)});
   // As at 0 .. 100 the first class shows its colour truncated from just inside the ramp.
   for (float v : {999.0f, 1000.0f, 1000.005f}) EXPECT_EQ(colour(v), 0x0000FE) << v << ": the lowest class keeps red";
+  // At the top the step back rounds onto the last break, which is blue itself.
+  for (float v : {1999.995f, 2000.0f, 2001.0f}) EXPECT_EQ(colour(v), 0xFF0000) << v << ": the highest class is blue";
 
   State().polygonCount = 3;
   State().calls.clear();

@@ -167,6 +167,35 @@ TEST_F(Output, CutLinesUnknownKindsAndFilesThatCannotBeMade) {
   EXPECT_FALSE(boxes_.Boxes().empty()) << "a file that cannot be made is said";
 }
 
+TEST_F(Output, FramePointsOutsideAFrameAreRefusedWithAMessage) {
+  Peak();
+  host_.Call("InitializeForCut");
+  const struct {
+    double x;
+    const char* message;
+  } cases[] = {
+      {1, "AddFrmCtrlPoint: no frame is open; AddNewFrame starts one."},
+      {NAN, "AddFrmCtrlPoint: a frame point must be given as finite numbers."},
+  };
+  for (const auto& c : cases) {
+    boxes_.Clear();
+    EXPECT_EQ(host_.Call("AddFrmCtrlPoint", {Variant::R8(c.x), Variant::R8(1)}), S_OK);
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{c.message});
+    if (c.x == 1) {
+      BStr border("border");
+      host_.Call("AddNewFrame", {Ref(*border.Address())});
+    }
+  }
+  boxes_.Clear();
+  for (auto [x, y] : std::vector<std::pair<double, double>>{{-1, -1}, {2, -1}, {2, 5}, {-1, 5}})
+    EXPECT_EQ(host_.Call("AddFrmCtrlPoint", {Variant::R8(x), Variant::R8(y)}), S_OK);
+  EXPECT_TRUE(boxes_.Texts().empty());
+  host_.Call("CutLinesAlongFrame");
+  int32_t cut = 0;
+  host_.Call("GetLineCountAfterCut", {Ref(cut)});
+  EXPECT_GT(cut, 0) << "the refused points left the frame as it was";
+}
+
 TEST_F(Output, TabLinesAndPolygons) {
   Peak();
   int32_t built = 0;

@@ -12,23 +12,11 @@
 #include "platform/com/registry.h"
 #include "platform/com/runtime.h"
 #include "platform/framework/dialog.h"
-#include "recording.h"
+#include "recording_state.h"
 
 namespace {
 
-Recording& State() {
-  static Recording* state = [] {
-    std::string path;
-    EXPECT_EQ(zcom::Registry::Lookup("CLSID/" + GuidToString(CLSID_DisplayServer) + "/InprocServer32", &path),
-              S_OK);
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    EXPECT_TRUE(handle) << dlerror();
-    auto get = reinterpret_cast<ZarvoRecordingFn>(dlsym(handle, "ZarvoRecording"));
-    EXPECT_TRUE(get);
-    return get();
-  }();
-  return *state;
-}
+Recording& State() { return RecordingState(); }
 
 class Recorded : public testing::Test {
  protected:
@@ -77,6 +65,11 @@ TEST_F(Recorded, AControlWithoutDisplayStillWorks) {
   PeakGrid(host);
   EXPECT_EQ(host.Call("Calculate", {Variant::I4(0), Variant::I4(0)}), S_OK);
   EXPECT_GT(host.LineCount(), 0);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  int32_t built = -1;
+  EXPECT_EQ(host.Call("ConvertToPolygon", {Ref(built)}), S_OK);
+  EXPECT_EQ(built, 0);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"The display component (libzdisplay.so) could not be created."});
   EXPECT_EQ(host.Call("FreeData"), S_OK);
   EXPECT_TRUE(State().Matching("Display.").empty());
 }
@@ -99,7 +92,7 @@ TEST_F(Recorded, TheHandOverSendsLevelsLinesCornersAndProgressInOrder) {
   ASSERT_EQ(host.Call("Calculate", {Variant::I4(0), Variant::I4(0)}), S_OK);
   const int lines = host.LineCount();
   ASSERT_GT(lines, 0);
-  std::vector<std::string> expected = {"Display.Clear()", "Display.SetLevels()",
+  std::vector<std::string> expected = {"Display.Clear()", "Display.SetLevels()", "Display.SetLevelStep(1)",
                                        "Display.SetLineCount(" + std::to_string(lines) + ")"};
   for (int i = 0; i < lines; ++i) {
     float level = 0;
@@ -118,6 +111,12 @@ TEST_F(Recorded, TheHandOverSendsLevelsLinesCornersAndProgressInOrder) {
   expected.push_back("Display.SetCornerValues(0.5,0.5,0.5,0.5)");
   expected.push_back("Display.SetShowProgress(7)");
   EXPECT_EQ(WithoutPoints(State().calls), expected);
+
+  // Custom levels are handed over without a step.
+  ASSERT_EQ(host.Call("AddCustomedStep", {Variant::R4(2.5f)}), S_OK);
+  State().calls.clear();
+  ASSERT_EQ(host.Call("Calculate", {Variant::I4(0), Variant::I4(0)}), S_OK);
+  EXPECT_EQ(State().Matching("Display.SetLevel"), std::vector<std::string>{"Display.SetLevels(2.5)"});
 }
 
 TEST_F(Recorded, AFailedLinePointEndsTheCalculationWithTheComponentsError) {
@@ -221,6 +220,11 @@ TEST_F(Recorded, TheViewMappingIsCheckedStoredAndPassedOn) {
   host.Call("GetRealPosFromScrPos", {Variant::I4(200), Variant::I4(0), Ref(x), Ref(y)});
   EXPECT_EQ(x, 10);
   EXPECT_EQ(y, 5);
+  // Pixels far outside the picture: the height less the pixel does not wrap.
+  host.Call("GetRealPosFromScrPos", {Variant::I4(0), Variant::I4(-2147483647 - 1), Ref(x), Ref(y)});
+  EXPECT_FLOAT_EQ(y, 10 * (100 + 2147483648.0f) / 100 - 5);
+  host.Call("GetRealPosFromScrPos", {Variant::I4(0), Variant::I4(2147483647), Ref(x), Ref(y)});
+  EXPECT_FLOAT_EQ(y, 10 * (100 - 2147483647.0f) / 100 - 5);
   host.Call("SetDefaultPositionValus", {Variant::I4(200), Variant::I4(0), Variant::R4(0), Variant::R4(10),
                                         Variant::R4(-5), Variant::R4(5)});
   x = y = -99;
@@ -231,21 +235,31 @@ TEST_F(Recorded, TheViewMappingIsCheckedStoredAndPassedOn) {
 
 TEST_F(Recorded, CoordinateLinesAreBuiltFromTheirBoundsOrRefused) {
   ControlHost host;
-  auto build = [&](float xEnd, float sub) {
+  auto build = [&](float xEnd, float yEnd, float sub) {
     State().calls.clear();
     boxes_.Clear();
-    host.Call("InitializeCoordinatesLines",
-              {Variant::R4(0), Variant::R4(xEnd), Variant::R4(0), Variant::R4(4), Variant::R4(4), Variant::R4(sub)});
+    host.Call("InitializeCoordinatesLines", {Variant::R4(0), Variant::R4(xEnd), Variant::R4(0), Variant::R4(yEnd),
+                                             Variant::R4(4), Variant::R4(sub)});
     return State().Matching("Display.RealToScreen").size() / 2;  // two ends a line
   };
-  // Borders 4, vertical lines at 0, 2, 4, 6, 8, 10, horizontal ones at 0, 2, 4.
-  EXPECT_EQ(build(10, 2), 13u);
-  EXPECT_TRUE(boxes_.Boxes().empty());
+  // Four borders, then the grid lines i · sub in 4-byte reals up to the one
+  // past the end: 10 · 0.1f rounds to 1 and so still draws the line at 1.
+  const struct {
+    float xEnd, yEnd, sub;
+    size_t lines;
+  } cases[] = {
+      {10, 4, 2, 4 + 6 + 3},       {1, 1, 0.1f, 4 + 11 + 11}, {1, 4, 0.2f, 4 + 6 + 21},
+      {3, 0.3f, 0.3f, 4 + 11 + 2}, {0.7f, 4, 0.1f, 4 + 8 + 41}, {1, 1, 1.0f / 3, 4 + 4 + 4},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(build(c.xEnd, c.yEnd, c.sub), c.lines) << c.xEnd << " " << c.yEnd << " by " << c.sub;
+    EXPECT_TRUE(boxes_.Boxes().empty());
+  }
   for (float sub : {0.0f, -1.0f, NAN, 1e-6f}) {
-    EXPECT_EQ(build(10, sub), 0u) << sub;
+    EXPECT_EQ(build(10, 4, sub), 0u) << sub;
     EXPECT_EQ(boxes_.Boxes().size(), 1u) << sub;
   }
-  EXPECT_EQ(build(INFINITY, 2), 0u);
+  EXPECT_EQ(build(INFINITY, 4, 2), 0u);
   EXPECT_EQ(boxes_.Boxes().size(), 1u);
 }
 
@@ -268,8 +282,8 @@ TEST_F(Recorded, AScatteredEngineWithoutItsGridHandsOverLinesOnlyAndDoesNotCalcu
   ASSERT_EQ(host.Call("ConvertToPolygon", {Ref(built)}), S_OK);
   EXPECT_EQ(built, 1);
   EXPECT_EQ(WithoutPoints(State().calls),
-            (std::vector<std::string>{"Display.Clear()", "Display.SetLevels()", "Display.SetLineCount(1)",
-                                      "Display.SetLineValue(0,3,0)", "Display.SetLineStyle(0,0,0)",
+            (std::vector<std::string>{"Display.Clear()", "Display.SetLevels()", "Display.SetLevelStep(1)",
+                                      "Display.SetLineCount(1)", "Display.SetLineValue(0,3,0)", "Display.SetLineStyle(0,0,0)",
                                       "Display.SetLinePointCount(0,2)", "Display.ConvertToPolygon()"}))
       << "no corners of a grid that does not exist";
 }

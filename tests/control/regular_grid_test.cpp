@@ -38,24 +38,28 @@ class RegularGrid : public testing::Test {
 
 }  // namespace
 
-TEST_F(RegularGrid, RefusesGridsItCannotMakeAndKeepsTheOneItHas) {
-  Peak();
+TEST_F(RegularGrid, RefusesGridsItCannotMakeAndIsLeftWithoutAny) {
   struct Bad {
     int rows, cols;
     double step;
   } cases[] = {{0, 3, 1}, {3, -1, 1}, {-1, -1, 1}, {3, 3, 0}, {3, 3, -2}, {3, 3, NAN}, {3, 3, INFINITY},
                {100000, 100000, 1}, {2147483647, 2, 1}};
   for (const Bad& b : cases) {
+    Peak();
     boxes_.Clear();
     ASSERT_EQ(host_.Call("Initial", {Variant::I4(b.rows), Variant::I4(b.cols), Variant::R8(b.step), Variant::I2(0),
                                      Variant::I2(0)}),
               S_OK);
     EXPECT_EQ(boxes_.Boxes().size(), 1u) << b.rows << " x " << b.cols << " step " << b.step;
-    int32_t rows = 0, cols = 0;
+    // The old grid went before the new one was refused.
+    int32_t rows = -7, cols = -7;
     host_.Call("GetRowCol", {Ref(rows), Ref(cols)});
-    EXPECT_EQ(rows, 3);
-    EXPECT_EQ(cols, 3);
+    EXPECT_EQ(rows, -7);
+    EXPECT_EQ(cols, -7);
+    ASSERT_EQ(host_.Call("Calculate", {Variant::I4(0), Variant::I4(0)}), S_OK);
+    EXPECT_EQ(host_.LineCount(), -1) << "the answer of a control without an engine";
   }
+  Peak();
   ASSERT_EQ(host_.Call("Calculate", {Variant::I4(0), Variant::I4(0)}), S_OK);
   EXPECT_GT(host_.LineCount(), 0) << "the control stays usable";
 }
@@ -85,6 +89,23 @@ TEST_F(RegularGrid, EachCalculationTracesThePeaksRings) {
     }
   }
   EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+TEST_F(RegularGrid, Calculate3TakesAnyDetail) {
+  const auto pointsWith = [&](int detail) {
+    Peak();
+    boxes_.Clear();
+    EXPECT_EQ(host_.Call("Calculate3", {Variant::I4(0), Variant::I4(0), Variant::I4(detail)}), S_OK);
+    int points = 0;
+    for (int i = 0; i < host_.LineCount(); ++i) points += PointCount(i);
+    return points;
+  };
+  const int once = pointsWith(1);
+  EXPECT_GT(pointsWith(3), once) << "a finer grid gives rounder rings";
+  for (int detail : {0, -5, -2147483647 - 1}) EXPECT_EQ(pointsWith(detail), once) << detail << " refines nothing";
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_EQ(pointsWith(2147483647), once) << "a grid too large to refine is contoured as it is";
+  EXPECT_EQ(boxes_.Boxes().size(), 1u);
 }
 
 TEST_F(RegularGrid, DataFileOutputStopsOrGoesOnAsDataAndContourSays) {

@@ -2,6 +2,7 @@
 // samples one by one and from point files, the gridding run and the
 // contours read back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "control/text_lines.h"
 #include "control_host.h"
 #include "message_recorder.h"
 #include "platform/com/bstr.h"
@@ -186,9 +188,7 @@ TEST_F(Scattered, GridLineCountsBelowTwoMeanTheDefault) {
   EXPECT_TRUE(boxes_.Texts().empty());
 }
 
-TEST_F(Scattered, RefusesEnginesItCannotMakeAndKeepsTheOneItHas) {
-  Iidw(20);
-  Lattice();
+TEST_F(Scattered, RefusesEnginesItCannotMakeAndIsLeftWithoutAny) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<std::vector<Variant>> refused{
       {Variant::I4(100000), Variant::I4(8), Variant::R4(1), Variant::R4(-1)},
@@ -198,16 +198,48 @@ TEST_F(Scattered, RefusesEnginesItCannotMakeAndKeepsTheOneItHas) {
       {Variant::I4(10), Variant::I4(8), Variant::R4(nan), Variant::R4(-1)},
       {Variant::I4(10), Variant::I4(8), Variant::R4(INFINITY), Variant::R4(-1)},
   };
+  const std::vector<std::string> noEngine{"未进行随机初始化!"};
   for (const std::vector<Variant>& args : refused) {
+    Iidw(20);
+    Lattice();
     boxes_.Clear();
     Call("InitialRandom", args);
     EXPECT_EQ(boxes_.Texts().size(), 1u);
-    EXPECT_EQ(SampleExtents(), (Extents{0, 20, 0, 20})) << "the samples stay";
+    // The old engine went with its samples, so later ones do not mix with them.
+    boxes_.Clear();
+    Add(1, 1, 1);
+    EXPECT_EQ(boxes_.Texts(), noEngine);
+    boxes_.Clear();
+    Call("CalculateRandom");
+    EXPECT_EQ(boxes_.Texts(), noEngine);
   }
+  Iidw(20);
+  Lattice();
   boxes_.Clear();
   Call("CalculateRandom");
   EXPECT_TRUE(boxes_.Texts().empty());
   EXPECT_EQ(RowCol(), std::make_pair(11, 11));
+}
+
+TEST_F(Scattered, MethodsThatWalkTheRingsTakeNoMoreLinesThanTheRingTableReaches) {
+  // The built table reaches 724 cells, the diagonal of 512 × 512 lines.
+  const std::string refused = "InitialRandom: Cressman cannot grid 513 lines: the neighbour-ring table reaches 724 "
+                              "cells, the diagonal of at most 512 lines.";
+  const auto cressman = [&](int lines) {
+    boxes_.Clear();
+    Call("InitialRandomCressman",
+         {Variant::I4(lines), Variant::I4(8), Variant::R4(0.7f), Variant::R4(0.01f), Variant::I4(1)});
+    return boxes_.Texts();
+  };
+  EXPECT_EQ(cressman(513), std::vector<std::string>{refused});
+  EXPECT_EQ(cressman(4096).size(), 1u);
+  EXPECT_TRUE(cressman(512).empty());
+  boxes_.Clear();
+  Call("InitialRandomMShepard", {Variant::I4(600), Variant::I4(8), Variant::R4(1), Variant::I4(1)});
+  EXPECT_EQ(boxes_.Texts().size(), 1u) << "every method of the rings is held to them";
+  boxes_.Clear();
+  Iidw(4096);
+  EXPECT_TRUE(boxes_.Texts().empty()) << "IIDW searches the bins, not the rings";
 }
 
 TEST_F(Scattered, RefusesSamplesThatAreNotFiniteNumbers) {
@@ -352,6 +384,45 @@ TEST_F(Scattered, ColumnFilesTakeTheChosenColumnsAfterTheHeader) {
   EXPECT_EQ(LoadColumns(0, 1, 9, 0, file), 0) << "no line has ten numbers";
   EXPECT_EQ(LoadColumns(0, 1, 2, 0, folder_.File("missing.txt")), -1);
   EXPECT_TRUE(boxes_.Texts().empty());
+}
+
+TEST_F(Scattered, PointFilesThatCannotBeReadToTheirEndAnswerMinusOne) {
+  // A folder, a device and a pipe are no point files; a read error or a line
+  // that never ends stops the reading, and the samples before it stay.
+  constexpr float kMax = std::numeric_limits<float>::max();
+  const Extents none{kMax, -kMax, kMax, -kMax};
+  const std::string pipe = folder_.File("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {folder_.Path(), std::string("/dev/zero"), pipe}) {
+    Iidw(10, 7);
+    EXPECT_EQ(LoadPoints(path), -1) << path;
+    EXPECT_EQ(LoadColumns(0, 1, 2, 0, path), -1) << path;
+    EXPECT_EQ(SampleExtents(), none) << path;
+  }
+  EXPECT_TRUE(boxes_.Texts().empty()) << "what cannot be opened answers -1 without a message";
+
+  struct Case {
+    std::string path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {WriteFile("endless.txt", "1 2 3\n4 5 6\n" + std::string(TextLineReader::kMaxLineBytes + 1, '7')),
+       "AddRandomPointsFromFile: line 3 is longer than 1 MiB; the 2 samples read before it are kept."},
+      {"/proc/self/mem", "AddRandomPointsFromFile: reading stopped after line 0: Input/output error; the 0 samples "
+                         "read before it are kept."},
+  };
+  for (const Case& c : cases) {
+    boxes_.Clear();
+    Iidw(10, 7);
+    EXPECT_EQ(LoadPoints(c.path), -1) << c.path;
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{c.message});
+  }
+  EXPECT_EQ(SampleExtents(), none);
+  Iidw(10, 7);
+  LoadPoints(cases[0].path);
+  EXPECT_EQ(SampleExtents(), (Extents{1, 4, 2, 5})) << "the samples before the endless line";
+  const std::string exact = WriteFile("exact.txt", std::string(TextLineReader::kMaxLineBytes - 6, ' ') + "8 9 10");
+  EXPECT_EQ(LoadPoints(exact), 1) << "a line of 1 MiB is still whole";
 }
 
 TEST_F(Scattered, ExtendScaleOnlyWidensTheSampleExtents) {

@@ -107,3 +107,30 @@ TEST(CircleCellTable, KeepsTheWholeRecordsOfABrokenFile) {
   EXPECT_TRUE(table.Empty());
   EXPECT_FALSE(table.LoadFile("/nonexistent/calpre.zvx"));
 }
+
+TEST(CircleCellTable, RefusesATableWithOffsetsBeyondTheirRadiusOrRingsOutOfOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> third;
+    float radius;
+    bool sound;
+  } cases[] = {
+      {"the next ring", {{-1, -1}, {1, 1}}, 1.4142135f, true},
+      {"an offset far beyond its ring", {{-1, -1}, {32767, 0}}, 1.4142135f, false},
+      {"an offset more than a cell beyond", {{3, 0}}, 1.9f, false},
+      {"a radius below the ring before", {{-1, -1}}, 0.5f, false},
+      {"a radius that is no number", {{-1, -1}}, NAN, false},
+      {"an endless radius", {{-1, -1}, {32767, 0}}, INFINITY, false},
+      {"a ring far beyond the rest", {{32767, 0}}, 32767, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> image;
+    PutRing(image, {{0, 0}}, 0);
+    PutRing(image, {{-1, 0}, {0, -1}, {0, 1}, {1, 0}}, 1);
+    PutRing(image, c.third, c.radius);
+    CCircleCellTable table;
+    EXPECT_EQ(table.LoadImage(image), c.sound) << c.what;
+    EXPECT_EQ(table.RingCount(), c.sound ? 3 : 0) << c.what;
+    EXPECT_EQ(table.Reach(), c.sound ? c.radius : 0.0f) << c.what;
+  }
+}

@@ -6,9 +6,9 @@
 #include <limits>
 #include <numbers>
 
+#include "core/numeric_helpers.h"
 #include "interpolation/gauss_solver.h"
 #include "interpolation/lagrange_2d.h"
-#include "interpolation/numeric_helpers.h"
 #include "tests/support/message_recorder.h"
 
 TEST(SolveLinearSystem, SolvesWithFullPivotingAndReportsSingularSystems) {

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "interpolation/grid.h"
+#include "core/grid.h"
+#include "core/random_point.h"
 #include "interpolation/node_cell.h"
-#include "interpolation/random_point.h"
 
 class SampleGrid {
  public:

@@ -67,6 +67,15 @@ TEST(Runtime, ExplainsEveryFailureToCreate) {
   EXPECT_EQ(Create(), REGDB_E_READREGDB);
 }
 
+TEST(Runtime, ARegistryThatIsNoFileIsRefusedWithoutAnException) {
+  TempRegistry registry;
+  setenv("ZCOM_REGISTRY", "/dev/zero", 1);
+  EXPECT_EQ(Create(), REGDB_E_READREGDB);
+  EXPECT_EQ(ZcomLastError(), "registry /dev/zero is not a regular file");
+  CLSID clsid;
+  EXPECT_EQ(CLSIDFromProgID("ZTEST.Thing.1", &clsid), REGDB_E_READREGDB);
+}
+
 TEST(Runtime, ProcessLocalClassesComeFirstAndCanBeRevoked) {
   TempRegistry registry;
   CountingFactory factory;

@@ -1,6 +1,6 @@
 # The TAB writer API keeps default visibility in the control's code, so that
 # the shared library that links it whole exports it; the MapInfo interface
-# under it stays hidden. Run with -DARCHIVE=<libzarvo_core.a>.
+# under it stays hidden. Run with -DARCHIVE=<libzwriters.a>.
 execute_process(COMMAND readelf -sW ${ARCHIVE} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "readelf failed on ${ARCHIVE}")

@@ -271,6 +271,8 @@ TEST_F(ShapeLayerWriterTest, FilesThatCannotBeCreatedGiveAMessageAndAWriterThatW
       {folder.File(std::string(600, 'a')), "The shapefile path is longer than 507 bytes."},
       {folder.File(std::string("nul\0x", 5)),
        "Cannot create the shapefile " + folder.File(std::string("nul\0x.shp", 9))},
+      {"", "Cannot create the shapefile .shp"},
+      {folder.Path() + "/", "Cannot create the shapefile " + folder.Path() + "/.shp"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -284,8 +286,10 @@ TEST_F(ShapeLayerWriterTest, FilesThatCannotBeCreatedGiveAMessageAndAWriterThatW
     }
     EXPECT_THAT(messages.Texts(), ElementsAre(c.message));
   }
-  // Nothing is left of the set whose table failed.
+  // Nothing is left of the set whose table failed, nor of the nameless ones.
   EXPECT_THAT(folder.Files(), ElementsAre("table.dbf"));
+  EXPECT_FALSE(std::filesystem::exists(".shp"));
+  EXPECT_FALSE(std::filesystem::exists(".dbf"));
 }
 
 TEST_F(ShapeLayerWriterTest, FieldsThatCannotBeAddedAreLeftOutAndTheOthersKeepTheirTokens) {
@@ -315,6 +319,60 @@ TEST_F(ShapeLayerWriterTest, FieldsThatCannotBeAddedAreLeftOutAndTheOthersKeepTh
   ASSERT_EQ(layer->features.size(), 2u);
   EXPECT_THAT(layer->features[0].reals, ElementsAre(1.5, 7));
   EXPECT_THAT(layer->features[1].reals, ElementsAre(2.5, 8));
+}
+
+TEST_F(ShapeLayerWriterTest, FieldNamesCutToTenBytesAreMadeUniqueWithANumber) {
+  ScratchFolder folder;
+  const std::string path = folder.File("names");
+  MessageRecorder messages;
+  {
+    CShapeLayerWriter writer(path, "line");
+    writer.AddField("short", "integer", 5, 0);
+    for (int i = 1; i <= 11; ++i) writer.AddField("LongFieldName" + std::to_string(i), "integer", 5, 0);
+    writer.AddField("longfiel_1", "integer", 5, 0);  // a name of its own that a number took
+    writer.AddField("äöüäöüx", "integer", 5, 0);     // 13 bytes, cut between characters
+    writer.AddField("äöüäöüy", "integer", 5, 0);
+    AddRing(writer, false, {{0, 0}, {1, 1}});
+    writer.WriteLine(',', "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14");
+  }
+  std::optional<OgrLayerInfo> layer = ReadOgrLayer(path + ".shp");
+  ASSERT_TRUE(layer);
+  EXPECT_THAT(FieldNames(*layer),
+              ElementsAre("short", "LongFieldN", "LongFiel_1", "LongFiel_2", "LongFiel_3", "LongFiel_4", "LongFiel_5",
+                          "LongFiel_6", "LongFiel_7", "LongFiel_8", "LongFiel_9", "LongFie_10", "longfiel_1",
+                          "äöüäö", "äöüä_1"));
+  ASSERT_EQ(layer->features.size(), 1u);
+  EXPECT_THAT(layer->features[0].integers, ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14));
+  ASSERT_EQ(messages.Texts().size(), 11u);
+  EXPECT_EQ(messages.Texts()[0],
+            "The field LongFieldName2 is named LongFiel_1 in the table: its first 10 bytes name another field.");
+  EXPECT_EQ(messages.Texts()[10],
+            "The field äöüäöüy is named äöüä_1 in the table: its first 10 bytes name another field.");
+}
+
+TEST_F(ShapeLayerWriterTest, LinesOfFewerThanTwoVerticesAreNullShapes) {
+  ScratchFolder folder;
+  for (const char* kind : {"line", "vectorline"}) {
+    SCOPED_TRACE(kind);
+    const std::string path = folder.File(kind);
+    {
+      CShapeLayerWriter writer(path, kind);
+      writer.AddField("IDNo", "integer", 10, 0);
+      AddRing(writer, false, {{5, 5}});
+      writer.WriteLine(',', "1");
+      writer.WriteLine(',', "2");
+      AddRing(writer, false, {{0, 0}, {1, 1}});
+      writer.WriteLine(',', "3");
+    }
+    std::optional<OgrLayerInfo> layer = ReadOgrLayer(path + ".shp");
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(layer->features.size(), 3u);
+    EXPECT_EQ(layer->features[0].wkt, "");
+    EXPECT_EQ(layer->features[1].wkt, "");
+    EXPECT_EQ(layer->features[2].wkt, "LINESTRING (0 0,1 1)");
+    EXPECT_THAT(layer->features[0].integers, ElementsAre(1)) << "the record keeps its attributes";
+    ExpectOgrinfoReadsWithoutWarnings(path + ".shp");
+  }
 }
 
 TEST_F(ShapeLayerWriterTest, LayerWithoutRecordsStillHasItsFields) {

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "tests/writers/writer_test_support.h"
 
 using ::testing::ElementsAre;
@@ -182,7 +185,7 @@ TEST_F(TabWriterTest, NumbersAnswerAsTheApiDefines) {
   EXPECT_EQ(TakeStdout(), "3 9");
 }
 
-TEST_F(TabWriterTest, CallersFieldsComeFirstAndTheLevelGoesToValue) {
+TEST_F(TabWriterTest, CallersFieldsComeFirstAndTakeTheValuesOfTheFirstFields) {
   int size20 = 20, size5 = 5, size8 = 8, size3 = 3, size4 = 4;
   TAB_AddField(1, "name", "string", &size20);
   TAB_AddField(1, "count", "INT", &size5);
@@ -210,7 +213,7 @@ TEST_F(TabWriterTest, CallersFieldsComeFirstAndTheLevelGoesToValue) {
     EXPECT_EQ(layer->fields[3].width, 0);
     EXPECT_EQ(layer->fields[3].precision, 0);
     ASSERT_EQ(layer->features.size(), 1u);
-    EXPECT_THAT(layer->features[0].texts, ElementsAre("", "0", "", "0", "4.5"));
+    EXPECT_THAT(layer->features[0].texts, ElementsAre("4.500000", "0", "", "0", "0")) << "value keeps no level";
   }
   const std::string polygons = folder.File("polygons.tab");
   WritePolygons(polygons);
@@ -218,7 +221,7 @@ TEST_F(TabWriterTest, CallersFieldsComeFirstAndTheLevelGoesToValue) {
   ASSERT_TRUE(layer);
   EXPECT_THAT(FieldNames(*layer), ElementsAre("label", "minValue", "maxValue"));
   ASSERT_EQ(layer->features.size(), 1u);
-  EXPECT_THAT(layer->features[0].reals, ElementsAre(0, 1, 2));
+  EXPECT_THAT(layer->features[0].texts, ElementsAre("1.000000", "2", "0"));
   EXPECT_EQ(TakeStdout(), "");
 }
 
@@ -256,27 +259,41 @@ TEST_F(TabWriterTest, DatasetsThatCannotBeCreatedAreReportedAndWriteNothing) {
   EXPECT_EQ(layer->features.size(), 1u);
 }
 
-TEST_F(TabWriterTest, BoundsAllZeroLeaveTheDefaultBoundsOtherwiseTheyClampCoordinates) {
-  AddLine(1, 0, 2, 1, {{150.25, -70.5}, {10, 10}});
+TEST_F(TabWriterTest, BoundsAllZeroFollowTheVerticesGivenBoundsClampThemWithAWarning) {
   struct Case {
     const char* name;
+    const char* coordSys;
+    std::vector<OgrPoint> line;
     float east, west, south, north;
     OgrPoint first;
+    std::string report;
   };
+  const char* utm = "CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0";
   const Case cases[] = {
-      {"default.tab", 0, 0, 0, 0, {150.25, -70.5}},
-      {"bounded.tab", 100, 0, 0, 50, {100, 0}},
+      {"geographic.tab", "", {{150.25, -70.5}, {10, 10}}, 0, 0, 0, 0, {150.25, -70.5}, ""},
+      {"projected.tab", "", {{500000.5, 4500000.25}, {500100, 4500050}}, 0, 0, 0, 0, {500000.5, 4500000.25}, ""},
+      {"utm.tab", utm, {{500000.5, 4500000.25}, {500100, 4500050}}, 0, 0, 0, 0, {500000.5, 4500000.25}, ""},
+      {"point.tab", "", {{7, 8}, {7, 8}}, 0, 0, 0, 0, {7, 8}, ""},
+      {"inside.tab", "", {{150.25, -70.5}, {10, 10}}, 160, 0, -80, 50, {150.25, -70.5}, ""},
+      {"bounded.tab", "", {{150.25, -70.5}, {10, 10}}, 100, 0, 0, 50, {100, 0},
+       "tab file @: vertices outside the bounds are moved onto them (1).\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteLines(folder.File(c.name), "", c.east, c.west, c.south, c.north);
-    std::optional<OgrLayerInfo> layer = ReadOgrLayer(folder.File(c.name));
+    TAB_Initialize();
+    AddLine(1, 0, 2, 1, c.line);
+    const std::string file = folder.File(c.name);
+    WriteLines(file, c.coordSys, c.east, c.west, c.south, c.north);
+    std::string report = c.report;
+    if (const size_t at = report.find('@'); at != std::string::npos) report.replace(at, 1, file);
+    EXPECT_EQ(TakeStdout(), report);
+    std::optional<OgrLayerInfo> layer = ReadOgrLayer(file);
     ASSERT_TRUE(layer);
     ASSERT_EQ(layer->features.size(), 1u);
     ASSERT_EQ(layer->features[0].parts.size(), 1u);
     const OgrPoint first = layer->features[0].parts[0][0];
-    EXPECT_NEAR(first.x, c.first.x, 1e-6);
-    EXPECT_NEAR(first.y, c.first.y, 1e-6);
+    EXPECT_NEAR(first.x, c.first.x, 1e-6 * std::max(1.0, std::abs(c.first.x)));
+    EXPECT_NEAR(first.y, c.first.y, 1e-6 * std::max(1.0, std::abs(c.first.y)));
   }
 }
 

@@ -1,4 +1,4 @@
-#include "interpolation/plane_geometry.h"
+#include "core/plane_geometry.h"
 
 #include <cmath>
 #include <limits>

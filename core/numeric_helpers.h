@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "contour/line_point.h"
-#include "interpolation/grid.h"
+#include "core/grid.h"
+#include "core/line_point.h"
 
 // floor(v + 0.5), the addition in doubles.
 float RoundHalfUp(float v);

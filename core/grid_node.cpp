@@ -1,4 +1,4 @@
-#include "interpolation/grid_node.h"
+#include "core/grid_node.h"
 
 #include <algorithm>
 #include <cmath>

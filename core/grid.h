@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "interpolation/grid_node.h"
+#include "core/grid_node.h"
 
 template <class Cell>
 class Grid {

@@ -1,4 +1,4 @@
-#include "interpolation/numeric_helpers.h"
+#include "core/numeric_helpers.h"
 
 #include <cmath>
 #include <limits>

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "interpolation/grid.h"
-#include "interpolation/grid_node.h"
-#include "interpolation/random_point.h"
+#include "core/grid.h"
+#include "core/grid_node.h"
+#include "core/random_point.h"
 
 TEST(KeepOffLevel, MovesValuesNearAMultipleToOnePercentOfAStepAway) {
   struct Case {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "interpolation/plane_geometry.h"
+#include "core/plane_geometry.h"
 
 TEST(PlaneGeometry, LinesThroughPointsAndTheirPerpendiculars) {
   const LineEquation steep = LineThroughPoints(1.0, 0.0, 1.00005, 7.0);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "contour/line_point.h"
+#include "core/line_point.h"
 
 // y = slope·x + intercept, or x = xVertical when vertical is 1 (slope and
 // intercept then mean nothing).

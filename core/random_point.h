@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "interpolation/grid_node.h"
+#include "core/grid_node.h"
 
 class CTinTriangle;
 
