@@ -29,7 +29,7 @@ import time
 
 import numpy as np
 
-from run_scattered_bench import NEAR, NODES, STEP, franke, rms, run_gdal, samples, timed, write_gdal_source
+from run_scattered_bench import NEAR, NODES, STEP, rms, run_gdal, samples, timed, verdict, write_gdal_source
 
 METHODS = ["IIDW", "Cressman", "IDW2", "MShepard", "DQR", "NN", "Kriging", "CFWAI", "CFPAI", "TPS", "LocalTPS"]
 GLOBAL = {"CFWAI", "TPS"}
@@ -148,11 +148,7 @@ def main():
                   f"{'' if not g['empty'] else '  (%d empty nodes)' % g['empty']}"
                   f"   ours / peer = {ours['IDW2']['seconds'] / g['seconds']:.3f} (its time includes reading)",
                   flush=True)
-    if failed:
-        print("targets missed: " + ", ".join(failed))
-        return 1
-    print("all targets met")
-    return 0
+    return verdict(failed)
 
 
 if __name__ == "__main__":
