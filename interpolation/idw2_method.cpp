@@ -3,7 +3,6 @@
 // have no sample node in reach.
 #include <cmath>
 
-#include "interpolation/point_bin_grid.h"
 #include "interpolation/random_interpolator.h"
 #include "interpolation/ring_search.h"
 

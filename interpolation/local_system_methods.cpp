@@ -11,7 +11,6 @@
 
 #include "interpolation/least_squares_fits.h"
 #include "interpolation/lu_solver.h"
-#include "interpolation/point_bin_grid.h"
 #include "interpolation/random_interpolator.h"
 #include "interpolation/ring_search.h"
 #include "platform/com/c_locale.h"

@@ -7,7 +7,6 @@
 
 #include "interpolation/lu_solver.h"
 #include "interpolation/random_interpolator.h"
-#include "interpolation/ring_search.h"
 #include "interpolation/thin_plate_spline.h"
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"
