@@ -24,8 +24,19 @@ constexpr float kLargestSplineWeight = 10000.0f;
 // A node's estimate, or none when its system is singular.
 using NodeEstimate = std::optional<double>;
 
-void ClampNearCount(CRandomInterpolator& s) {
+// Beyond this, the system of every node costs as much as one over all
+// samples.
+constexpr int32_t kMaxNodeNeighbours = 256;
+
+// Lowers nearPointCount to the sample count; false, with a message naming
+// the method, when even that leaves more neighbours than a node's system
+// can take.
+bool ClampNearCount(CRandomInterpolator& s, const char* method) {
   s.nearPointCount = std::min(s.nearPointCount, static_cast<int32_t>(s.samples.size()));
+  if (s.nearPointCount <= kMaxNodeNeighbours) return true;
+  AfxMessageBox(FormatC("%s: %d neighbours per node are too many; the system of a node takes at most %d.", method,
+                        s.nearPointCount, kMaxNodeNeighbours));
+  return false;
 }
 
 // estimate(row, col) for every node without a sample, row by row; the
@@ -127,9 +138,9 @@ NodeEstimate CFPAIAt(const CRandomInterpolator& s, int row, int col) {
 // the method there with `exhausted`'s message: the nodes not reached keep
 // what the bin grid gave them.
 template <class Estimate, class Exhausted>
-bool GridByNodeSystems(CRandomInterpolator& s, Estimate estimate, Exhausted exhausted) {
+bool GridByNodeSystems(CRandomInterpolator& s, const char* method, Estimate estimate, Exhausted exhausted) {
   s.AttachCompactBinGrid();
-  ClampNearCount(s);
+  if (!ClampNearCount(s, method)) return false;
   try {
     EstimateEmptyNodes(s, [&](int r, int c) { return estimate(s, r, c); });
   } catch (const std::bad_alloc&) {
@@ -141,12 +152,12 @@ bool GridByNodeSystems(CRandomInterpolator& s, Estimate estimate, Exhausted exha
 }  // namespace
 
 bool CRandomInterpolator::GridByKrigingOK() {
-  return GridByNodeSystems(*this, KrigingAt,
+  return GridByNodeSystems(*this, "ordinary kriging", KrigingAt,
                            [this] { return FormatC("king N %d %d", nearPointCount + 1, nearPointCount); });
 }
 
 bool CRandomInterpolator::GridByCFPAI() {
-  return GridByNodeSystems(*this, CFPAIAt, [] {
+  return GridByNodeSystems(*this, "CFPAI", CFPAIAt, [] {
     return std::string("CFPAI: there is not enough memory for the system of a node; gridding ended there.");
   });
 }
@@ -155,7 +166,7 @@ bool CRandomInterpolator::GridByLocalTPSpline() {
   const float range = std::sqrt(static_cast<float>((xMax - xMin) * (xMax - xMin) + (yMax - yMin) * (yMax - yMin)));
   const float smoothing = SplineFai;
   AttachCompactBinGrid();
-  ClampNearCount(*this);
+  if (!ClampNearCount(*this, "local thin-plate spline")) return false;
   const float x0 = static_cast<float>(xMin), y0 = static_cast<float>(yMin);
   std::vector<float> matrix, rhs;
   EstimateEmptyNodes(*this, [&](int r, int c) -> NodeEstimate {

@@ -313,10 +313,22 @@ TEST_F(Gridding, SplineRetriesAreBoundedAndOnlyWhereTheyCanChangeTheSystem) {
     for (int j = 0; j < plain.Cols(); ++j) EXPECT_EQ(plain(i, j).z, retried(i, j).z);
 }
 
-TEST_F(Gridding, GlobalMethodsRefuseMoreSamplesThanOneSystemCanTake) {
-  Select(CRandomInterpolator::kCFWAI, 200, 8);
-  for (int i = 0; i < 4200; ++i) Add(i % 70, i / 70, i);
-  EXPECT_TRUE(Run().Empty());
-  ASSERT_EQ(boxes_.Texts().size(), 1u);
-  EXPECT_EQ(boxes_.Texts()[0].rfind("CFWAI: a system of 4200 equations", 0), 0u);
+TEST_F(Gridding, SystemsLargerThanTheyCanSolveAreRefused) {
+  const struct {
+    int code;
+    const char* message;
+  } cases[] = {
+      {CRandomInterpolator::kCFWAI, "CFWAI: a system of 4200 equations"},
+      {CRandomInterpolator::kKrigingOK, "ordinary kriging: 300 neighbours per node are too many"},
+      {CRandomInterpolator::kLocalTPSpline, "local thin-plate spline: 300 neighbours per node are too many"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    boxes_.Clear();
+    Select(c.code, 100, 300);
+    for (int i = 0; i < 4200; ++i) Add(i % 70, i / 70, i);
+    EXPECT_TRUE(Run().Empty());
+    ASSERT_EQ(boxes_.Texts().size(), 1u);
+    EXPECT_EQ(boxes_.Texts()[0].rfind(c.message, 0), 0u) << boxes_.Texts()[0];
+  }
 }
