@@ -202,6 +202,7 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void InitialRandomLocalTPSpline(int insertLineCount, int nearPointCount, float step, float SplineFai, int Smooth);
   void InitialRandomMShepard(int insertLineCount, int nearPointCount, float step, int Smooth);
   void InitialRandomDQR(int insertLineCount, float step);
+  float GetTestV();
 
   // --- Point files and sample extents (point_file_automation.cpp)
   int AddRandomPointsFromFile(BSTR* Path);
@@ -359,6 +360,9 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   // cannot make one.
   CRandomInterpolator* NewScatteredEngine(int32_t method, int insertLineCount, int nearPointCount, float step,
                                           float para1);
+  // True, with a message naming the method, while CalculateRandom grids:
+  // a host's event handler must not free or change the samples in use.
+  bool RefusedWhileGridding(const char* method) const;
   // The interpolator that new samples go to: the engine's, else that of the
   // stream-line field's control; nullptr when neither is scattered.
   CRandomInterpolator* SampleTarget() const;
@@ -383,6 +387,7 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   bool deleteWhenOutOfBorder_ = false;
   float xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;
   bool calculated_ = false;
+  bool gridding_ = false;  // CalculateRandom's method is running
   double zMax_ = 0, zMin_ = 0;
   int showProgress_ = 1;
   short RestrictInterposedValue = 0;

@@ -179,6 +179,7 @@ constexpr DispatchEntry kZarvoMethods[] = {
     DISP_FUNCTION(CZarvoCtrl, MatMorpGetElement, 221),
     DISP_FUNCTION(CZarvoCtrl, MatMorpSetCrossPressOn, 222),
     DISP_FUNCTION(CZarvoCtrl, InitialRandomMShepard, 223),
+    DISP_FUNCTION(CZarvoCtrl, GetTestV, 224),
     DISP_FUNCTION(CZarvoCtrl, InitialRandomDQR, 225),
     DISP_FUNCTION(CZarvoCtrl, SetOutputTo3D, 226),
     DISP_FUNCTION(CZarvoCtrl, Set3DBKColor, 227),
