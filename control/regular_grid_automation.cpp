@@ -7,7 +7,7 @@
 #include "analysis/stream_line_field.h"
 #include "components/compensation/compensation_server.h"
 #include "contour/grid_contour.h"
-#include "control/grid_file_component.h"
+#include "control/component_creation.h"
 #include "control/zarvo_ctrl.h"
 #include "core/grid_node.h"
 #include "platform/com/c_locale.h"
@@ -23,6 +23,7 @@ constexpr double kNoCoordinate = 999999;
 
 void CZarvoCtrl::Initial(int row, int col, double step, short interposeValue,
                          short restrictInterposedValue) {
+  if (RefusedWhileGridding("Initial")) return;
   engine_.reset();
   if (!std::isfinite(step) || step <= 0) {
     AfxMessageBox(FormatC("Initial: the contour step must be a positive number, not %g.", step));

@@ -9,6 +9,7 @@
 #include "contour/grid_contour.h"
 #include "control/about_dialog.h"
 #include "control/color_class.h"
+#include "control/component_creation.h"
 #include "control/zarvo_ids.h"
 #include "interpolation/circle_cell_table.h"
 #include "platform/com/runtime.h"
@@ -20,14 +21,6 @@ namespace {
 int liveControls = 0;
 
 constexpr int kRingTableAttempts = 11;
-
-template <class Interface>
-ComPtr<Interface> CreateComponent(REFCLSID clsid, REFIID iid) {
-  ComPtr<Interface> component;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, iid, component.ReceiveVoid())))
-    component.Reset();
-  return component;
-}
 
 }  // namespace
 
@@ -78,6 +71,7 @@ void CZarvoCtrl::ResetExtents() {
 }
 
 void CZarvoCtrl::FreeData() {
+  if (RefusedWhileGridding("FreeData")) return;
   if (vectorPair_[0] || vectorPair_[1]) {
     for (auto& member : vectorPair_)
       if (member) member->FreeData();
@@ -92,7 +86,8 @@ void CZarvoCtrl::FreeData() {
   morphology_.reset();
   if (display_) ThrowIfFailed(display_->Clear());
   simplify_ = false;
-  network_.reset();
+  if (networkTraining_) freeNetworkAfterTraining_ = true;
+  else network_.reset();
   connectedDomain_.reset();
 }
 
