@@ -389,10 +389,8 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   float CascadeOutput(int outputIndex);
   static void TrainResidualNetwork(CZarvoCtrl& source, CZarvoCtrl& member);
 
-  // The 3-D output (view3d_automation.cpp): the contour lines of a node grid
-  // (row by row) at the engine's levels, and their hand-over to the view.
-  std::vector<CContourLine> ContourNodeGrid(int rows, int cols, const std::vector<float>& x,
-                                            const std::vector<float>& y, const std::vector<float>& z);
+  // The 3-D output (view3d_automation.cpp): the hand-over of contour lines
+  // to the view as one block.
   void SendContourLinesTo3D(const std::vector<CContourLine>& lines);
 
   // The mesh road (mesh_automation.cpp): FreeData, then a 5 × 5 grid engine
