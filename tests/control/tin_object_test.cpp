@@ -101,6 +101,33 @@ TEST_F(TinObject, RunsFollowTheFramesAndItsLastFrameToo) {
   EXPECT_EQ(runs[1].last, 4);
 }
 
+TEST_F(TinObject, SelectorsSetTheMethodAndTheFrameSwitchKeepsEverySampleWhenOff) {
+  control_.InitialRandomTIN(0.5f);
+  const CRandomInterpolator& s = Engine();
+  EXPECT_EQ(s.methodCode, CRandomInterpolator::kTIN);
+  EXPECT_EQ(s.insertLineCount, 200);
+  EXPECT_EQ(s.nearPointCount, 8);
+  EXPECT_EQ(s.step, 0.5f);
+  EXPECT_EQ(s.para1, -1.0f);
+  EXPECT_EQ(s.Smooth, 2);
+
+  control_.InitialRandomTINconstrain(0);
+  for (const auto& p : std::vector<std::array<double, 2>>{{0, 0}, {3, 4}, {6, 2}, {-5, 1}, {2, 8}})
+    control_.AddPointRandom(p[0], p[1], 1);
+  control_.InitializeForMask();
+  Frame("border", {{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}});
+  control_.CalculateRandom();
+  int frame = 0, inner = 0;
+  control_.GetRandomPointCountInFrm(&frame, &inner);
+  EXPECT_EQ(frame, 4);
+  EXPECT_EQ(inner, 4) << "the sample on a frame vertex is not added again; the one outside stays";
+  EXPECT_EQ(Engine().samples[0]->group, 0);
+  int32_t frames = -1;
+  ASSERT_EQ(control_.Display()->GetFrameCount(&frames), S_OK);
+  EXPECT_EQ(frames, 0) << "every frame serves one calculation";
+  EXPECT_GT(Engine().tinTriangles.size(), 3u);
+}
+
 // A border square with a hole square, samples inside, in the hole and
 // outside; with the switch on, the samples outside and in the hole go, the
 // triangles in the hole go, and every frame side is an edge.
