@@ -175,18 +175,57 @@ void CTinLabelling::RecordBorderLabels(int r, int c, int rowSide, int colSide) {
   }
 }
 
+// PointDistance without the root, inlined: the lattice labelling runs it
+// for every lattice point and candidate.
+inline float SquaredDistance(float x1, float y1, float x2, float y2) {
+  const float dx = x2 - x1, dy = y2 - y1;
+  return dx * dx + dy * dy;
+}
+
 int32_t CTinLabelling::NearestOfSamples(float x, float y) const {
   int32_t best = -1;
   float bestDistance = 0.0f;
   for (size_t i = 0; i < windowLabels_.size(); ++i) {
     const PointF p = windowPositions_[i];
-    const float d = PointDistance(x, y, p.x, p.y, false);
+    const float d = SquaredDistance(x, y, p.x, p.y);
     if (best < 0 || d < bestDistance) {
       best = windowLabels_[i];
       bestDistance = d;
     }
   }
   return best;
+}
+
+void CTinLabelling::CollectLatticeCandidates(float x0, float x1, float y0, float y1) {
+  // Window entries of -1 name no sample and are passed over. A sample
+  // farther from every point of the lattice's box than some other sample
+  // is from all of them is nearest to no lattice point: it is left out,
+  // with a margin far above the rounding of the 4-byte distances, so the
+  // labels and their ties stay those of the whole window.
+  windowLabels_.clear();
+  windowPositions_.clear();
+  double reach = std::numeric_limits<double>::infinity();
+  for (const int32_t label : window_) {
+    if (label < 0) continue;
+    const PointF p = frame_.Of(*Sample(label));
+    const double fx = std::max(std::fabs(p.x - static_cast<double>(x0)), std::fabs(p.x - static_cast<double>(x1)));
+    const double fy = std::max(std::fabs(p.y - static_cast<double>(y0)), std::fabs(p.y - static_cast<double>(y1)));
+    reach = std::min(reach, fx * fx + fy * fy);
+    windowLabels_.push_back(label);
+    windowPositions_.push_back(p);
+  }
+  const double limit = reach * (1.0 + 1e-4) + 1e-30;
+  size_t kept = 0;
+  for (size_t i = 0; i < windowLabels_.size(); ++i) {
+    const PointF p = windowPositions_[i];
+    const double nx = std::max({static_cast<double>(x0) - p.x, 0.0, p.x - static_cast<double>(x1)});
+    const double ny = std::max({static_cast<double>(y0) - p.y, 0.0, p.y - static_cast<double>(y1)});
+    if (nx * nx + ny * ny > limit) continue;
+    windowLabels_[kept] = windowLabels_[i];
+    windowPositions_[kept++] = p;
+  }
+  windowLabels_.resize(kept);
+  windowPositions_.resize(kept);
 }
 
 void CTinLabelling::TrianglesFromWindow(int r, int c, int rowSide, int colSide) {
@@ -197,14 +236,11 @@ void CTinLabelling::TrianglesFromWindow(int r, int c, int rowSide, int colSide) 
     xs[h] = p.x + static_cast<float>(h) * dx;
     ys[h] = p.y + static_cast<float>(h) * dy;
   }
-  // Window entries of -1 name no sample and are passed over.
-  windowLabels_.clear();
-  windowPositions_.clear();
-  for (const int32_t label : window_)
-    if (label >= 0) {
-      windowLabels_.push_back(label);
-      windowPositions_.push_back(frame_.Of(*Sample(label)));
-    }
+  CollectLatticeCandidates(std::min(xs[0], xs[kLattice - 1]), std::max(xs[0], xs[kLattice - 1]),
+                           std::min(ys[0], ys[kLattice - 1]), std::max(ys[0], ys[kLattice - 1]));
+  // With two candidates or fewer the lattice holds at most two labels and
+  // makes no triangle; only a border block has labels to record.
+  if (windowLabels_.size() <= 2 && rowSide < 0 && colSide < 0 && windowLabels_.size() == window_.size()) return;
   std::array<int32_t, kDistinctLatticeLabels> distinct{};
   size_t distinctCount = 0;
   bool failed = false;
@@ -240,6 +276,7 @@ void CTinLabelling::TrianglesFromWindow(int r, int c, int rowSide, int colSide) 
 
 void CTinLabelling::TrianglesFromBlock(int i, int j) {
   const int32_t a = lattice_[i][j], bl = lattice_[i][j + 1], c = lattice_[i + 1][j + 1], d = lattice_[i + 1][j];
+  if (a == bl && a == c && a == d) return;
   std::array<int32_t, 4> distinct{};
   int n = 0;
   for (const int32_t label : {a, bl, d, c})

@@ -48,6 +48,8 @@ class CTinLabelling {
   void TrianglesForBlock(int r, int c);
   void RecordBorderLabels(int r, int c, int rowSide, int colSide);
   void TrianglesFromWindow(int r, int c, int rowSide, int colSide);
+  // The window samples that can be nearest to a point of the box.
+  void CollectLatticeCandidates(float x0, float x1, float y0, float y1);
   int32_t NearestOfSamples(float x, float y) const;
   void TrianglesFromBlock(int i, int j);
   CRandomPoint* Sample(int32_t label) const { return samples_[label].get(); }
