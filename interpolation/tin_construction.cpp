@@ -13,7 +13,7 @@ namespace {
 constexpr int kSubdivisions = 15;
 constexpr int kWindowLow = -5, kWindowHigh = 6;  // a 12 × 12 window of nodes
 constexpr size_t kWindowReport = 140;
-constexpr size_t kDistinctLatticeLabels = 50;
+constexpr size_t kEnoughDistinctLabels = 3;
 constexpr int kNearestCandidates = 6;
 
 enum Report { kCrowdedWindow = 0, kFailedLookup = 1, kFailedBlock = 2 };
@@ -228,6 +228,45 @@ void CTinLabelling::CollectLatticeCandidates(float x0, float x1, float y0, float
   windowPositions_.resize(kept);
 }
 
+bool CTinLabelling::OwnsBox(int32_t label, const PointF (&corners)[4]) const {
+  // The difference of two squared distances is affine in the point, so
+  // when it favours label at the four corners, by a margin far above the
+  // rounding of 4-byte distances, it does so at every point between them.
+  const size_t own = static_cast<size_t>(std::find(windowLabels_.begin(), windowLabels_.end(), label) - windowLabels_.begin());
+  const PointF l = windowPositions_[own];
+  for (size_t k = 0; k < windowLabels_.size(); ++k) {
+    if (k == own) continue;
+    const PointF o = windowPositions_[k];
+    for (const PointF& q : corners) {
+      const double lx = static_cast<double>(q.x) - l.x, ly = static_cast<double>(q.y) - l.y;
+      const double ox = static_cast<double>(q.x) - o.x, oy = static_cast<double>(q.y) - o.y;
+      const double dl = lx * lx + ly * ly, dother = ox * ox + oy * oy;
+      if (!(dother - dl > 1e-4 * (dl + dother) + 1e-30)) return false;
+    }
+  }
+  return true;
+}
+
+void CTinLabelling::LabelLatticeBox(const float* xs, const float* ys, int i0, int i1, int j0, int j1) {
+  if (i1 - i0 < 3 || j1 - j0 < 3 || windowLabels_.empty()) {
+    for (int i = i0; i <= i1; ++i)
+      for (int j = j0; j <= j1; ++j) lattice_[i][j] = NearestOfSamples(xs[j], ys[i]);
+    return;
+  }
+  const int32_t label = NearestOfSamples(xs[j0], ys[i0]);
+  const PointF corners[4] = {{xs[j0], ys[i0]}, {xs[j1], ys[i0]}, {xs[j0], ys[i1]}, {xs[j1], ys[i1]}};
+  if (OwnsBox(label, corners)) {
+    for (int i = i0; i <= i1; ++i)
+      for (int j = j0; j <= j1; ++j) lattice_[i][j] = label;
+    return;
+  }
+  const int im = (i0 + i1) / 2, jm = (j0 + j1) / 2;
+  LabelLatticeBox(xs, ys, i0, im, j0, jm);
+  LabelLatticeBox(xs, ys, i0, im, jm + 1, j1);
+  LabelLatticeBox(xs, ys, im + 1, i1, j0, jm);
+  LabelLatticeBox(xs, ys, im + 1, i1, jm + 1, j1);
+}
+
 void CTinLabelling::TrianglesFromWindow(int r, int c, int rowSide, int colSide) {
   const PointF p = frame_.Of(nodes_(r, c)), q = frame_.Of(nodes_(r + 1, c + 1));
   const float dx = (q.x - p.x) / (kSubdivisions + 1), dy = (q.y - p.y) / (kSubdivisions + 1);
@@ -241,20 +280,21 @@ void CTinLabelling::TrianglesFromWindow(int r, int c, int rowSide, int colSide) 
   // With two candidates or fewer the lattice holds at most two labels and
   // makes no triangle; only a border block has labels to record.
   if (windowLabels_.size() <= 2 && rowSide < 0 && colSide < 0 && windowLabels_.size() == window_.size()) return;
-  std::array<int32_t, kDistinctLatticeLabels> distinct{};
+  std::array<int32_t, kEnoughDistinctLabels> distinct{};
   size_t distinctCount = 0;
   bool failed = false;
   BorderLists& b = *borders_;
+  LabelLatticeBox(xs, ys, 0, kLattice - 1, 0, kLattice - 1);
   for (int i = 0; i < kLattice; ++i)
     for (int j = 0; j < kLattice; ++j) {
-      const int32_t label = NearestOfSamples(xs[j], ys[i]);
-      lattice_[i][j] = label;
+      const int32_t label = lattice_[i][j];
       if (label < 0) {
         failed = true;
         ReportOnce(kFailedLookup, FormatC("FFFFFFF   %d %d %d", i, j, static_cast<int>(window_.size())).c_str());
         continue;
       }
-      if (distinctCount < kDistinctLatticeLabels &&
+      // Only whether there are more than two distinct labels is read.
+      if (distinctCount < kEnoughDistinctLabels &&
           std::find(distinct.begin(), distinct.begin() + distinctCount, label) == distinct.begin() + distinctCount)
         distinct[distinctCount++] = label;
       if (((j == 0 && colSide == 3) || (j == kSubdivisions + 1 && colSide == 1)) && i < kSubdivisions + 2)

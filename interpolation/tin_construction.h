@@ -51,6 +51,10 @@ class CTinLabelling {
   // The window samples that can be nearest to a point of the box.
   void CollectLatticeCandidates(float x0, float x1, float y0, float y1);
   int32_t NearestOfSamples(float x, float y) const;
+  // Labels lattice rows i0..i1 and columns j0..j1, each point as
+  // NearestOfSamples labels it, filling boxes that one sample owns whole.
+  void LabelLatticeBox(const float* xs, const float* ys, int i0, int i1, int j0, int j1);
+  bool OwnsBox(int32_t label, const PointF (&corners)[4]) const;
   void TrianglesFromBlock(int i, int j);
   CRandomPoint* Sample(int32_t label) const { return samples_[label].get(); }
   // Shows a build message the first time it comes up in this build.
