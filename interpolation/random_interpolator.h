@@ -99,6 +99,8 @@ class CRandomInterpolator {
   TinFrame tinFrame;
   // The bin grid of the network's build (tin_network.cpp).
   CPointBinGrid ShiftedBinGrid();
+  // Forgets the edges and the samples' links to the network.
+  void ClearTINEdges();
 
   float Esp = 0.0f;  // Cressman's convergence tolerance
   // Extents of the sample positions and values.

@@ -38,13 +38,17 @@ Grid<int32_t> SamplePositions(const NodeCellGrid& cells) {
 
 }  // namespace
 
-void CRandomInterpolator::ClearTIN() {
+void CRandomInterpolator::ClearTINEdges() {
   for (const std::unique_ptr<CRandomPoint>& s : samples) {
     s->neighbours.clear();
     s->triangles.clear();
   }
   edgeIndex.Clear();
   tinEdges.clear();
+}
+
+void CRandomInterpolator::ClearTIN() {
+  ClearTINEdges();
   tinTriangles.clear();
 }
 
@@ -91,12 +95,7 @@ void CRandomInterpolator::BuildTIN() {
 }
 
 void CRandomInterpolator::RebuildTINEdges() {
-  for (const std::unique_ptr<CRandomPoint>& s : samples) {
-    s->neighbours.clear();
-    s->triangles.clear();
-  }
-  edgeIndex.Clear();
-  tinEdges.clear();
+  ClearTINEdges();
   // Walked from the last triangle to the first, so the edges are numbered
   // in the order in which that walk meets them.
   for (size_t i = tinTriangles.size(); i-- > 0;) {

@@ -23,11 +23,11 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 import numpy as np
 
-SIDE = 1000.0
+from run_scattered_bench import franke, samples, timed
+
 NODES = 200
 STEP = 5.0
 
@@ -50,35 +50,6 @@ seconds = time.perf_counter() - start
 z.astype("<f8").tofile(sys.argv[3])
 print(json.dumps({"seconds": seconds, "lines": lines}))
 '''
-
-
-def franke(x, y):
-    x, y = x / SIDE, y / SIDE
-    f = (0.75 * np.exp(-((9 * x - 2) ** 2 + (9 * y - 2) ** 2) / 4)
-         + 0.75 * np.exp(-((9 * x + 1) ** 2) / 49 - (9 * y + 1) / 10)
-         + 0.5 * np.exp(-((9 * x - 7) ** 2 + (9 * y - 3) ** 2) / 4)
-         - 0.2 * np.exp(-((9 * x - 4) ** 2) - (9 * y - 7) ** 2))
-    return f / 1.2219 * 100.0
-
-
-def samples(n):
-    rng = np.random.default_rng(20261227 + n)
-    x, y = rng.uniform(0, SIDE, n), rng.uniform(0, SIDE, n)
-    return x, y, franke(x, y)
-
-
-def timed(command, env=None):
-    """Runs a command; its wall time, peak resident bytes and output."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.perf_counter() - start
-    out, err = process.stdout.read().decode(), process.stderr.read().decode()
-    process.stdout.close()
-    process.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise RuntimeError(f"{command[0]} failed: {err}")
-    return seconds, usage.ru_maxrss * 1024, out
 
 
 def rms(x, y, z):
