@@ -82,7 +82,9 @@ std::unique_ptr<CRandomInterpolator> CFrameConstrainedTin::ConstrainTinToFrames(
     if (!IsInsideFrames(x, y)) continue;
     int32_t flag = 0;
     ThrowIfFailed(display_->TestFramePoint(x, y, &flag));
-    if (flag == 0) AppendSample(*tin, x, y, s->z, -1);
+    // The frame tests take the position in 4-byte reals; the sample keeps
+    // its own, which 4-byte reals would round by metres at large coordinates.
+    if (flag == 0) AppendSample(*tin, s->x, s->y, s->z, -1);
   }
   RenumberSamples(tin->samples);
   return tin;

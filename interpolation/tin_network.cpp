@@ -9,6 +9,7 @@
 #include "interpolation/point_bin_grid.h"
 #include "interpolation/random_interpolator.h"
 #include "interpolation/tin_boundary.h"
+#include "platform/framework/message_box.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ CPointBinGrid CRandomInterpolator::ShiftedBinGrid() {
 void CRandomInterpolator::BuildTIN() {
   ClearTIN();
   if (samples.size() < 2 || !HasArea()) return;
+  if (!std::isfinite(static_cast<float>(xMax - xMin)) || !std::isfinite(static_cast<float>(yMax - yMin))) {
+    AfxMessageBox("BuildTIN: the samples spread wider than 4-byte reals reach; no triangle is made.");
+    return;
+  }
   CPointBinGrid bins = ShiftedBinGrid();
   tinFrame = FrameFor(xMin, yMin, bins.cellSize);
   AttachGrid(bins);

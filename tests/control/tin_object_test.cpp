@@ -137,9 +137,11 @@ TEST_F(TinObject, FramesBecomeEdgesAndTheHoleStaysEmpty) {
     control_.InitialRandomTINconstrain(7);
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> u(-10, 110);
+    std::set<std::pair<double, double>> added;
     for (int i = 0; i < 600; ++i) {
       const double x = u(rng), y = u(rng);
       control_.AddPointRandom(x0 + x, y, std::sin(x / 9) * 10 + y / 10);
+      added.insert({x0 + x, y});
     }
     control_.InitializeForMask();
     Frame("border", {{x0 + 0, 0, 1}, {x0 + 100, 0, 2}, {x0 + 100, 100, 3}, {x0 + 0, 100, 4}});
@@ -152,6 +154,7 @@ TEST_F(TinObject, FramesBecomeEdgesAndTheHoleStaysEmpty) {
     EXPECT_GT(inner, 300);
     for (const auto& p : s.samples) {
       if (p->group >= 0) continue;
+      EXPECT_TRUE(added.count({p->x, p->y})) << "a kept sample keeps its own position";
       const double x = p->x - x0, y = p->y;
       EXPECT_TRUE(x >= 0 && x <= 100 && y >= 0 && y <= 100 && !(x > 40 && x < 60 && y > 40 && y < 60))
           << x << " " << y;

@@ -205,6 +205,28 @@ TEST_F(Tin, ReferencesSurviveSamplesAddedAfterABuild) {
   EXPECT_TRUE(s.tinEdges.empty());
 }
 
+TEST_F(Tin, DegenerateCloudsBuildWhatTheyCanAndNeverFail) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<double, 2>> positions;
+    size_t triangles;
+  } cases[] = {
+      {"two samples", {{0, 0}, {5, 5}}, 0},
+      {"collinear", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {7, 7}}, 0},
+      {"wider than 4-byte reals", {{-3e38, -3e38}, {3e38, -3e38}, {0, 3e38}}, 0},
+      {"a tight pair and a far sample", {{0, 0}, {1e-9, 0}, {1e6, 1e6}}, 0},
+  };
+  for (const Case& c : cases) {
+    CRandomInterpolator s(1, nullptr);
+    for (const auto& p : c.positions) Add(s, p[0], p[1], 1);
+    s.BuildTIN();
+    EXPECT_EQ(s.tinTriangles.size(), c.triangles) << c.name;
+    EXPECT_EQ(CheckTin(s, 0).degenerate, 0) << c.name;
+  }
+  EXPECT_EQ(messages_.Texts(),
+            std::vector<std::string>{"BuildTIN: the samples spread wider than 4-byte reals reach; no triangle is made."});
+}
+
 // Clouds of samples of several kinds, each checked for triangles of no area,
 // overlapping triangles and samples that no triangle uses.
 struct Cloud {
