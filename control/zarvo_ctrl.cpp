@@ -71,6 +71,7 @@ void CZarvoCtrl::ResetExtents() {
 }
 
 void CZarvoCtrl::FreeData() {
+  if (RefusedWhileGridding("FreeData")) return;
   if (vectorPair_[0] || vectorPair_[1]) {
     for (auto& member : vectorPair_)
       if (member) member->FreeData();
@@ -85,7 +86,8 @@ void CZarvoCtrl::FreeData() {
   morphology_.reset();
   if (display_) ThrowIfFailed(display_->Clear());
   simplify_ = false;
-  network_.reset();
+  if (networkTraining_) freeNetworkAfterTraining_ = true;
+  else network_.reset();
   connectedDomain_.reset();
 }
 

@@ -15,6 +15,7 @@
 
 #include "analysis/arrow_set.h"
 #include "analysis/auxiliary_control.h"
+#include "analysis/bp_network_owner.h"
 #include "components/display/display_server.h"
 #include "components/view3d/view3d_server.h"
 #include "control/appended_field.h"
@@ -26,12 +27,15 @@
 class CBPNetwork;
 class CColorClass;
 class CConnectedDomain;
+class CContourLine;
 class CGridContour;
 class CRandomInterpolator;
 class CShapeLayerWriter;
 class CSkeletonTracer;
+struct StreamPoint;
+class CTinContourEngine;
 
-class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
+class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNetworkOwner {
  public:
   CZarvoCtrl();
   // An auxiliary control made for a parent (the 3-D output, a network
@@ -199,6 +203,7 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
   void InitialRandomLocalTPSpline(int insertLineCount, int nearPointCount, float step, float SplineFai, int Smooth);
   void InitialRandomMShepard(int insertLineCount, int nearPointCount, float step, int Smooth);
   void InitialRandomDQR(int insertLineCount, float step);
+  float GetTestV();
 
   // --- Triangulated network (tin_automation.cpp)
   void InitialRandomTIN(float step);
@@ -220,6 +225,121 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
   int AddRandomPntFromFileWithColN(int XColNum, int YColNum, int ZColNum, int StartRowNum, BSTR* Path);
   void ExtendScaleForRandomPoints(float x1, float x2, float y1, float y2);
   void GetMinMaxXYFromRandomPoints(float* MinX, float* MaxX, float* MinY, float* MaxY);
+
+  // --- Neural network (network_automation.cpp)
+  void ANNBPInitialize(int InputValueCount, int outputValueCount, int TrainMaxTimes, float learningRate, float eps);
+  void ANNBPAddMaskLayerCount(int maskLayerCount);
+  void ANNBPAddNewSample();
+  void ANNBPAddInputItem(int InputValueIndexInASample, float InputValueInASample);
+  void ANNBPTrain();
+  void ANNBPSetTestInValue(int InputValueIndex, float InputValue);
+  void ANNBPGetTestOutValue(int outValueIndex, float* OutValue);
+  void ANNBPAddOutputItem(int OutputValueIndexInASample, float OutputValueInASample);
+  void ANNBPCalTestSample();
+  void ANNStop();
+  void ANNBPTrainEx1(int n);
+  void ANNBPTrainEx2();
+  void GetANNVs(int ctrlIndex, int outIndex, int outValueIndex, float* oldV, float* calV);
+
+  // --- What the network needs of its control (network_automation.cpp)
+  std::string LibraryFolder() const override;
+  void ClearTrainingStop() override { networkStop_ = false; }
+  bool TrainingStopRequested() const override { return networkStop_; }
+  void AfterTrainingEpoch(int epoch, double error, int* StopIt) override;
+  bool PumpTrainingMessages() override;
+
+  // --- 3-D output (view3d_automation.cpp)
+  void SetOutputTo3D(float XStart, float XEnd, float YStart, float YEnd, int Density);
+  void Set3DBKColor(int bkColor);
+  void Set3DLineColor(int lnColor);
+  void Set3DLabelColor(int lbColor);
+  void Set3DAxisName(const BSTR& xName, const BSTR& yName, const BSTR& zName);
+  void Initial3DMap(int handle);
+  void Test3D(int hand, float x1, float x2, float y1, float y2);
+  void Set3DZZoomFactor(float factor);
+  void Set3DScalarBar(const BSTR& title, float x, float y, float height, float width, int textColor, int textSize,
+                      short Vertical, short numOfLabel);
+  void Set3DLineSize(int LineSize);
+
+  // --- Morphology (morphology_automation.cpp)
+  void MatMorpInitialize(int mapRow, int mapCol, int CoreElementCount);
+  bool MatMorpSetItemTo1(int RowIndex, int ColIndex);
+  void MatMorpCalSkeleton(int dilationPara);
+  short MatMorpGetSkeletonElement(int RowIndex, int ColIndex);
+  void MatMorpDeleteSpots(int RadLength);
+  void MatMorpGradToSHPLine(const BSTR& Path, int withGradValue, float x1, float x2, float y1, float y2);
+  void MatMorpGradToSHPPolygons(const BSTR& Path, int Densify, float x1, float x2, float y1, float y2);
+  void MatMorpDeleteSmallBranches();
+  short MatMorpGetElement(int row, int col);
+  void MatMorpSetCrossPressOn(int crossPress);
+  void MatMorpSetItemValue(int RowIndex, int ColIndex, float value);
+  void MatMorpSetSimplifyLine(int simplify);
+  void MatMorpSetSpotThreshold(float threshold);
+  float MatMorpGetElementValue(int r, int c);
+
+  // --- Large sparse matrices and customised triangulations (mesh_automation.cpp)
+  void InitialLargeSparseMatrix(int RowCount, int ColCount, float XStart, float XEnd, float YStart, float YEnd,
+                                float step);
+  int AddLargeSparseMatrixPoint(int RowIndex, int ColIndex, float value);
+  void CalculateLargeSparseMatrix();
+  void SmoothLargeSparseMatrix(int times, int crude);
+  void InitializeForCustomizedTIN(float step);
+  void AddCustomizedTINPoint(float x, float y, float value);
+  void AddTriangleToCustomizedTIN(int pointIndex1, int pointIndex2, int pointIndex3);
+  void CalculateForCustomizedTIN();
+
+  // --- Connected domains (connected_domain_automation.cpp)
+  void InitializeConnectedDomain(int RowCount, int ColCount);
+  void SetConnectedDomainPointTo1(int RowIndex, int ColIndex);
+  void SearchConnectedDomain(const BSTR& VisneType);
+  int GetConnectedDomainGroupCount();
+  int GetConnectedDomainGroupIndex(int row, int col);
+  int GetConnectedDomainPtCntInGroup(int groupIndex);
+  void GetConnectedDomainPntFromGroup(int groupIndex, int PointIndex, int* RowIndex, int* ColIndex);
+  // --- Vector fields (vector_field_automation.cpp)
+  void InitialVector2D(int insertLineCount, int nearPointCount, float IDW2Dist, float DeltaH, int RKType,
+                       int SpeadLineDensity, int DistBetweenLines, int DistBetweenArrows, const BSTR& InterpolateMethod);
+  void AddVectorPointRandom(double x, double y, double uValue, double vValue);
+  void CalculateVector();
+  void DrawVectorLines(int dc);
+  void ResetVector2DLinePosition();
+  void ResetVectorLinesColor();
+  void GetVectorLineCount(int* LineCount);
+  void GetVectorLinePointCount(int LineIndex, int* PointCount);
+  void GetVectorLinePointPosAndValue(int LineIndex, int PointIndex, float* x, float* y, float* u, float* v);
+  void GetVectorPointValues(float x, float y, float* u, float* v, float* angle);
+  int AddRandomVectorPointsFromFile(BSTR* Path);
+  void DrawOrigionalVectors(int hdc);
+  void DrawOneArrow(int hdc, float x, float y, int color, int size, int length);
+  void SetArrowLengthRange(int minLength, int maxLength);
+  void SetArrowSize(int size);
+  void SetArrowColor(int color);
+  void InitializeForMaskVectorLines();
+  void MaskVectorLinesByFrame(int dc);
+  void DrawMaskedVectorLines(int dc);
+  void SetArrowAngle(float angle);
+  void AddCustomedVectorLnSeed(float x, float y);
+  void SetStrmLnMaxWhirlIndex(int index);
+  void SetStrmLnArrowHeadLenAndAngle(float ArrowHeadLenth, float ArrowHeadAngle);
+  void toGradMatrix(int iterationCount, const BSTR& method);
+  void GetSpeedMinMax(float* minSpeed, float* maxSpeed);
+
+  // --- Arrows by model (arrow_automation.cpp)
+  void testx(BSTR* Path);
+  void ClearArrowModel();
+  void AddArrowModelVertex(float x, float y);
+  void SetArrowSizeRange(float minSize, float maxSize);
+  void AddNewArrowProperties(float value, float angle, float x, float y);
+  void ClearArrows(int IncludeModel);
+  void CreateAllArrows();
+  void AddNewArrowForSHP(float x, float y);
+  void SetArrowLenRangeForSHP(float minLen, float maxLen);
+  void DrawArrowsByModel(int hdc);
+  void SetArrowModelColor(int fillColor, int OutlineColor);
+  void NewArrowModel(float startValue, float endValue, float minArrowLength, float maxArrowLength);
+  void InitializeDrawDirectArrows();
+  void AddNewDirectArrow1(float length, float radians, float x, float y);
+  void AddNewDirectArrow2(float u, float v, float x, float y);
 
   // --- For the engines and tools of this control
   // Copies the engine's lines into the display component: 0 when nothing was
@@ -262,11 +382,57 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
   void ApplyColorClassToLines(bool afterCut);
   void ApplyColorClassToPolygons(int borderColor, bool afterCut);
   void WriteLinesToShp(CShapeLayerWriter& writer);
+  // Stream lines whole, or in segments with their u, v and speed; then the
+  // strokes of their heads.
+  void WriteStreamLinesToShp(CShapeLayerWriter& writer, bool inSegments);
+  void WriteStreamArrowHeadsToShp(CShapeLayerWriter& writer);
   void WritePolygonsToShp(CShapeLayerWriter& writer);
+  void WriteArrowsToShp(CShapeLayerWriter& writer);
   void WriteContourLinesTab();
   void WriteContourPolygonsTab();
   void ContourWithSmoothing(int Compensate, int CompensateValue, int method, float tolerance,
                             const char* fileMessage);
+
+  // The network road (network_automation.cpp). While a training of this
+  // control runs, calls from the host that would replace the network or
+  // start another training are refused, FreeData leaves the network until
+  // the training ends, and the control is kept alive.
+  class NetworkTraining;
+  bool RefuseWhileTraining(const char* method);
+  void TrainNetwork();
+  CZarvoCtrl& MemberControl(int index) const;
+  float CascadeOutput(int outputIndex);
+  static void TrainResidualNetwork(CZarvoCtrl& source, CZarvoCtrl& member);
+
+  // The 3-D output (view3d_automation.cpp): the contour lines of a node grid
+  // (row by row) at the engine's levels, and their hand-over to the view.
+  std::vector<CContourLine> ContourNodeGrid(int rows, int cols, const std::vector<float>& x,
+                                            const std::vector<float>& y, const std::vector<float>& z);
+  void SendContourLinesTo3D(const std::vector<CContourLine>& lines);
+
+  // The mesh road (mesh_automation.cpp): FreeData, then a 5 × 5 grid engine
+  // in mesh mode; false, with a message, when the step cannot make one.
+  bool NewMeshEngine(const char* method, float step);
+  CTinContourEngine* Mesh() const;
+  // Sorts the custom levels, builds the mesh's level list from them or the
+  // step, and makes the emptied line list the mesh's.
+  void BindMeshLevelsAndLines();
+  // Vector fields (vector_field_automation.cpp). Both controls of the
+  // vector pair with an engine.
+  bool HasVectorEngines() const;
+  // The speed, clamped to the field's range, and direction of the field at
+  // (x, y); false without a u control's engine or a field grid.
+  bool FieldArrowAt(float x, float y, float* speed, float* direction);
+  bool HasHeadAt(int point) const;
+  // The pixels of a segment of length pixels from (x, y) in the world
+  // direction theta; false, with end at origin, when it has no length or
+  // the view maps it onto no pixels.
+  bool ScreenSegment(float x, float y, double theta, double length, POINT& origin, POINT& end);
+  void LineHeadStrokes(const StreamPoint& p, const StreamPoint& predecessor, POINT& first, POINT& second);
+  void DrawSegment(HDC dc, float x, float y, double theta, double length, float* endX, float* endY,
+                   double* endTheta);
+  void DrawArrow(HDC dc, float x, float y, double theta, int length);
+  int ArrowLengthFromSpeed(double speed) const;
 
   // The scattered road (scattered_automation.cpp, point_file_automation.cpp).
   static constexpr const char* kNotScatteredMessage = "未进行随机初始化!";
@@ -275,6 +441,9 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
   // cannot make one.
   CRandomInterpolator* NewScatteredEngine(int32_t method, int insertLineCount, int nearPointCount, float step,
                                           float para1);
+  // True, with a message naming the method, while CalculateRandom grids:
+  // a host's event handler must not free or change the samples in use.
+  bool RefusedWhileGridding(const char* method) const;
   // The interpolator that new samples go to: the engine's, else that of the
   // stream-line field's control; nullptr when neither is scattered.
   CRandomInterpolator* SampleTarget() const;
@@ -304,6 +473,7 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
   bool deleteWhenOutOfBorder_ = false;
   float xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;
   bool calculated_ = false;
+  bool gridding_ = false;  // CalculateRandom's method is running
   double zMax_ = 0, zMin_ = 0;
   int showProgress_ = 1;
   short RestrictInterposedValue = 0;
@@ -319,6 +489,8 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl {
   ComPtr<IDisplayServer> display_;
   ComPtr<IView3DServer> view3d_;
   bool networkStop_ = false;
+  bool networkTraining_ = false;
+  bool freeNetworkAfterTraining_ = false;
   std::unique_ptr<CBPNetwork> network_;
   std::unique_ptr<CConnectedDomain> connectedDomain_;
 };

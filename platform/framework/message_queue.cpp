@@ -82,6 +82,8 @@ int GetMessageWithin(MSG* msg, DWORD timeoutMs) {
   }
 }
 
+size_t PendingMessageCount() { return queue.size(); }
+
 void SetMessageHandler(UINT message, MessageHandler handler) {
   std::lock_guard lock(HandlerMutex());
   if (handler) Handlers()[message] = std::move(handler);

@@ -46,6 +46,9 @@ namespace zfw {
 // blocks past its deadline.
 int GetMessageWithin(MSG* msg, DWORD timeoutMs);
 
+// The number of messages waiting in the thread's queue.
+size_t PendingMessageCount();
+
 using MessageHandler = std::function<LRESULT(const MSG&)>;
 void SetMessageHandler(UINT message, MessageHandler handler);  // empty removes it
 

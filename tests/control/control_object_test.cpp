@@ -7,6 +7,7 @@
 
 #include "control/zarvo_ctrl.h"
 #include "control/zarvo_ids.h"
+#include "event_sink.h"
 #include "interpolation/circle_cell_table.h"
 #include "message_recorder.h"
 #include "platform/com/connection_point.h"
@@ -18,24 +19,14 @@
 namespace {
 
 // Records the events that reach it.
-struct EventSink final : IDispatch {
+struct EventSink final : EventSinkBase {
   std::vector<std::string> events;
   int answer = 0;
-  HRESULT QueryInterface(REFIID riid, void** out) override {
-    *out = static_cast<IDispatch*>(this);
-    return riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID__DZarvoEvents ? S_OK
-                                                                                     : (*out = nullptr, E_NOINTERFACE);
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT GetTypeInfoCount(UINT* n) override { return *n = 0, S_OK; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, const char**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
+  EventSink() : EventSinkBase(DIID__DZarvoEvents) {}
+  void OnEvent(DISPID id, DISPPARAMS* p) override {
     events.push_back(std::to_string(id) + ":" + std::to_string(p->cArgs));
     *p->rgvarg[0].plVal = answer;  // StopIt or customed
     if (id == 2) *p->rgvarg[1].pfltVal = 0.75f;
-    return S_OK;
   }
 };
 
