@@ -26,7 +26,7 @@ import tempfile
 
 import numpy as np
 
-from run_scattered_bench import franke, samples, timed
+from run_scattered_bench import franke, samples, timed, verdict, write_gdal_source
 
 NODES = 200
 STEP = 5.0
@@ -68,14 +68,7 @@ def query_points(bounds):
 
 
 def run_gdal(folder, x, y, z, bounds):
-    csv = os.path.join(folder, "samples.csv")
-    np.savetxt(csv, np.column_stack([x, y, z]), delimiter=",", header="x,y,z", comments="", fmt="%.10g")
-    vrt = os.path.join(folder, "samples.vrt")
-    with open(vrt, "w") as f:
-        f.write(f'<OGRVRTDataSource><OGRVRTLayer name="samples"><SrcDataSource>{csv}</SrcDataSource>'
-                '<GeometryType>wkbPoint25D</GeometryType>'
-                '<GeometryField encoding="PointFromColumns" x="x" y="y" z="z"/>'
-                '</OGRVRTLayer></OGRVRTDataSource>')
+    vrt = write_gdal_source(folder, x, y, z)
     grid = os.path.join(folder, "grid.tif")
     lines = os.path.join(folder, "lines.shp")
     for suffix in (".shp", ".shx", ".dbf", ".prj"):
@@ -151,11 +144,7 @@ def main():
         print(f"time {large} / {small} samples = {growth:.2f} (n log n: {bound:.2f})")
         if growth > bound:
             failed.append(f"growth {small} -> {large}")
-    if failed:
-        print("targets missed: " + ", ".join(failed))
-        return 1
-    print("all targets met")
-    return 0
+    return verdict(failed)
 
 
 if __name__ == "__main__":
