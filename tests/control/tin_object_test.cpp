@@ -10,6 +10,7 @@
 #include "contour/grid_contour.h"
 #include "control/tin_frames.h"
 #include "control/zarvo_ctrl.h"
+#include "interpolation/circle_cell_table.h"
 #include "interpolation/random_interpolator.h"
 #include "message_recorder.h"
 #include "platform/com/bstr.h"
@@ -126,6 +127,20 @@ TEST_F(TinObject, SelectorsSetTheMethodAndTheFrameSwitchKeepsEverySampleWhenOff)
   ASSERT_EQ(control_.Display()->GetFrameCount(&frames), S_OK);
   EXPECT_EQ(frames, 0) << "every frame serves one calculation";
   EXPECT_GT(Engine().tinTriangles.size(), 3u);
+}
+
+TEST_F(TinObject, ABuildWithoutTheRingTableIsRefused) {
+  control_.InitialRandomTIN(1);
+  for (const auto& p : std::vector<std::array<double, 2>>{{0, 0}, {3, 4}, {6, 2}}) control_.AddPointRandom(p[0], p[1], 1);
+  CircleCellTable().Clear();
+  boxes_.Clear();
+  control_.CalculateRandom();
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{
+                                "CalculateRandom: TIN needs the neighbour-ring table calpre.zvx, which is not loaded."});
+  EXPECT_TRUE(Engine().tinTriangles.empty());
+  control_.LoadCircleCellTable();
+  control_.CalculateRandom();
+  EXPECT_EQ(Engine().tinTriangles.size(), 1u);
 }
 
 // A border square with a hole square, samples inside, in the hole and
