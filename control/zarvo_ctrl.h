@@ -205,6 +205,21 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void InitialRandomDQR(int insertLineCount, float step);
   float GetTestV();
 
+  // --- Triangulated network (tin_automation.cpp)
+  void InitialRandomTIN(float step);
+  void InitialRandomTINconstrain(int deleteWhenOutOfBorder);
+  void AddFrmCtrlPointForTIN(double x, double y, double value);
+  void GetTriangleCount(int* count);
+  void GetTrianglePoint(int TriangleIndex, int PointIndex, float* x, float* y, float* value);
+  void GetTriangleEdges(int TriangleIndex, int* EdgeIndex1, int* EdgeIndex2, int* EdgeIndex3);
+  void GetTriangleEdgeCount(int* EdgeCount);
+  void GetTriangleEdgeEndPoints(int EdgeIndex, float* x1, float* y1, float* x2, float* y2);
+  void GetTriangleNeighborsViaEdge(int EdgeIndex, int* TriangleIndex1, int* TriangleIndex2);
+  void GetTriangleNeighborsViaSelf(int SelfIndex, int* TriangleIndex1, int* TriangleIndex2, int* TriangleIndex3);
+  void GetRandomPointCountInFrm(int* FrmPoints, int* InnerPoints);
+  void DrawTIN(int dc);
+  void TIN2Contours(float SimpleStep, const BSTR& CustomizeSteps);
+
   // --- Point files and sample extents (point_file_automation.cpp)
   int AddRandomPointsFromFile(BSTR* Path);
   int AddRandomPntFromFileWithColN(int XColNum, int YColNum, int ZColNum, int StartRowNum, BSTR* Path);
@@ -434,6 +449,11 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   // 4-byte reals.
   static bool AddRandomSample(CRandomInterpolator& target, double x, double y, double value);
   void NormalizeSampleCoordinates(CRandomInterpolator& samples);
+  // The network (tin_automation.cpp): the engine's interpolator, nullptr
+  // without one; the selector; the build of CalculateRandom for code 5.
+  CRandomInterpolator* TinOfEngine() const;
+  void SelectTIN(int insertLineCount, int nearPointCount, float step, int Smooth);
+  void CalculateTIN();
   void RestoreSampleCoordinates(CRandomInterpolator& samples, PointGrid& grid);
   // x, y and value of a file's line (numbered from 0), if it gives a sample.
   using SampleOfLine = std::function<std::optional<std::array<double, 3>>(const std::string& line, int64_t number)>;
