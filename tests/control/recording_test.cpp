@@ -287,3 +287,25 @@ TEST_F(Recorded, AScatteredEngineWithoutItsGridHandsOverLinesOnlyAndDoesNotCalcu
                                       "Display.SetLinePointCount(0,2)", "Display.ConvertToPolygon()"}))
       << "no corners of a grid that does not exist";
 }
+
+// Mesh results have no grid of their own: every hand-over of them, also the
+// one after deleting marked lines, sends the lines alone.
+TEST_F(Recorded, MeshLinesAreHandedOverWithoutGridCorners) {
+  ControlHost host;
+  ASSERT_EQ(host.Call("InitialLargeSparseMatrix", {Variant::I4(3), Variant::I4(3), Variant::R4(0), Variant::R4(2),
+                                                   Variant::R4(0), Variant::R4(2), Variant::R4(5)}),
+            S_OK);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      host.Call("AddLargeSparseMatrixPoint", {Variant::I4(r), Variant::I4(c), Variant::R4(r == 1 && c == 1 ? 11 : 1)});
+  State().calls.clear();
+  ASSERT_EQ(host.Call("CalculateLargeSparseMatrix"), S_OK);
+  ASSERT_EQ(host.LineCount(), 2);
+  EXPECT_EQ(State().Matching("Display.SetLineCount(").size(), 1u);
+  host.Call("MarkContourLine", {Variant::I4(0), Variant::I4(1)});
+  ASSERT_EQ(host.Call("DeleteMarkedContourLines"), S_OK);
+  EXPECT_EQ(host.LineCount(), 1);
+  EXPECT_EQ(State().Matching("Display.SetLineCount(").back(), "Display.SetLineCount(1)");
+  EXPECT_TRUE(State().Matching("Display.SetCornerValues(").empty());
+  EXPECT_TRUE(State().Matching("Display.SetGridBounds(").empty());
+}
