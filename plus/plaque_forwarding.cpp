@@ -7,12 +7,7 @@
 
 void CZarvoPlusCtrl::SetDefaultPositionValus(int Width, int Height, float xMin, float xMax, float yMin,
                                              float yMax) {
-  settings_.width = Width;
-  settings_.height = Height;
-  settings_.x1 = xMin;
-  settings_.x2 = xMax;
-  settings_.y1 = yMin;
-  settings_.y2 = yMax;
+  settings_.view = {Width, Height, xMin, xMax, yMin, yMax};
   InstanceCall call(*this);
   ForEachInstance([&](CDZarvo& g) { g.SetDefaultPositionValus(Width, Height, xMin, xMax, yMin, yMax); });
 }
@@ -48,7 +43,7 @@ void CZarvoPlusCtrl::ResetContoursColor() {
 // one) and the colour class as the host left it.
 void CZarvoPlusCtrl::BringUpToSettings(CDZarvo& instance) {
   const ForwardedSettings& s = settings_;
-  instance.SetDefaultPositionValus(s.width, s.height, s.x1, s.x2, s.y1, s.y2);
+  instance.SetDefaultPositionValus(s.view.width, s.view.height, s.view.x1, s.view.x2, s.view.y1, s.view.y2);
   if (s.colorClassCleared) instance.ClearColorClass();
   for (int colour : s.colorElements) instance.AddNewElementToColorClass(colour);
 }

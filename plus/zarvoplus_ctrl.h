@@ -67,9 +67,12 @@ class CZarvoPlusCtrl : public zfw::OleControl {
 
   // The host's view and colour settings, kept to bring new group instances
   // up to them.
-  struct ForwardedSettings {
+  struct ViewMapping {
     int width = 0, height = 0;
     float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  };
+  struct ForwardedSettings {
+    ViewMapping view;
     bool colorClassCleared = false;
     std::vector<int> colorElements;  // added since the last ClearColorClass
     bool contoursColored = false;    // ResetContoursColor was asked for

@@ -3,7 +3,6 @@
 // checks each against the main type library: the instances it makes and
 // releases, the grouping, the contouring of each plaque, the merged lines,
 // the global line numbering and the forwarding of the host's settings.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,23 +11,16 @@
 #include "dispatch_check.h"
 #include "main_recording.h"
 #include "message_recorder.h"
-#include "platform/com/registry.h"
 #include "platform/com/runtime.h"
 #include "plus/zarvo_instance.h"
 #include "plus/zarvoplus_ids.h"
+#include "registered_symbol.h"
 
 namespace {
 
 MainRecording& State() {
-  static MainRecording* state = [] {
-    std::string path;
-    EXPECT_EQ(zcom::Registry::Lookup("CLSID/" + GuidToString(kZarvoClassId) + "/InprocServer32", &path), S_OK);
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    EXPECT_TRUE(handle) << dlerror();
-    auto get = reinterpret_cast<MainRecordingFn>(dlsym(handle, "ZarvoMainRecording"));
-    EXPECT_TRUE(get);
-    return get();
-  }();
+  static MainRecording* state =
+      reinterpret_cast<MainRecordingFn>(RegisteredLibrarySymbol(kZarvoClassId, "ZarvoMainRecording"))();
   return *state;
 }
 
