@@ -3,6 +3,7 @@
 // domain of three or more cells contoured as a large sparse matrix in a
 // group instance of its own, and the lines of all of them merged into the
 // master in slot order.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/com/c_locale.h"
@@ -123,8 +124,12 @@ void CZarvoPlusCtrl::ContourDomain(const PlaqueGrid& grid, int group) {
 
 void CZarvoPlusCtrl::MergeDomainLines() {
   master_->InterClearLines();
-  ForEachInstance([&](CDZarvo& g) {
+  std::vector<int> counts(instances_.size(), 0);
+  for (size_t slot = 0; slot < instances_.size(); ++slot) {
+    if (!instances_[slot]) continue;
+    CDZarvo& g = *instances_[slot];
     const int lines = g.GetLineCount();
+    counts[slot] = std::max(lines, 0);
     for (int j = 0; j < lines; ++j) {
       float level = 0;
       int points = 0;
@@ -137,5 +142,6 @@ void CZarvoPlusCtrl::MergeDomainLines() {
         master_->InterAddPoint(-1, static_cast<float>(x), static_cast<float>(y));
       }
     }
-  });
+  }
+  lineCounts_ = std::move(counts);
 }

@@ -5,16 +5,21 @@
 
 #include "plus/zarvoplus_ctrl.h"
 
+int CZarvoPlusCtrl::LineCountOf(size_t slot) {
+  if (lineCounts_.size() == instances_.size()) return lineCounts_[slot];
+  // An instance without an engine answers −1: it holds no line.
+  return instances_[slot] ? std::max(instances_[slot]->GetLineCount(), 0) : 0;
+}
+
 CDZarvo* CZarvoPlusCtrl::FindLine(int lineIndex, int* localIndex) {
   if (lineIndex < 0) return nullptr;
   int before = 0;
-  for (auto& slot : instances_) {
-    if (!slot) continue;
-    // An instance without an engine answers −1: it holds no line.
-    const int count = std::max(slot->GetLineCount(), 0);
+  for (size_t slot = 0; slot < instances_.size(); ++slot) {
+    if (!instances_[slot]) continue;
+    const int count = LineCountOf(slot);
     if (lineIndex - before < count) {
       *localIndex = lineIndex - before;
-      return slot.get();
+      return instances_[slot].get();
     }
     before += count;
   }
@@ -24,7 +29,7 @@ CDZarvo* CZarvoPlusCtrl::FindLine(int lineIndex, int* localIndex) {
 int CZarvoPlusCtrl::GetContourLineCount() {
   InstanceCall call(*this);
   int total = 0;
-  ForEachInstance([&](CDZarvo& g) { total += std::max(g.GetLineCount(), 0); });
+  for (size_t slot = 0; slot < instances_.size(); ++slot) total += LineCountOf(slot);
   return total;
 }
 

@@ -97,6 +97,7 @@ void CZarvoPlusCtrl::ReleaseGroupInstances() {
   for (auto& slot : instances_)
     if (slot) slot->DestroyWindow();
   instances_.clear();
+  lineCounts_.clear();
 }
 
 std::unique_ptr<CDZarvo> CZarvoPlusCtrl::NewMaster() { return CDZarvo::Create(this, kMasterId); }

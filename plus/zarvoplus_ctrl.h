@@ -95,6 +95,8 @@ class CZarvoPlusCtrl : public zfw::OleControl {
   // The instance holding global line lineIndex and its own number of it;
   // none when no instance holds it.
   CDZarvo* FindLine(int lineIndex, int* localIndex);
+  // The lines of the instance in slot, 0 for one without an engine.
+  int LineCountOf(size_t slot);
 
   // Forwarding to the instances that a calculation makes.
   void BringUpToSettings(CDZarvo& instance);
@@ -110,6 +112,9 @@ class CZarvoPlusCtrl : public zfw::OleControl {
   std::vector<PlaquePoint> points_;
   std::vector<float> levels_;
   std::vector<std::unique_ptr<CDZarvo>> instances_;
+  // The line count of each slot as the last merge read it; only the next
+  // calculation changes an instance's lines. Empty until a merge completes.
+  std::vector<int> lineCounts_;
   int rows_ = 0, cols_ = 0;
   float pointInterval_ = 0;
   std::unique_ptr<CDZarvo> master_;

@@ -17,6 +17,7 @@ struct MainRecording {
   // other than its type library declares.
   std::vector<std::string> faults;
   std::set<int> failCreations;  // creation numbers that fail
+  std::string failCall;         // a call starting so ends with an automation exception
   // The k-th CalculateLargeSparseMatrix of all instances makes this many
   // lines; −1 leaves the instance without an engine. Beyond the list, one
   // line per level.

@@ -199,6 +199,31 @@ TEST_F(PlusRecorded, GlobalLineIndexesRunOverTheLiveInstancesInSlotOrder) {
   }
 }
 
+TEST_F(PlusRecorded, LinesAreReadWithoutAskingEveryInstanceForItsCountAgain) {
+  Plus plus;
+  Calculate(plus);
+  State().calls.clear();
+  EXPECT_EQ(plus.Int("GetContourLineCount"), 4);
+  EXPECT_EQ(plus.Int("GetLineCtrlPntCount", {Variant::I4(3)}), 25);
+  EXPECT_EQ(State().calls, (std::vector<std::string>{"Z2.GetCtrlPointCount(1,&)"}));
+}
+
+TEST_F(PlusRecorded, AnInstancesExceptionEndsTheCalculationAndKeepsWhatWasDone) {
+  State().failCall = "Z2.CalculateLargeSparseMatrix";
+  Plus plus;
+  ASSERT_EQ(plus.Call("InitializeZarvoPlus", {Variant::R4(1)}), S_OK);
+  AddPatches(plus);
+  ASSERT_EQ(plus.Call("AddLineStep", {Variant::R4(10)}), S_OK);
+  EXPECT_EQ(plus.Call("CalculatePlaqueContour"), DISP_E_EXCEPTION);
+  EXPECT_TRUE(State().Matching("Z0.InterClearLines").empty());
+  // A was contoured, B's matrix holds no line; both are read from the instances.
+  EXPECT_EQ(plus.Int("GetContourLineCount"), 1);
+  EXPECT_EQ(plus.Int("GetLineCtrlPntCount", {Variant::I4(0)}), 55);
+  State().failCall.clear();
+  ASSERT_EQ(plus.Call("CalculatePlaqueContour"), S_OK);
+  EXPECT_EQ(plus.Int("GetContourLineCount"), 2);
+}
+
 TEST_F(PlusRecorded, SettingsMadeBeforeACalculationReachItsInstances) {
   Plus plus;
   ASSERT_EQ(plus.Call("SetDefaultPositionValus", {Variant::I4(800), Variant::I4(600), Variant::R4(0), Variant::R4(100),

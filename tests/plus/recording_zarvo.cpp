@@ -12,6 +12,7 @@
 
 #include "main_recording.h"
 #include "platform/com/c_locale.h"
+#include "platform/com/dispatch_exception.h"
 #include "platform/com/type_library.h"
 #include "platform/framework/com_object.h"
 #include "platform/framework/object_factory.h"
@@ -70,7 +71,7 @@ class RecordingZarvo final : public zfw::ComObject<IDispatch, IID_IDispatch> {
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, const char**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
 
-  HRESULT Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+  HRESULT Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                  UINT*) override {
     const MethodInfo* method = MainInterface().FindByDispid(dispid);
     if (!method || !Used(dispid)) return Fault("DISPID " + std::to_string(dispid) + " is not used"), DISP_E_MEMBERNOTFOUND;
@@ -87,6 +88,9 @@ class RecordingZarvo final : public zfw::ComObject<IDispatch, IID_IDispatch> {
       text += (i ? "," : "") + ArgText(a);
     }
     State().calls.push_back(text + ")");
+    const std::string& failing = State().failCall;
+    if (!failing.empty() && text.compare(0, failing.size(), failing) == 0)
+      return ReportException(exception, E_FAIL, "the recording control fails " + failing);
     const int answer = Answer(dispid);
     if (method->result == VT_I4 && result) {
       result->vt = VT_I4;
