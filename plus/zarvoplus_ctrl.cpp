@@ -70,6 +70,10 @@ int CZarvoPlusCtrl::AddRandomPntFromFileWithColN() { return 0; }
 
 void CZarvoPlusCtrl::AddLineStep(float step) {
   if (RefuseWhileBusy("AddLineStep")) return;
+  if (!std::isfinite(step)) {
+    AfxMessageBox(FormatC("AddLineStep: the level %g is not a finite number; it is not added.", step));
+    return;
+  }
   levels_.push_back(static_cast<float>(static_cast<double>(step) + 0.000001));
 }
 

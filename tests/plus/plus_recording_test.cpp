@@ -332,17 +332,19 @@ TEST_F(PlusRecorded, ReleasingKeepsTheLevelsOrTheExtentsAsDocumented) {
   EXPECT_TRUE(State().Matching("Z4.AddCustomedStep").empty());
 }
 
-TEST_F(PlusRecorded, PointsThatAreNotFiniteAreRefused) {
+TEST_F(PlusRecorded, PointsAndLevelsThatAreNotFiniteAreRefused) {
   Plus plus;
   ASSERT_EQ(plus.Call("InitializeZarvoPlus", {Variant::R4(1)}), S_OK);
   AddPatches(plus);
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   for (const auto& p : {std::array<float, 3>{nan, 1, 1}, {1, -inf, 1}, {1, 1, nan}, {inf, inf, 0}}) plus.Add(p[0], p[1], p[2]);
-  EXPECT_EQ(boxes_.Boxes().size(), 4u);
-  EXPECT_NE(boxes_.Texts().front().find("not a finite number"), std::string::npos);
+  for (float level : {nan, -inf}) ASSERT_EQ(plus.Call("AddLineStep", {Variant::R4(level)}), S_OK);
+  EXPECT_EQ(boxes_.Boxes().size(), 6u);
+  for (const std::string& text : boxes_.Texts()) EXPECT_NE(text.find("not a finite number"), std::string::npos);
   ASSERT_EQ(plus.Call("CalculatePlaqueContour"), S_OK);
   EXPECT_EQ(State().Matching("Z0.InitializeConnectedDomain(100,100)").size(), 1u);
   EXPECT_EQ(State().Matching("Z1.AddLargeSparseMatrixPoint").size(), 105u);
+  EXPECT_TRUE(State().Matching("Z1.AddCustomedStep").empty());
 }
 
 TEST_F(PlusRecorded, AMeshTooLargeForItsPlaqueIsRefusedBeforeItIsMade) {
