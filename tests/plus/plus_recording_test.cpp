@@ -345,6 +345,17 @@ TEST_F(PlusRecorded, PointsAndLevelsThatAreNotFiniteAreRefused) {
   EXPECT_EQ(State().Matching("Z0.InitializeConnectedDomain(100,100)").size(), 1u);
   EXPECT_EQ(State().Matching("Z1.AddLargeSparseMatrixPoint").size(), 105u);
   EXPECT_TRUE(State().Matching("Z1.AddCustomedStep").empty());
+
+  // Finite points whose spread overflows a 4-byte real.
+  ASSERT_EQ(plus.Call("InitializeZarvoPlus", {Variant::R4(1)}), S_OK);
+  plus.Add(-3e38f, 0, 0);
+  plus.Add(3e38f, 1, 0);
+  State().calls.clear();
+  boxes_.Clear();
+  ASSERT_EQ(plus.Call("CalculatePlaqueContour"), S_OK);
+  EXPECT_TRUE(State().calls.empty());
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_NE(boxes_.Texts().front().find("wider than a 4-byte real"), std::string::npos);
 }
 
 TEST_F(PlusRecorded, AMeshTooLargeForItsPlaqueIsRefusedBeforeItIsMade) {
