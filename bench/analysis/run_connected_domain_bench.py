@@ -44,6 +44,12 @@ def checksum(labels):
     return int(labels[::7, ::5].sum())
 
 
+def label_hash(labels):
+    """The bench's hash of every cell's label (0 for none), row-major."""
+    weights = np.arange(labels.size, dtype=np.uint64) * np.uint64(0x9E3779B97F4A7C15) + np.uint64(1)
+    return f"{int((labels.ravel().astype(np.uint64) * weights).sum(dtype=np.uint64)):016x}"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bench", required=True)
@@ -64,10 +70,11 @@ def main():
             for _ in range(args.repeat):
                 seconds, labels, count = run_scipy(mask, structure)
                 best = seconds if best is None else min(best, seconds)
-            same = ours["groups"] == count and ours["checksum"] == checksum(labels)
+            same = (ours["groups"] == count and ours["checksum"] == checksum(labels)
+                    and ours["hash"] == label_hash(labels))
             print(f"  {name:10s} ours: labelling {search:.3f} s (making and marking {ours['marking']:.3f} s, "
                   f"listing {ours['listing']:.3f} s), {ours['groups']} groups, "
-                  f"peak {ours['peak_rss'] / 2**20:.0f} MiB; scipy {best:.3f} s, {count} groups; "
+                  f"peak {ours['peak_rss'] / 2**20:.0f} MiB, labels hash {ours['hash']}; scipy {best:.3f} s, {count} groups; "
                   f"scipy / ours labelling = {best / search:.2f}; {'same groups' if same else 'GROUPS DIFFER'}")
 
 
