@@ -7,10 +7,14 @@ groups in the same order.
   run_connected_domain_bench.py --bench build/bench/bin/connected_domain_bench [--size 4000] [--repeat 3]
 
 Our labelling time covers the search, after which every cell's group can
-be read; the making of the grid with its cells marked one by one, and the
-listing of each group's cells (done when they are first read), are shown
-beside it. SciPy's time covers its label call on the mask that is already
-an array. Each is the best of --repeat runs.
+be read: the making of the per-cell group array the first search needs,
+the scan, and the numbering of the groups. The making of the grid with its
+cells marked one by one (SciPy takes the mask as an array), and the listing
+of each group's cells (done when they are first read; SciPy makes no such
+lists), are shown beside it. SciPy's time covers its label call on the
+mask that is already an array: the making of its label array, the scan,
+and the writing of every cell's final label. Each is the best of --repeat
+runs; the labels of every cell are compared by a hash.
 """
 import argparse
 import json
