@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/com/c_locale.h"
@@ -25,6 +26,9 @@ CConnectedDomain::CConnectedDomain(int32_t rows, int32_t cols) {
 
 namespace {
 
+// How many places past its end a run's tags are written.
+constexpr int32_t kRunSpill = 4;
+
 // The first column from `from` on whose bit is set (clear when `clear`);
 // words · 64 when there is none. The bits past the last column are clear.
 template <bool clear>
@@ -37,6 +41,18 @@ int32_t NextColumn(const uint64_t* bits, size_t words, int32_t from) {
     flags = clear ? ~bits[word] : bits[word];
   }
   return static_cast<int32_t>(word * 64) + std::countr_zero(flags);
+}
+
+// Writes node over cells start … end − 1 of a row of tags that hold kNone
+// elsewhere, four at a time without a branch on the length of most runs,
+// then puts kNone back over the four places after the run. Needs room for
+// three places past the row's last column, which belong to the frame or to
+// rows still to come, or are the array's spare places.
+void FillRun(int32_t* tags, int32_t start, int32_t end, int32_t node) {
+  const int32_t four[kRunSpill] = {node, node, node, node};
+  constexpr int32_t none[kRunSpill] = {-1, -1, -1, -1};
+  for (int32_t col = start; col < end; col += kRunSpill) std::memcpy(tags + col, four, sizeof four);
+  std::memcpy(tags + end, none, sizeof none);
 }
 
 }  // namespace
@@ -71,7 +87,7 @@ void CConnectedDomain::DropResults() {
 // it, and the frame row above the grid is cleared once.
 void CConnectedDomain::PrepareTags() {
   if (tag_ || rows_ == 0) return;
-  tag_ = MakeHugePageArray<int32_t>((static_cast<size_t>(rows_) + 1) * stride_);
+  tag_ = MakeHugePageArray<int32_t>((static_cast<size_t>(rows_) + 1) * stride_ + kRunSpill);
   std::fill_n(tag_.get(), stride_, kNone);
 }
 
@@ -100,7 +116,7 @@ void CConnectedDomain::ScanRuns(bool cornersTouch) {
       int32_t root = kNone;
       for (size_t k = first; k < above.size() && above[k].start < end + reach; ++k) root = Join(root, above[k].node);
       if (root == kNone) root = NewNode();
-      std::fill(tags + start, tags + end, root);
+      FillRun(tags, start, end, root);
       nodes_[root].cells += end - start;
       here.push_back({start, end, root});
       start = NextColumn<false>(bits, words_, end);
@@ -124,12 +140,14 @@ void CConnectedDomain::ScanCorners() {
       for (uint64_t flags = bits[word]; flags != 0; flags &= flags - 1) {
         const int32_t col = static_cast<int32_t>(word * 64) + std::countr_zero(flags);
         const int32_t left = above[col - 1], right = above[col + 1];
-        int32_t node = std::max(left, right);
-        if (left != right && std::min(left, right) != kNone) node = Join(FindDomainRoot(left), right);
-        const bool fresh = node == kNone;
+        // kNone is -1 and nodes are not negative, so the bits pick without
+        // branches: left & right is the one node touched, or kNone for none.
+        int32_t node = left & right;
+        if (((left | right) >= 0) & (left != right)) node = Join(FindDomainRoot(left), right);
+        const int32_t fresh = node >> 31;  // all ones when the cell touches no node
         nodes_[nodes] = {kNone, 0};
-        node = fresh ? nodes : node;
-        nodes += fresh;
+        node += fresh & (nodes + 1);
+        nodes -= fresh;
         tags[col] = node;
         ++nodes_[node].cells;
       }
@@ -159,7 +177,8 @@ int32_t CConnectedDomain::Join(int32_t root, int32_t node) {
 
 // Path compression points every node on the way at the root; no root
 // changes, so the groups and their numbers stay those of the plain walk.
-int32_t CConnectedDomain::FindDomainRoot(int32_t node) {
+inline int32_t CConnectedDomain::FindDomainRoot(int32_t node) {
+  if (nodes_[node].parent == kNone) return node;
   int32_t root = node;
   while (nodes_[root].parent != kNone) root = nodes_[root].parent;
   while (nodes_[node].parent != kNone && nodes_[node].parent != root) {

@@ -105,7 +105,9 @@ class CConnectedDomain {
   // that was not set then. The cells lie row-major inside a frame of one
   // row above and one column on either side that holds kNone, so that the
   // scan reads the neighbours of any cell without bounds checks. Made by
-  // the first search; each search writes every row before reading it.
+  // the first search; each search writes every row before reading it. A
+  // few spare places follow the last row for the writes of a run that
+  // spill past the end of its row.
   size_t stride_ = 0;
   HugePageArray<int32_t> tag_;
   // The nodes in creation order, while a search runs.
