@@ -26,9 +26,6 @@ CConnectedDomain::CConnectedDomain(int32_t rows, int32_t cols) {
 
 namespace {
 
-// How many places past its end a run's tags are written.
-constexpr int32_t kRunSpill = 4;
-
 // The first column from `from` on whose bit is set (clear when `clear`);
 // words · 64 when there is none. The bits past the last column are clear.
 template <bool clear>
@@ -41,18 +38,6 @@ int32_t NextColumn(const uint64_t* bits, size_t words, int32_t from) {
     flags = clear ? ~bits[word] : bits[word];
   }
   return static_cast<int32_t>(word * 64) + std::countr_zero(flags);
-}
-
-// Writes node over cells start … end − 1 of a row of tags that hold kNone
-// elsewhere, four at a time without a branch on the length of most runs,
-// then puts kNone back over the four places after the run. Needs room for
-// three places past the row's last column, which belong to the frame or to
-// rows still to come, or are the array's spare places.
-void FillRun(int32_t* tags, int32_t start, int32_t end, int32_t node) {
-  const int32_t four[kRunSpill] = {node, node, node, node};
-  constexpr int32_t none[kRunSpill] = {-1, -1, -1, -1};
-  for (int32_t col = start; col < end; col += kRunSpill) std::memcpy(tags + col, four, sizeof four);
-  std::memcpy(tags + end, none, sizeof none);
 }
 
 }  // namespace
@@ -96,6 +81,18 @@ int32_t* CConnectedDomain::ClearedRowTags(int32_t row) {
   int32_t* tags = tag_.get() + Place(row, 0);
   std::fill(tags - 1, tags + cols_ + 1, kNone);
   return tags;
+}
+
+// Writes node over cells start … end − 1 of a row of tags that hold kNone
+// elsewhere, four at a time without a branch on the length of most runs,
+// then puts kNone back over the four places after the run. Needs room for
+// four places past the row's last column, which belong to the frame or to
+// rows still to come, or are the array's spare places.
+inline void CConnectedDomain::FillRun(int32_t* tags, int32_t start, int32_t end, int32_t node) {
+  const int32_t four[kRunSpill] = {node, node, node, node};
+  constexpr int32_t none[kRunSpill] = {kNone, kNone, kNone, kNone};
+  for (int32_t col = start; col < end; col += kRunSpill) std::memcpy(tags + col, four, sizeof four);
+  std::memcpy(tags + end, none, sizeof none);
 }
 
 // Where edges touch, a run of set cells along a row is one piece of a

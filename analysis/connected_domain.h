@@ -69,6 +69,8 @@ class CConnectedDomain {
 
  private:
   static constexpr int32_t kNone = -1;
+  // How many places from its start on a run's tags are written at once.
+  static constexpr int32_t kRunSpill = 4;
   struct Node {
     int32_t parent;  // kNone for a root; a parent is always made after its children
     int32_t cells;   // how many cells hold the node
@@ -87,6 +89,7 @@ class CConnectedDomain {
   void DropResults();
   void PrepareTags();
   int32_t* ClearedRowTags(int32_t row);
+  static void FillRun(int32_t* tags, int32_t start, int32_t end, int32_t node);
   void ScanRuns(bool cornersTouch);
   void ScanCorners();
   int32_t NewNode();
