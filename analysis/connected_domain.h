@@ -1,5 +1,7 @@
-// Connected-domain labelling of the set cells of a grid: a union–find over
-// the cells, scanned once by rows.
+// Connected-domain labelling of the set cells of a grid: a union–find,
+// scanned once by rows, over the runs of set cells along each row (over the
+// single cells where only corners touch, as no two cells of a row are
+// neighbours then).
 //
 // Invariants after a search: groups are numbered from 0 in the row-major
 // order of their first cell, each group lists its cells in row-major order,
@@ -9,9 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
+
+#include "analysis/huge_page_array.h"
 
 class CConnectedDomain {
  public:
@@ -44,7 +47,7 @@ class CConnectedDomain {
   // Marks the cell as set; a cell outside the grid is ignored. A cell set
   // after a search has no group until the next search.
   void SetCell(int32_t row, int32_t col) {
-    if (Contains(row, col)) set_[Place(row, col)] = 1;
+    if (Contains(row, col)) set_[RowWord(row, col)] |= uint64_t{1} << (col % 64);
   }
 
   // Labels the set cells afresh: whatever an earlier search left is dropped
@@ -66,37 +69,52 @@ class CConnectedDomain {
 
  private:
   static constexpr int32_t kNone = -1;
-  struct Offset {
-    int32_t row, col;
+  // How many places from its start on a run's tags are written at once.
+  static constexpr int32_t kRunSpill = 4;
+  struct Node {
+    int32_t parent;  // kNone for a root; a parent is always made after its children
+    int32_t cells;   // how many cells hold the node
+  };
+  struct Run {
+    int32_t start, end, node;  // cells start … end − 1 of a row, all holding node
   };
 
-  // The place of a cell in the framed layout of set_ and tag_.
+  size_t RowWord(int32_t row, int32_t col) const {
+    return static_cast<size_t>(row) * words_ + static_cast<size_t>(col / 64);
+  }
+  // The place of a cell in the framed layout of tag_.
   size_t Place(int32_t row, int32_t col) const {
     return static_cast<size_t>(row + 1) * stride_ + static_cast<size_t>(col + 1);
   }
-  static std::span<const Offset> OffsetsOf(Neighbourhood neighbourhood);
   void DropResults();
-  template <int kTouched>
-  void ScanCells(const ptrdiff_t* deltas);
-  void LabelCell(size_t place, const int32_t* touched, int n);
+  void PrepareTags();
+  int32_t* ClearedRowTags(int32_t row);
+  static void FillRun(int32_t* tags, int32_t start, int32_t end, int32_t node);
+  void ScanRuns(bool cornersTouch);
+  void ScanCorners();
+  int32_t NewNode();
+  int32_t Join(int32_t root, int32_t node);
   int32_t FindDomainRoot(int32_t node);
   void NumberGroups();
+  void ListGroupCells() const;
 
   int32_t rows_ = 0;
   int32_t cols_ = 0;
-  // The cells lie row-major inside a frame of one row above and one column
-  // on either side that is never set, so that the scan reads the
-  // neighbours of any cell without bounds checks.
+  // The set flags: one bit per cell (bit col % 64 of word col / 64), words_
+  // words per row; the bits past the last column stay clear.
+  size_t words_ = 0;
+  std::vector<uint64_t> set_;
+  // The tag of each cell: the node the last search gave it, kNone for a cell
+  // that was not set then. The cells lie row-major inside a frame of one
+  // row above and one column on either side that holds kNone, so that the
+  // scan reads the neighbours of any cell without bounds checks. Made by
+  // the first search; each search writes every row before reading it. A
+  // few spare places follow the last row for the writes of a run that
+  // spill past the end of its row.
   size_t stride_ = 0;
-  // Per place: the set flag (set when above 0), and the tag: the node that
-  // a search gave the cell, kNone before.
-  std::vector<int8_t> set_;
-  std::vector<int32_t> tag_;
-  // Per node, in creation order, while a search runs: its parent (kNone for
-  // a root; a parent is always made after its children) and the number of
-  // cells that hold it.
-  std::vector<int32_t> parent_;
-  std::vector<int32_t> cellsOf_;
+  HugePageArray<int32_t> tag_;
+  // The nodes in creation order, while a search runs.
+  std::vector<Node> nodes_;
   // After a search, label_[node + 1] is the group of a node; label_[0]
   // stands for no node.
   std::vector<int32_t> label_;
@@ -106,5 +124,4 @@ class CConnectedDomain {
   std::vector<int32_t> groupStart_;
   mutable std::vector<int32_t> groupCells_;
   mutable bool listed_ = false;
-  void ListGroupCells() const;
 };

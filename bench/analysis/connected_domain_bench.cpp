@@ -1,8 +1,11 @@
 // Labels a mask file of rows × cols bytes (non-zero = set) in one
 // neighbourhood and prints, as JSON, the seconds of making the grid and
 // marking its cells, of marking and labelling, and of listing the groups'
-// cells (done when a group's cells are first read), the number of groups
-// and a checksum of the group numbers.
+// cells (done when a group's cells are first read), the number of groups,
+// a checksum of the group numbers of every 7th row and 5th column, and a
+// hash of every cell's group: the sum over cells i (row-major) of
+// (group + 1) · (i · 0x9E3779B97F4A7C15 + 1) modulo 2^64, which the driver
+// recomputes from SciPy's labels.
 //
 //   connected_domain_bench MASK ROWS COLS MODE   (MODE 0 eight, 1 edge, 2 corner neighbours)
 #include <cstdio>
@@ -40,9 +43,14 @@ int main(int argc, char** argv) {
   long long checksum = 0;
   for (int r = 0; r < rows; r += 7)
     for (int c = 0; c < cols; c += 5) checksum += domain.GetGroupIndex(r, c) + 1;
+  uint64_t hash = 0, cell = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c, ++cell)
+      hash += static_cast<uint64_t>(domain.GetGroupIndex(r, c) + 1) * (cell * 0x9E3779B97F4A7C15ull + 1);
   std::printf(
       "{\"seconds\": %.6f, \"marking\": %.6f, \"listing\": %.6f, \"groups\": %d, \"checksum\": %lld, "
-      "\"peak_rss\": %ld}\n",
-      seconds, marked, listing, domain.GroupCount() - 1, checksum, bench::PeakResidentBytes());
+      "\"hash\": \"%016llx\", \"peak_rss\": %ld}\n",
+      seconds, marked, listing, domain.GroupCount() - 1, checksum, static_cast<unsigned long long>(hash),
+      bench::PeakResidentBytes());
   return 0;
 }

@@ -7,10 +7,14 @@ groups in the same order.
   run_connected_domain_bench.py --bench build/bench/bin/connected_domain_bench [--size 4000] [--repeat 3]
 
 Our labelling time covers the search, after which every cell's group can
-be read; the making of the grid with its cells marked one by one, and the
-listing of each group's cells (done when they are first read), are shown
-beside it. SciPy's time covers its label call on the mask that is already
-an array. Each is the best of --repeat runs.
+be read: the making of the per-cell group array the first search needs,
+the scan, and the numbering of the groups. The making of the grid with its
+cells marked one by one (SciPy takes the mask as an array), and the listing
+of each group's cells (done when they are first read; SciPy makes no such
+lists), are shown beside it. SciPy's time covers its label call on the
+mask that is already an array: the making of its label array, the scan,
+and the writing of every cell's final label. Each is the best of --repeat
+runs; the labels of every cell are compared by a hash.
 """
 import argparse
 import json
@@ -44,6 +48,12 @@ def checksum(labels):
     return int(labels[::7, ::5].sum())
 
 
+def label_hash(labels):
+    """The bench's hash of every cell's label (0 for none), row-major."""
+    weights = np.arange(labels.size, dtype=np.uint64) * np.uint64(0x9E3779B97F4A7C15) + np.uint64(1)
+    return f"{int((labels.ravel().astype(np.uint64) * weights).sum(dtype=np.uint64)):016x}"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bench", required=True)
@@ -64,10 +74,11 @@ def main():
             for _ in range(args.repeat):
                 seconds, labels, count = run_scipy(mask, structure)
                 best = seconds if best is None else min(best, seconds)
-            same = ours["groups"] == count and ours["checksum"] == checksum(labels)
+            same = (ours["groups"] == count and ours["checksum"] == checksum(labels)
+                    and ours["hash"] == label_hash(labels))
             print(f"  {name:10s} ours: labelling {search:.3f} s (making and marking {ours['marking']:.3f} s, "
                   f"listing {ours['listing']:.3f} s), {ours['groups']} groups, "
-                  f"peak {ours['peak_rss'] / 2**20:.0f} MiB; scipy {best:.3f} s, {count} groups; "
+                  f"peak {ours['peak_rss'] / 2**20:.0f} MiB, labels hash {ours['hash']}; scipy {best:.3f} s, {count} groups; "
                   f"scipy / ours labelling = {best / search:.2f}; {'same groups' if same else 'GROUPS DIFFER'}")
 
 

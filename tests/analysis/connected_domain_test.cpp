@@ -8,6 +8,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -115,12 +116,15 @@ TEST(ConnectedDomain, GroupsAreNumberedByTheirFirstCellAndListTheirCellsInRowMaj
 }
 
 // Random masks against a flood fill: the same partition and the same numbers.
+// The widths put runs of set cells across the 64-cell words of the set
+// flags and against the last column, with and without a partial last word.
 TEST(ConnectedDomain, LabelsRandomMasksAsAFloodFillDoes) {
   std::mt19937 random(7);
   for (N neighbourhood : {N::kEdgeCorner, N::kEdge, N::kCorner}) {
-    for (double density : {0.3, 0.5, 0.7}) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(neighbourhood)) + " at " + std::to_string(density));
-      const int rows = 41, cols = 57;
+    for (auto [density, rows, cols] : {std::tuple{0.3, 41, 57}, {0.5, 41, 57}, {0.7, 41, 57}, {0.5, 19, 128},
+                                       {0.8, 17, 193}, {0.95, 9, 64}}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(neighbourhood)) + " at " + std::to_string(density) + ", " +
+                   std::to_string(cols) + " columns");
       std::bernoulli_distribution draw(density);
       std::vector<std::vector<bool>> set(rows, std::vector<bool>(cols));
       CConnectedDomain domain(rows, cols);
