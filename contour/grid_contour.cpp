@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "contour/grid_smoothing.h"
@@ -14,6 +15,7 @@
 #include "platform/com/c_locale.h"
 #include "platform/com/runtime.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/parallel_for.h"
 
 std::string CGridContour::GridSetUpError(int rows, int cols) {
   if (rows < 1 || cols < 1)
@@ -179,6 +181,40 @@ void CGridContour::PrepareTriLines() {
   mesh_.Build(nodes, centres_, step, levels_);
 }
 
+namespace {
+
+// One traced line smoothed by method 0 (corner cutting inside the triangles,
+// then at one third and one quarter) or 1 (corner cutting inside the
+// triangles, then subdivision to tolerance); nothing for a line of fewer
+// than three crossings.
+std::optional<CContourLine> SmoothedLine(const TriangleCornerCutter& cutter, const TracedLine& traced,
+                                         int method, float tolerance) {
+  std::optional<CContourLine> cut = cutter.Cut(traced);
+  if (!cut) return cut;
+  CContourLine line;
+  if (method == 1) {
+    SubdivideLine(*cut, tolerance, line);
+    return line;
+  }
+  if (cut->closed && !cut->points.empty()) {
+    const LinePoint last = cut->points.back();
+    cut->points.push_back(last);
+  }
+  line = CutCornersThird(*cut);
+  cut.reset();
+  line.size = 1;
+  line.colour = 0;
+  line.selected = 0;
+  CutCornersQuarter(line);
+  return line;
+}
+
+// Traced lines per chunk of the threaded smoothing: enough to outweigh
+// handing out a chunk, few enough that long lines even out.
+constexpr size_t kLinesPerChunk = 64;
+
+}  // namespace
+
 void CGridContour::SmoothLines(int method, float tolerance) {
   if (method == 1 && !(tolerance > 0.0f && std::isfinite(tolerance))) {
     AfxMessageBox(FormatC("The point step %g cannot be used: it must be a positive finite number.", static_cast<double>(tolerance)));
@@ -189,23 +225,29 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   cutLines_.clear();
   lines.clear();
   TraceLines();
-  // The segments and the traced lines are working data of this calculation,
-  // and so are the cut lines once the contour lines are made: each stage
-  // releases what the next no longer needs.
+  // The segments and the traced lines are working data of this calculation:
+  // each stage releases what the next no longer needs.
   if (method == 2) {
     CopyLines();
     DropMesh();
     return;
   }
-  for (const TracedLine& traced : tracedLines_) CutCornersInTriangles(traced);
-  DropMesh();
-  if (method == 0)
-    CutCorners();
-  else if (method == 1)
-    SubdivideLines();
-  else
+  if (method != 0 && method != 1) {
+    DropMesh();
     AfxMessageBox("不存在的平滑方法！");
-  cutLines_ = std::vector<CContourLine>();
+    return;
+  }
+  // Each line is smoothed on its own; its slot keeps the traced order.
+  std::vector<std::optional<CContourLine>> smoothed(tracedLines_.size());
+  const TriangleCornerCutter cutter(mesh_, nodes, step);
+  zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) smoothed[i] = SmoothedLine(cutter, tracedLines_[i], method, tolerance);
+  });
+  DropMesh();
+  lines.reserve(static_cast<size_t>(std::count_if(smoothed.begin(), smoothed.end(),
+                                                  [](const std::optional<CContourLine>& l) { return l.has_value(); })));
+  for (std::optional<CContourLine>& line : smoothed)
+    if (line) lines.push_back(std::move(*line));
 }
 
 void CGridContour::TraceLines() { ::TraceLines(mesh_, step, tracedLines_); }
@@ -218,32 +260,6 @@ void CGridContour::CutCornersInTriangles(const TracedLine& traced) {
 void CGridContour::CopyLines() {
   lines.reserve(tracedLines_.size());
   for (const TracedLine& traced : tracedLines_) lines.push_back(CopyTracedLine(traced));
-}
-
-// Both passes of corner cutting run line by line, and each cut line gives
-// up its points once its contour line is made.
-void CGridContour::CutCorners() {
-  lines.reserve(lines.size() + cutLines_.size());
-  for (CContourLine& cut : cutLines_) {
-    if (cut.closed && !cut.points.empty()) {
-      const LinePoint last = cut.points.back();
-      cut.points.push_back(last);
-    }
-    CContourLine& line = lines.emplace_back(CutCornersThird(cut));
-    cut.points = std::vector<LinePoint>();
-    line.size = 1;
-    line.colour = 0;
-    line.selected = 0;
-    CutCornersQuarter(line);
-  }
-}
-
-void CGridContour::SubdivideLines() {
-  lines.reserve(lines.size() + cutLines_.size());
-  for (CContourLine& cut : cutLines_) {
-    SubdivideLine(cut, tolerance_, lines.emplace_back());
-    cut.points = std::vector<LinePoint>();
-  }
 }
 
 std::vector<CRandomPoint*> CGridContour::Samples() const {

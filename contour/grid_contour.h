@@ -104,12 +104,12 @@ class CGridContour {
   // 1 midpoint subdivision to tolerance (which must be a positive finite
   // number; otherwise a message and nothing changes), 2 a plain copy. The
   // segments and the traced and cut lines are released afterwards.
+  // The lines are smoothed one by one on threads (ZARVO_THREADS) and kept in
+  // the order they were traced.
   void SmoothLines(int method, float tolerance);
   void TraceLines();
   void CutCornersInTriangles(const TracedLine& traced);
   void CopyLines();
-  void CutCorners();
-  void SubdivideLines();
   // Grid smoothing around the interpolator's samples, in their order; marks
   // has the size of the grid. Without an interpolator nothing changes.
   void MarkDataNodes(ByteGrid& marks);

@@ -33,25 +33,52 @@ CContourLine CopyTracedLine(const TracedLine& traced) {
   return line;
 }
 
+namespace {
+
+// Whether a corner of this cosine is cut. The two passes differ only where
+// the cosine is no number: the third pass cuts such a corner, the quarter
+// pass keeps it.
+using CornerRule = bool (*)(double cosine);
+bool CutInThirdPass(double cosine) { return !(cosine <= kNearlyStraight); }
+bool CutInQuarterPass(double cosine) { return cosine > kNearlyStraight; }
+
+// How many points the inner corners of p become: one where the line is
+// nearly straight, two elsewhere. Counted first, so that a cut line is
+// allocated once at its size.
+size_t InnerCornerPoints(const std::vector<LinePoint>& p, CornerRule isCut) {
+  size_t points = 0;
+  for (size_t i = 0; i + 2 < p.size(); ++i) points += isCut(CornerCosine(p[i], p[i + 1], p[i + 2])) ? 2 : 1;
+  return points;
+}
+
+// Appends the inner corners of p cut at 1/(k + 1): the corner point itself
+// where the line is nearly straight, else the two points towards its
+// neighbours.
+void AppendInnerCorners(const std::vector<LinePoint>& p, CornerRule isCut, double k, std::vector<LinePoint>& out) {
+  for (size_t i = 0; i + 2 < p.size(); ++i) {
+    const LinePoint& v = p[i + 1];
+    if (isCut(CornerCosine(p[i], v, p[i + 2]))) {
+      out.push_back(Towards(v, p[i], k));
+      out.push_back(Towards(v, p[i + 2], k));
+    } else {
+      out.push_back(v);
+    }
+  }
+}
+
+}  // namespace
+
 CContourLine CutCornersThird(const CContourLine& line) {
   const std::vector<LinePoint>& p = line.points;
   CContourLine cut;
   cut.level = line.level;
   cut.closed = line.closed;
   if (p.empty()) return cut;
-  cut.points.reserve(2 * p.size());
+  const bool keepLast = !line.closed && p.size() > 1;
+  cut.points.reserve(1 + InnerCornerPoints(p, CutInThirdPass) + (keepLast ? 1 : 0));
   cut.points.push_back(p.front());
-  for (size_t i = 0; i + 2 < p.size(); ++i) {
-    const LinePoint& v = p[i + 1];
-    if (CornerCosine(p[i], v, p[i + 2]) <= kNearlyStraight) {
-      cut.points.push_back(v);
-    } else {
-      cut.points.push_back(Towards(v, p[i], 2.0));
-      cut.points.push_back(Towards(v, p[i + 2], 2.0));
-    }
-  }
-  if (!line.closed && p.size() > 1) cut.points.push_back(p.back());
-  cut.points.shrink_to_fit();
+  AppendInnerCorners(p, CutInThirdPass, 2.0, cut.points);
+  if (keepLast) cut.points.push_back(p.back());
   return cut;
 }
 
@@ -59,19 +86,11 @@ void CutCornersQuarter(CContourLine& line) {
   const std::vector<LinePoint>& p = line.points;
   if (p.size() < 3) return;
   std::vector<LinePoint> cut;
-  cut.reserve(2 * p.size());
+  cut.reserve(2 + InnerCornerPoints(p, CutInQuarterPass));
   cut.push_back(p.front());
-  for (size_t m = 0; m + 2 < p.size(); ++m) {
-    const LinePoint& v = p[m + 1];
-    if (CornerCosine(p[m], v, p[m + 2]) > kNearlyStraight) {
-      cut.push_back(Towards(v, p[m], 3.0));
-      cut.push_back(Towards(v, p[m + 2], 3.0));
-    } else {
-      cut.push_back(v);
-    }
-  }
+  AppendInnerCorners(p, CutInQuarterPass, 3.0, cut);
   cut.push_back(p.back());
-  line.points.assign(cut.begin(), cut.end());
+  line.points = std::move(cut);
 }
 
 void SubdivideLine(const CContourLine& line, float tolerance, CContourLine& out) {
