@@ -151,25 +151,34 @@ bool CGridContour::RefineGrid(int count, bool clamp) {
   return true;
 }
 
+namespace {
+
+constexpr size_t kCentreRowsPerChunk = 16;
+
+}  // namespace
+
 void CGridContour::ComputeCellCentres(bool snap) {
   DropMesh();
   centres_ = PointGrid(std::max(nodes.Rows() - 1, 0), std::max(nodes.Cols() - 1, 0));
-  for (int r = 0; r < centres_.Rows(); ++r)
-    for (int c = 0; c < centres_.Cols(); ++c) {
-      const CGridNode& a = nodes(r, c);
-      const CGridNode& b = nodes(r, c + 1);
-      const CGridNode& d = nodes(r + 1, c);
-      const CGridNode& e = nodes(r + 1, c + 1);
-      const double x = (a.x + b.x + d.x + e.x) / 4.0;
-      const double y = (a.y + b.y + d.y + e.y) / 4.0;
-      // Each corner value is rounded to a 4-byte real; the mean is taken in
-      // doubles.
-      double z = (static_cast<double>(static_cast<float>(a.z)) + static_cast<float>(b.z) +
-                  static_cast<float>(d.z) + static_cast<float>(e.z)) /
-                 4.0;
-      if (snap) z = KeepOffLevel(z, step);
-      centres_(r, c).Set(r, c, x, y, z, 0, step);
-    }
+  // Every centre depends on its four nodes alone: bands of rows go to threads.
+  zfw::ParallelFor(static_cast<size_t>(centres_.Rows()), kCentreRowsPerChunk, [&](size_t first, size_t end) {
+    for (int r = static_cast<int>(first); r < static_cast<int>(end); ++r)
+      for (int c = 0; c < centres_.Cols(); ++c) {
+        const CGridNode& a = nodes(r, c);
+        const CGridNode& b = nodes(r, c + 1);
+        const CGridNode& d = nodes(r + 1, c);
+        const CGridNode& e = nodes(r + 1, c + 1);
+        const double x = (a.x + b.x + d.x + e.x) / 4.0;
+        const double y = (a.y + b.y + d.y + e.y) / 4.0;
+        // Each corner value is rounded to a 4-byte real; the mean is taken in
+        // doubles.
+        double z = (static_cast<double>(static_cast<float>(a.z)) + static_cast<float>(b.z) +
+                    static_cast<float>(d.z) + static_cast<float>(e.z)) /
+                   4.0;
+        if (snap) z = KeepOffLevel(z, step);
+        centres_(r, c).Set(r, c, x, y, z, 0, step);
+      }
+  });
 }
 
 void CGridContour::PrepareTriLines() {
@@ -183,29 +192,25 @@ void CGridContour::PrepareTriLines() {
 
 namespace {
 
-// One traced line smoothed by method 0 (corner cutting inside the triangles,
-// then at one third and one quarter) or 1 (corner cutting inside the
-// triangles, then subdivision to tolerance); nothing for a line of fewer
-// than three crossings.
-std::optional<CContourLine> SmoothedLine(const TriangleCornerCutter& cutter, const TracedLine& traced,
-                                         int method, float tolerance) {
-  std::optional<CContourLine> cut = cutter.Cut(traced);
-  if (!cut) return cut;
+// The line that method 0 (at one third and one quarter) or 1 (subdivision
+// to tolerance) makes of a line cut inside the triangles; the cut line gives
+// up its points.
+CContourLine SmoothedLine(CContourLine& cut, int method, float tolerance) {
   CContourLine line;
   if (method == 1) {
-    SubdivideLine(*cut, tolerance, line);
-    return line;
+    SubdivideLine(cut, tolerance, line);
+  } else {
+    if (cut.closed && !cut.points.empty()) {
+      const LinePoint last = cut.points.back();
+      cut.points.push_back(last);
+    }
+    line = CutCornersThird(cut);
+    line.size = 1;
+    line.colour = 0;
+    line.selected = 0;
+    CutCornersQuarter(line);
   }
-  if (cut->closed && !cut->points.empty()) {
-    const LinePoint last = cut->points.back();
-    cut->points.push_back(last);
-  }
-  line = CutCornersThird(*cut);
-  cut.reset();
-  line.size = 1;
-  line.colour = 0;
-  line.selected = 0;
-  CutCornersQuarter(line);
+  cut.points = std::vector<LinePoint>();
   return line;
 }
 
@@ -237,17 +242,20 @@ void CGridContour::SmoothLines(int method, float tolerance) {
     AfxMessageBox("不存在的平滑方法！");
     return;
   }
-  // Each line is smoothed on its own; its slot keeps the traced order.
-  std::vector<std::optional<CContourLine>> smoothed(tracedLines_.size());
+  // Each line is cut and smoothed on its own, in its slot of the traced
+  // order. The mesh goes once every line is cut, before the smoothing
+  // makes the lines longer.
+  std::vector<std::optional<CContourLine>> cut(tracedLines_.size());
   const TriangleCornerCutter cutter(mesh_, nodes, step);
   zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) smoothed[i] = SmoothedLine(cutter, tracedLines_[i], method, tolerance);
+    for (size_t i = begin; i < end; ++i) cut[i] = cutter.Cut(tracedLines_[i]);
   });
   DropMesh();
-  lines.reserve(static_cast<size_t>(std::count_if(smoothed.begin(), smoothed.end(),
-                                                  [](const std::optional<CContourLine>& l) { return l.has_value(); })));
-  for (std::optional<CContourLine>& line : smoothed)
-    if (line) lines.push_back(std::move(*line));
+  std::erase_if(cut, [](const std::optional<CContourLine>& line) { return !line.has_value(); });
+  lines.resize(cut.size());
+  zfw::ParallelFor(cut.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) lines[i] = SmoothedLine(*cut[i], method, tolerance);
+  });
 }
 
 void CGridContour::TraceLines() { ::TraceLines(mesh_, step, tracedLines_); }
