@@ -69,6 +69,11 @@ void CGridContour::DropMesh() {
   mesh_.Clear();
 }
 
+void CGridContour::DropWorkingData() {
+  DropMesh();
+  centres_ = PointGrid();
+}
+
 // ---- Levels
 
 bool CGridContour::HasLevel(float level) const {
@@ -230,15 +235,15 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   cutLines_.clear();
   lines.clear();
   TraceLines();
-  // The segments and the traced lines are working data of this calculation:
-  // each stage releases what the next no longer needs.
+  // The centres, the segments and the traced lines are working data of this
+  // calculation: each stage releases what the next no longer needs.
   if (method == 2) {
     CopyLines();
-    DropMesh();
+    DropWorkingData();
     return;
   }
   if (method != 0 && method != 1) {
-    DropMesh();
+    DropWorkingData();
     AfxMessageBox("不存在的平滑方法！");
     return;
   }
@@ -250,7 +255,7 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) cut[i] = cutter.Cut(tracedLines_[i]);
   });
-  DropMesh();
+  DropWorkingData();
   std::erase_if(cut, [](const std::optional<CContourLine>& line) { return !line.has_value(); });
   lines.resize(cut.size());
   zfw::ParallelFor(cut.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
