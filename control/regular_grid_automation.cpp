@@ -22,6 +22,7 @@ constexpr double kNoCoordinate = 999999;
 
 void CZarvoCtrl::Initial(int row, int col, double step, short interposeValue,
                          short restrictInterposedValue) {
+  if (RefusedWhileGridding("Initial")) return;
   engine_.reset();
   if (!std::isfinite(step) || step <= 0) {
     AfxMessageBox(FormatC("Initial: the contour step must be a positive number, not %g.", step));

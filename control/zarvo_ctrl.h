@@ -32,6 +32,7 @@ class CGridContour;
 class CRandomInterpolator;
 class CShapeLayerWriter;
 class CSkeletonTracer;
+class CTinContourEngine;
 
 class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNetworkOwner {
  public:
@@ -201,6 +202,7 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void InitialRandomLocalTPSpline(int insertLineCount, int nearPointCount, float step, float SplineFai, int Smooth);
   void InitialRandomMShepard(int insertLineCount, int nearPointCount, float step, int Smooth);
   void InitialRandomDQR(int insertLineCount, float step);
+  float GetTestV();
 
   // --- Point files and sample extents (point_file_automation.cpp)
   int AddRandomPointsFromFile(BSTR* Path);
@@ -242,6 +244,42 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void Set3DScalarBar(const BSTR& title, float x, float y, float height, float width, int textColor, int textSize,
                       short Vertical, short numOfLabel);
   void Set3DLineSize(int LineSize);
+
+  // --- Morphology (morphology_automation.cpp)
+  void MatMorpInitialize(int mapRow, int mapCol, int CoreElementCount);
+  bool MatMorpSetItemTo1(int RowIndex, int ColIndex);
+  void MatMorpCalSkeleton(int dilationPara);
+  short MatMorpGetSkeletonElement(int RowIndex, int ColIndex);
+  void MatMorpDeleteSpots(int RadLength);
+  void MatMorpGradToSHPLine(const BSTR& Path, int withGradValue, float x1, float x2, float y1, float y2);
+  void MatMorpGradToSHPPolygons(const BSTR& Path, int Densify, float x1, float x2, float y1, float y2);
+  void MatMorpDeleteSmallBranches();
+  short MatMorpGetElement(int row, int col);
+  void MatMorpSetCrossPressOn(int crossPress);
+  void MatMorpSetItemValue(int RowIndex, int ColIndex, float value);
+  void MatMorpSetSimplifyLine(int simplify);
+  void MatMorpSetSpotThreshold(float threshold);
+  float MatMorpGetElementValue(int r, int c);
+
+  // --- Large sparse matrices and customised triangulations (mesh_automation.cpp)
+  void InitialLargeSparseMatrix(int RowCount, int ColCount, float XStart, float XEnd, float YStart, float YEnd,
+                                float step);
+  int AddLargeSparseMatrixPoint(int RowIndex, int ColIndex, float value);
+  void CalculateLargeSparseMatrix();
+  void SmoothLargeSparseMatrix(int times, int crude);
+  void InitializeForCustomizedTIN(float step);
+  void AddCustomizedTINPoint(float x, float y, float value);
+  void AddTriangleToCustomizedTIN(int pointIndex1, int pointIndex2, int pointIndex3);
+  void CalculateForCustomizedTIN();
+
+  // --- Connected domains (connected_domain_automation.cpp)
+  void InitializeConnectedDomain(int RowCount, int ColCount);
+  void SetConnectedDomainPointTo1(int RowIndex, int ColIndex);
+  void SearchConnectedDomain(const BSTR& VisneType);
+  int GetConnectedDomainGroupCount();
+  int GetConnectedDomainGroupIndex(int row, int col);
+  int GetConnectedDomainPtCntInGroup(int groupIndex);
+  void GetConnectedDomainPntFromGroup(int groupIndex, int PointIndex, int* RowIndex, int* ColIndex);
 
   // --- For the engines and tools of this control
   // Copies the engine's lines into the display component: 0 when nothing was
@@ -307,6 +345,14 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
                                             const std::vector<float>& y, const std::vector<float>& z);
   void SendContourLinesTo3D(const std::vector<CContourLine>& lines);
 
+  // The mesh road (mesh_automation.cpp): FreeData, then a 5 × 5 grid engine
+  // in mesh mode; false, with a message, when the step cannot make one.
+  bool NewMeshEngine(const char* method, float step);
+  CTinContourEngine* Mesh() const;
+  // Sorts the custom levels, builds the mesh's level list from them or the
+  // step, and makes the emptied line list the mesh's.
+  void BindMeshLevelsAndLines();
+
   // The scattered road (scattered_automation.cpp, point_file_automation.cpp).
   static constexpr const char* kNotScatteredMessage = "未进行随机初始化!";
   // Replaces the engine with one for scattered samples that grids them by
@@ -314,6 +360,9 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   // cannot make one.
   CRandomInterpolator* NewScatteredEngine(int32_t method, int insertLineCount, int nearPointCount, float step,
                                           float para1);
+  // True, with a message naming the method, while CalculateRandom grids:
+  // a host's event handler must not free or change the samples in use.
+  bool RefusedWhileGridding(const char* method) const;
   // The interpolator that new samples go to: the engine's, else that of the
   // stream-line field's control; nullptr when neither is scattered.
   CRandomInterpolator* SampleTarget() const;
@@ -338,6 +387,7 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   bool deleteWhenOutOfBorder_ = false;
   float xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;
   bool calculated_ = false;
+  bool gridding_ = false;  // CalculateRandom's method is running
   double zMax_ = 0, zMin_ = 0;
   int showProgress_ = 1;
   short RestrictInterposedValue = 0;

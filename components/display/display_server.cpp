@@ -70,6 +70,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   HRESULT Clear() override {
     lines_.clear();
     levels_.clear();
+    levelStep_ = 0;
     corners_.reset();
     bounds_.reset();
     polygons_.clear();
@@ -90,6 +91,10 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
       levels_.assign(levels, levels + count);
       return S_OK;
     });
+  }
+  HRESULT SetLevelStep(float step) override {
+    levelStep_ = step;
+    return S_OK;
   }
   HRESULT SetLineCount(int32_t count) override {
     if (count < 0 || count > kMaxCount) return E_INVALIDARG;
@@ -154,7 +159,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   HRESULT ConvertToPolygon() override {
     return Guarded([&] {
       std::vector<ContourPolygon> built =
-          BuildContourPolygons(geos_.get(), PolygonSource{lines_, levels_, bounds_, corners_});
+          BuildContourPolygons(geos_.get(), PolygonSource{lines_, levels_, bounds_, corners_, levelStep_});
       polygons_ = std::move(built);
       polygonPixels_.clear();
       masked_[static_cast<int>(MaskMode::Polygon)] = MaskedResult{};
@@ -552,6 +557,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   GeosContext geos_;
   std::vector<ContourLine> lines_;
   std::vector<float> levels_;
+  float levelStep_ = 0;
   std::optional<std::array<float, 4>> corners_;
   std::optional<GridRectangle> bounds_;
   int32_t showProgress_ = 0;

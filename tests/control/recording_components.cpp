@@ -58,6 +58,7 @@ class RecordingDisplay final : public zfw::ComObject<IDisplayServer, IID_IDispla
     for (int32_t i = 0; i < count; ++i) list += (i ? " " : "") + Text(levels[i]);
     DISPLAY(list.c_str());
   }
+  HRESULT SetLevelStep(float step) override { DISPLAY(step); }
   HRESULT SetLineCount(int32_t n) override { DISPLAY(n); }
   HRESULT SetLineValue(int32_t line, float level, int32_t closed) override { DISPLAY(line, level, closed); }
   HRESULT SetLineStyle(int32_t line, int32_t colour, int32_t size) override { DISPLAY(line, colour, size); }
