@@ -15,7 +15,6 @@ not depend on the thread count.
 import argparse
 import json
 import os
-import resource
 import subprocess
 import sys
 import tempfile
@@ -35,7 +34,8 @@ def contourpy_child(raw, n, mode, threads):
     z = np.fromfile(raw, dtype="<f8").reshape(n, n)
     levels = levels_of(z)
     name = "serial" if threads == 1 else "threaded"
-    extra = {} if threads == 1 else {"thread_count": threads}
+    # The threaded generator shares out chunks of the grid: threads × threads of them.
+    extra = {} if threads == 1 else {"thread_count": threads, "chunk_count": threads}
     start = time.perf_counter()
     points = 0
     if mode == "lines":
@@ -49,7 +49,9 @@ def contourpy_child(raw, n, mode, threads):
             pieces, _ = generator.filled(lower, upper)
             points += sum(len(p) for p in pieces)
     seconds = time.perf_counter() - start
-    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+    # The high-water mark of this process alone (the rusage maximum survives exec).
+    with open("/proc/self/status") as status:
+        peak = next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmHWM:"))
     print(json.dumps({"seconds": seconds, "points": points, "peak_bytes": peak}))
 
 
