@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contour/grid_contour.h"
+#include "platform/framework/message_box.h"
 
 namespace bench {
 
@@ -42,16 +43,32 @@ inline long ResidentBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
+// The first count doubles of the file; false when it is too short.
+inline bool ReadValues(const char* path, size_t count, std::vector<double>& values) {
+  values.resize(count);
+  std::ifstream in(path, std::ios::binary);
+  return static_cast<bool>(
+      in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double))));
+}
+
 // Fills the engine's nodes from the file; false when it is too short.
 inline bool ReadGrid(const char* path, CGridContour& engine) {
-  std::vector<double> values(static_cast<size_t>(engine.rows) * static_cast<size_t>(engine.cols));
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double))))
-    return false;
+  std::vector<double> values;
+  if (!ReadValues(path, static_cast<size_t>(engine.rows) * static_cast<size_t>(engine.cols), values)) return false;
   for (int r = 0; r < engine.rows; ++r)
     for (int c = 0; c < engine.cols; ++c)
       engine.nodes(r, c).Set(r, c, c, r, values[static_cast<size_t>(r) * engine.cols + c], 1, engine.step);
   return true;
+}
+
+// Every message box goes to the standard error and is counted in *count.
+inline void CountMessageBoxes(int* count) {
+  zfw::SetMessageBoxHandler([count](std::string_view caption, std::string_view text, UINT) {
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                 static_cast<int>(text.size()), text.data());
+    ++*count;
+    return IDOK;
+  });
 }
 
 }  // namespace bench

@@ -158,6 +158,7 @@ bool CGridContour::RefineGrid(int count, bool clamp) {
 
 namespace {
 
+// Rows of centres per chunk of the threaded loop.
 constexpr size_t kCentreRowsPerChunk = 16;
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,6 @@
 #include "control/zarvo_ctrl.h"
 #include "platform/com/bstr.h"
 #include "platform/com/runtime.h"
-#include "platform/framework/message_box.h"
 
 namespace {
 
@@ -94,19 +92,13 @@ int main(int argc, char** argv) {
   const int rows = std::atoi(argv[2]), cols = std::atoi(argv[3]);
   const double step = std::atof(argv[4]);
   const std::string folder = argv[5];
-  std::vector<double> values(static_cast<size_t>(rows) * static_cast<size_t>(cols));
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double)))) {
+  std::vector<double> values;
+  if (!ReadValues(argv[1], static_cast<size_t>(rows) * static_cast<size_t>(cols), values)) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 2;
   }
   int messages = 0;
-  zfw::SetMessageBoxHandler([&messages](std::string_view caption, std::string_view text, UINT) {
-    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                 static_cast<int>(text.size()), text.data());
-    ++messages;
-    return IDOK;
-  });
+  CountMessageBoxes(&messages);
 
   CoInitialize(nullptr);
   int status = 0;
