@@ -6,9 +6,9 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "analysis/skeleton_tracer.h"
-#include "analysis/spot_removal.h"
 #include "contour/grid_contour.h"
 #include "control/zarvo_ctrl.h"
 #include "core/numeric_helpers.h"
@@ -112,8 +112,44 @@ void CZarvoCtrl::MatMorpDeleteSmallBranches() {
   if (morphology_) morphology_->matrix.DeleteSmallBranches();
 }
 
+// The spots are the groups of set items joined through all eight
+// neighbours, labelled by a control of their own. A spot of at most
+// RadLength cells none of whose values lies above the spot threshold is
+// cleared; every other spot stays whole. The workspace and the values are
+// not touched.
 void CZarvoCtrl::MatMorpDeleteSpots(int RadLength) {
-  if (morphology_) DeleteSpots(morphology_->matrix, RadLength, morphology_->spotThreshold);
+  if (!morphology_) return;
+  auto labeller = std::make_unique<CZarvoCtrl>();
+  labeller->FreeData();
+  CMorphologyMatrix& matrix = morphology_->matrix;
+  const float threshold = morphology_->spotThreshold;
+  labeller->InitializeConnectedDomain(matrix.Rows(), matrix.Cols());
+  for (int r = 0; r < matrix.Rows(); ++r)
+    for (int c = 0; c < matrix.Cols(); ++c)
+      if (matrix.Item(r, c) > 0) labeller->SetConnectedDomainPointTo1(r, c);
+  labeller->SearchConnectedDomain(BStr("EdgeCorner").Get());
+  const int groups = labeller->GetConnectedDomainGroupCount();
+  for (int g = 0; g < groups; ++g) {
+    const int n = labeller->GetConnectedDomainPtCntInGroup(g);
+    if (n > RadLength) continue;
+    const auto cellOf = [&](int k) {
+      std::pair<int, int> cell{0, 0};
+      labeller->GetConnectedDomainPntFromGroup(g, k, &cell.first, &cell.second);
+      return cell;
+    };
+    // Cleared cell by cell until a value above the threshold keeps the spot.
+    for (int k = 0; k < n; ++k) {
+      const auto [row, col] = cellOf(k);
+      matrix.Item(row, col) = 0;
+      if (matrix.Value(row, col) > threshold) {
+        for (int m = 0; m < n; ++m) {
+          const auto [r, c] = cellOf(m);
+          matrix.Item(r, c) = 1;
+        }
+        break;
+      }
+    }
+  }
 }
 
 void CZarvoCtrl::MatMorpGradToSHPLine(const BSTR& Path, int withGradValue, float x1, float x2, float y1,

@@ -272,6 +272,10 @@ void CZarvoCtrl::CalculateRandom() {
     AfxMessageBox("there is no such method to insert values!exit.");
     return;
   }
+  if (code == CRandomInterpolator::kTIN) {
+    CalculateTIN();
+    return;
+  }
   if (!CRandomInterpolator::CanGrid(code)) {
     AfxMessageBox(FormatC("The interpolation method %s (code %d) is not available in this build.", method, code));
     return;

@@ -1,7 +1,8 @@
 // The 3-D output: the scattered samples are gridded again over a window into
 // a grid file of the call's own, read back into the 3-D view component with
-// a colour ramp of the colour class, and contoured at the engine's levels;
-// the other methods pass the view's settings through.
+// a colour ramp of the colour class, and contoured at the engine's levels by
+// an auxiliary control that triangulates the nodes; the other methods pass
+// the view's settings through.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,29 @@ struct NodeGrid {
   std::vector<float> x, y, z;  // row by row
 };
 
+// The control that contours the nodes for the view: parented, auxiliary, a
+// customised triangulation of step 1 that takes the step and the custom
+// levels of the engine.
+std::unique_ptr<CZarvoCtrl> NewContouringControl(CZarvoCtrl& parent, const CGridContour& levels) {
+  auto auxiliary = std::make_unique<CZarvoCtrl>(&parent);
+  auxiliary->FreeData();
+  auxiliary->SetAuxiliary(true);
+  auxiliary->InitializeForCustomizedTIN(1.0f);
+  if (CGridContour* engine = auxiliary->Engine()) engine->CopyLevelsFrom(levels);
+  return auxiliary;
+}
+
+// Two triangles per grid cell, over the nodes numbered row by row, cells in
+// row order; both share the cell's diagonal from (i, j) to (i + 1, j + 1).
+void AddCellTriangles(CZarvoCtrl& auxiliary, int32_t rows, int32_t cols) {
+  for (int32_t i = 0; i + 1 < rows; ++i)
+    for (int32_t j = 0; j + 1 < cols; ++j) {
+      const int32_t k = i * cols + j;
+      auxiliary.AddTriangleToCustomizedTIN(k, k + 1, k + cols + 1);
+      auxiliary.AddTriangleToCustomizedTIN(k, k + cols, k + cols + 1);
+    }
+}
+
 }  // namespace
 
 void CZarvoCtrl::SetOutputTo3D(float XStart, float XEnd, float YStart, float YEnd, int Density) {
@@ -198,6 +223,7 @@ void CZarvoCtrl::SetOutputTo3D(float XStart, float XEnd, float YStart, float YEn
                           grid.rows, grid.cols, expectedRows, expectedCols));
     return;
   }
+  std::unique_ptr<CZarvoCtrl> auxiliary = NewContouringControl(*this, *engine_);
   const size_t count = static_cast<size_t>(grid.rows) * static_cast<size_t>(grid.cols);
   grid.x.resize(count);
   grid.y.resize(count);
@@ -212,28 +238,19 @@ void CZarvoCtrl::SetOutputTo3D(float XStart, float XEnd, float YStart, float YEn
   // The view places its nodes evenly between the first and the last one.
   ThrowIfFailed(view3d_->SetGrid(0, grid.rows, grid.cols, grid.x.front(), grid.x.back(), grid.y.front(),
                                  grid.y.back()));
+  // Node i × cols + j of the view is point i × cols + j of the triangulation.
   for (int32_t i = 0; i < grid.rows; ++i)
-    for (int32_t j = 0; j < grid.cols; ++j)
-      ThrowIfFailed(view3d_->SetNodeValue(i, j, grid.z[static_cast<size_t>(i) * grid.cols + j]));
-  SendContourLinesTo3D(ContourNodeGrid(grid.rows, grid.cols, grid.x, grid.y, grid.z));
-  ThrowIfFailed(view3d_->SetZRange(1.23f, lo, hi));
-}
-
-std::vector<CContourLine> CZarvoCtrl::ContourNodeGrid(int rows, int cols, const std::vector<float>& x,
-                                                      const std::vector<float>& y,
-                                                      const std::vector<float>& z) {
-  CGridContour mesh(rows, cols, engine_->step, this);
-  mesh.CopyLevelsFrom(*engine_);
-  for (int i = 0; i < rows; ++i)
-    for (int j = 0; j < cols; ++j) {
-      const size_t k = static_cast<size_t>(i) * cols + j;
-      mesh.nodes(i, j).Set(i, j, x[k], y[k], z[k], 1, mesh.step);
+    for (int32_t j = 0; j < grid.cols; ++j) {
+      const size_t k = static_cast<size_t>(i) * grid.cols + j;
+      ThrowIfFailed(view3d_->SetNodeValue(i, j, grid.z[k]));
+      auxiliary->AddCustomizedTINPoint(grid.x[k], grid.y[k], grid.z[k]);
     }
-  mesh.BuildCoordinateArrays();
-  mesh.ComputeCellCentres(false);
-  mesh.PrepareTriLines();
-  mesh.SmoothLines(2, 0.03f);
-  return std::move(mesh.lines);
+  AddCellTriangles(*auxiliary, grid.rows, grid.cols);
+  auxiliary->CalculateForCustomizedTIN();
+  static const std::vector<CContourLine> kNoLines;
+  SendContourLinesTo3D(auxiliary->Engine() ? auxiliary->Engine()->lines : kNoLines);
+  ThrowIfFailed(view3d_->SetZRange(1.23f, lo, hi));
+  auxiliary->FreeData();
 }
 
 void CZarvoCtrl::SendContourLinesTo3D(const std::vector<CContourLine>& lines) {

@@ -54,3 +54,21 @@ z.Set3DScalarBar "Elevation" 0 0 0 0 0 0 1 6
 z.SetOutputTo3D 0 0 0 0 80
 z.GetLineCount -> kept
 expect kept == lines
+
+# Stream lines of two vortices in a drift: vector samples from
+# examples/vectors.txt (x y u v per line), gridded by IIDW, traced and
+# drawn coloured by speed with a head every 8 points into out/streamlines.png.
+z.InitialVector2D 60 8 0 0.3 4 20 1 8 "IIDW"
+z.AddRandomVectorPointsFromFile "examples/vectors.txt" -> vectors
+expect vectors == 357
+z.CalculateVector
+z.GetVectorLineCount &streamLines
+expect streamLines > 5
+canvas flow 1000 800
+z.ResetVector2DLinePosition
+z.ClearColorClass
+z.AddNewElementToColorClass 0xFF0000
+z.AddNewElementToColorClass 0x0000FF
+z.ResetVectorLinesColor
+z.DrawVectorLines flow
+save flow out/streamlines.png

@@ -120,6 +120,7 @@ void CRandomInterpolator::ComputeGridSize() {
 
 int32_t CRandomInterpolator::RemoveDuplicateSamples() {
   nodeCells = NodeCellGrid();  // its references would not survive the removal
+  ClearTIN();                  // nor would the network's
   ComputeGridSize();
   ByteGrid occupied(rowCount, colCount);
   for (size_t i = samples.size(); i-- > 0;) {

@@ -19,6 +19,7 @@
 #include "core/random_point.h"
 #include "interpolation/node_cell.h"
 #include "interpolation/thin_plate_spline.h"
+#include "interpolation/tin_records.h"
 
 class CPointBinGrid;
 class CQuadSurfaceFit;
@@ -128,6 +129,25 @@ class CRandomInterpolator {
   // samples on a fresh regular grid; none when the system is singular.
   bool GridByCFWAI();
   bool GridByTPSpline();
+
+  // The triangulated network of method code 5 (tin_network.cpp): built
+  // over the samples as they then are, after the bin grid dropped the
+  // samples that share a node; its edges rebuilt from the triangles,
+  // dropping the marked ones; triangles and edges numbered by position.
+  void BuildTIN();
+  void RebuildTINEdges();
+  void RenumberTriangles();
+  void RenumberEdges();
+  // Forgets the network and the samples' links to it.
+  void ClearTIN();
+  TinTriangleList tinTriangles;
+  TinEdgeList tinEdges;
+  TinEdgeIndex edgeIndex;
+  TinFrame tinFrame;
+  // The bin grid of the network's build (tin_network.cpp).
+  CPointBinGrid ShiftedBinGrid();
+  // Forgets the edges and the samples' links to the network.
+  void ClearTINEdges();
 
   float Esp = 0.0f;  // Cressman's convergence tolerance
   // Extents of the sample positions and values.

@@ -55,6 +55,15 @@ class Morphology : public StdoutCollectingTest {
     host_.Call(method, {Variant::Str(path), Variant::I4(option), Variant::R4(x1), Variant::R4(x2),
                         Variant::R4(y1), Variant::R4(y2)});
   }
+  // The items drawn as Draw takes them.
+  std::vector<std::string> Items(int rows, int cols) {
+    std::vector<std::string> picture(rows, std::string(cols, '.'));
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c)
+        if (Element("MatMorpGetElement", r, c) == 1) picture[r][c] = '#';
+    return picture;
+  }
+  void DeleteSpots(int maxCells) { host_.Call("MatMorpDeleteSpots", {Variant::I4(maxCells)}); }
   std::string File(const char* name) const { return folder_.Path() + "/" + name; }
   bool Written(const char* name) const { return std::filesystem::exists(File(name) + ".shp"); }
 
@@ -259,4 +268,41 @@ TEST_F(Morphology, SpotRemovalUsesTheHostsThreshold) {
   EXPECT_EQ(Element("MatMorpGetElement", 0, 0), 0);
   EXPECT_EQ(Element("MatMorpGetElement", 0, 4), 1);
   EXPECT_EQ(Element("MatMorpGetElement", 2, 2), 0) << "a value at the threshold is not above it";
+}
+
+TEST_F(Morphology, SpotRemovalClearsSmallSpotsWhoseValuesAllLieAtOrBelowTheThreshold) {
+  Draw({
+      "##......##",  // a pair with 500 and 2000; a pair with 500 and 900
+      "..........",
+      "#.........",  // a single cell at exactly the threshold
+      "..........",
+      ".####.....",  // four cells: more than the limit
+      "..........",
+      "......#...",  // three cells touching only at corners: one spot
+      ".......#..",
+      "......#...",
+  });
+  SetValue(0, 0, 500);
+  SetValue(0, 1, 2000);
+  SetValue(0, 8, 500);
+  SetValue(0, 9, 900);
+  SetValue(2, 0, 1000);
+  SetValue(6, 6, 1001);
+  DeleteSpots(3);
+  EXPECT_EQ(Items(9, 10), (std::vector<std::string>{"##........", "..........", "..........", "..........",
+                                                   ".####.....", "..........", "......#...", ".......#..",
+                                                   "......#..."}));
+  EXPECT_TRUE(boxes_.Texts().empty());
+  Set(0, 8);
+  EXPECT_EQ(ElementValue(0, 8), 500) << "values stay";
+  host_.Call("MatMorpCalSkeleton", {Variant::I4(0)});
+  EXPECT_EQ(Element("MatMorpGetElement", 2, 0), 1) << "the workspace stays, so a thinning brings the spot back";
+
+  Draw({"#.", ".#"});
+  DeleteSpots(1);
+  EXPECT_EQ(Items(2, 2), (std::vector<std::string>{"#.", ".#"})) << "corner neighbours join one spot of two cells";
+  DeleteSpots(-5);
+  EXPECT_EQ(Items(2, 2), (std::vector<std::string>{"#.", ".#"}));
+  DeleteSpots(2);
+  EXPECT_EQ(Items(2, 2), (std::vector<std::string>{"..", ".."}));
 }

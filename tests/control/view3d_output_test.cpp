@@ -131,6 +131,67 @@ TEST_F(View3DOutput, SendsRampGridNodesLinesAndRangeInOrder) {
   EXPECT_EQ(k, r.view3dPoints.size());
 }
 
+// The view's lines are those of the view's nodes as a customised
+// triangulation made by a host: the nodes as points row by row, two
+// triangles per cell, at the engine's step or custom levels.
+TEST_F(View3DOutput, LinesAreThoseOfTheNodesTriangulatedTwoPerCell) {
+  struct Case {
+    const char* what;
+    std::vector<float> customLevels;
+  } cases[] = {{"the step", {}}, {"custom levels", {33, 12.5f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Iidw();
+    for (float level : c.customLevels) Call("AddCustomedStep", {Variant::R4(level)});
+    Plane();
+    Add(10, 10, 80);  // a peak, so that rings close around it
+    State().Reset();
+    Output(0, 0, 0, 0, 10);  // 11 × 11 nodes, 2 apart
+    const Recording sent = State();
+    ASSERT_EQ(sent.Matching("View3D.SetNodeValue(").size(), 121u);
+    ASSERT_FALSE(sent.view3dLevels.empty());
+    // The auxiliary control handed its lines to its own display.
+    ASSERT_FALSE(sent.Matching("Display.SetLineCount(").empty());
+    EXPECT_EQ(sent.Matching("Display.SetLineCount(").back(),
+              "Display.SetLineCount(" + std::to_string(sent.view3dLevels.size()) + ")");
+
+    ControlHost reference;
+    ASSERT_EQ(reference.Call("InitializeForCustomizedTIN", {Variant::R4(5)}), S_OK);
+    for (float level : c.customLevels) reference.Call("AddCustomedStep", {Variant::R4(level)});
+    for (const std::string& node : sent.Matching("View3D.SetNodeValue(")) {
+      const std::vector<double> v = Arguments(node);
+      reference.Call("AddCustomizedTINPoint", {Variant::R4(2 * v[1]), Variant::R4(2 * v[0]), Variant::R4(v[2])});
+    }
+    for (int k = 0; k < 11 * 10; ++k) {
+      if (k % 11 == 10) continue;
+      for (int corner : {k + 1, k + 11}) {
+        reference.Call("AddTriangleToCustomizedTIN", {Variant::I4(k), Variant::I4(corner), Variant::I4(k + 12)});
+      }
+    }
+    reference.Call("CalculateForCustomizedTIN");
+    ASSERT_EQ(static_cast<size_t>(reference.LineCount()), sent.view3dLevels.size());
+    size_t p = 0;
+    for (int i = 0; i < reference.LineCount(); ++i) {
+      float level = 0;
+      int32_t count = 0;
+      reference.Call("GetLineValue", {Variant::I4(i), Ref(level)});
+      reference.Call("GetCtrlPointCount", {Variant::I4(i), Ref(count)});
+      EXPECT_EQ(sent.view3dLevels[i], level);
+      if (!c.customLevels.empty()) {
+        EXPECT_TRUE(level == 12.5f || level == 33) << level;
+      }
+      ASSERT_EQ(sent.view3dPointCounts[i], count);
+      for (int j = 0; j < count; ++j, p += 3) {
+        double x = 0, y = 0, z = 0;
+        reference.Call("GetCtrlPoint", {Variant::I4(i), Variant::I4(j), Ref(x), Ref(y), Ref(z)});
+        EXPECT_EQ(sent.view3dPoints[p], static_cast<float>(x));
+        EXPECT_EQ(sent.view3dPoints[p + 1], static_cast<float>(y));
+        EXPECT_EQ(sent.view3dPoints[p + 2], level);
+      }
+    }
+  }
+}
+
 TEST_F(View3DOutput, TheWindowAndDensityGiveTheGrid) {
   struct Case {
     float x1, x2, y1, y2;
