@@ -92,6 +92,11 @@ std::vector<float> ParseContourLevels(float step, std::string_view text, double 
   for (size_t i = 0; i + 1 < levels.size(); ++i)
     for (size_t j = i + 1; j < levels.size(); ++j)
       if (levels[i] > levels[j]) std::swap(levels[i], levels[j]);
+  // A level that the text repeats further on ("1 2 1") is kept once: twice,
+  // every edge it crosses would get two crossings of it.
+  levels.erase(std::unique(levels.begin(), levels.end(),
+                           [](float a, float b) { return NearlyEqual(a, b, 0.001f); }),
+               levels.end());
   return levels;
 }
 
@@ -104,6 +109,9 @@ void MoveSamplesOffLevels(float step, const std::vector<float>& levels, SampleLi
     for (const float level : levels)
       if (NearlyEqual(static_cast<float>(s->z), level, 0.001f)) {
         s->z += 0.001;
+        // A value just below the level would land on it (0.999 on 1), where
+        // the strict crossing test sees no crossing: it goes above instead.
+        if (std::fabs(s->z - level) < 0.0005) s->z = level + 0.001;
         break;
       }
   }

@@ -43,6 +43,7 @@ TEST(TinContourLevels, FromAStepOrAText) {
       {10, "", {0, 10, 20}},
       {0, "5, 1; 3  3 7", {1, 3, 5}},  // the repeated 3 ends the list
       {0, "2 2.0005 9", {2}},
+      {0, "1 2 1", {1, 2}},  // a level the text repeats further on is kept once
       {0, "", {}},
       {-1, "x4;y-2", {-2, 4}},
       {1e-3f, "", {}},  // far too many levels for the range
@@ -101,6 +102,20 @@ TEST_F(TinContours, ValuesOnACustomLevelAreRaisedEachRun) {
   EXPECT_EQ(lines_.size(), 1u) << "the level now lies just below the peak";
   TINToContours(tin_, 0, "10.001", lines_);
   EXPECT_DOUBLE_EQ(tin_.samples[4]->z, 10.002);
+}
+
+TEST_F(TinContours, AValueJustBelowACustomLevelIsRaisedPastIt) {
+  // 0.999 + 0.001 would land on the level itself, which the strict crossing
+  // test then finds on no edge of that corner: the line across the peak's
+  // slopes would break off there.
+  Peak(0, 10);
+  tin_.samples[0]->z = 0.999;
+  TINToContours(tin_, 0, "1", lines_);
+  EXPECT_DOUBLE_EQ(tin_.samples[0]->z, 1.001);
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_EQ(lines_[0].closed, 0);
+  EXPECT_EQ(lines_[0].points.size(), 5u) << "from rim to rim round the peak";
+  EXPECT_TRUE(messages_.Texts().empty());
 }
 
 TEST_F(TinContours, CrossingsStayBetweenTheEndsForLargeCoordinatesAndValues) {
