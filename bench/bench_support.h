@@ -3,7 +3,6 @@
 // node (r, c) at x = c, y = r.
 #pragma once
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "contour/grid_contour.h"
+#include "platform/framework/message_box.h"
 
 namespace bench {
 
@@ -21,10 +21,17 @@ inline double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The high-water mark of this program's resident memory. Not the rusage
+// maximum: that one survives exec and so may be the parent's.
 inline long PeakResidentBytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss * 1024L;
+  long kib = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+    std::fclose(f);
+  }
+  return kib * 1024L;
 }
 
 inline long ResidentBytes() {
@@ -36,16 +43,32 @@ inline long ResidentBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
+// The first count doubles of the file; false when it is too short.
+inline bool ReadValues(const char* path, size_t count, std::vector<double>& values) {
+  values.resize(count);
+  std::ifstream in(path, std::ios::binary);
+  return static_cast<bool>(
+      in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double))));
+}
+
 // Fills the engine's nodes from the file; false when it is too short.
 inline bool ReadGrid(const char* path, CGridContour& engine) {
-  std::vector<double> values(static_cast<size_t>(engine.rows) * static_cast<size_t>(engine.cols));
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double))))
-    return false;
+  std::vector<double> values;
+  if (!ReadValues(path, static_cast<size_t>(engine.rows) * static_cast<size_t>(engine.cols), values)) return false;
   for (int r = 0; r < engine.rows; ++r)
     for (int c = 0; c < engine.cols; ++c)
       engine.nodes(r, c).Set(r, c, c, r, values[static_cast<size_t>(r) * engine.cols + c], 1, engine.step);
   return true;
+}
+
+// Every message box goes to the standard error and is counted in *count.
+inline void CountMessageBoxes(int* count) {
+  zfw::SetMessageBoxHandler([count](std::string_view caption, std::string_view text, UINT) {
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                 static_cast<int>(text.size()), text.data());
+    ++*count;
+    return IDOK;
+  });
 }
 
 }  // namespace bench

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "contour/grid_smoothing.h"
@@ -14,6 +15,7 @@
 #include "platform/com/c_locale.h"
 #include "platform/com/runtime.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/parallel_for.h"
 
 std::string CGridContour::GridSetUpError(int rows, int cols) {
   if (rows < 1 || cols < 1)
@@ -65,6 +67,11 @@ void CGridContour::InstallNodeGrid(PointGrid grid) {
 void CGridContour::DropMesh() {
   tracedLines_ = std::vector<TracedLine>();
   mesh_.Clear();
+}
+
+void CGridContour::DropWorkingData() {
+  DropMesh();
+  centres_ = PointGrid();
 }
 
 // ---- Levels
@@ -149,25 +156,35 @@ bool CGridContour::RefineGrid(int count, bool clamp) {
   return true;
 }
 
+namespace {
+
+// Rows of centres per chunk of the threaded loop.
+constexpr size_t kCentreRowsPerChunk = 16;
+
+}  // namespace
+
 void CGridContour::ComputeCellCentres(bool snap) {
   DropMesh();
   centres_ = PointGrid(std::max(nodes.Rows() - 1, 0), std::max(nodes.Cols() - 1, 0));
-  for (int r = 0; r < centres_.Rows(); ++r)
-    for (int c = 0; c < centres_.Cols(); ++c) {
-      const CGridNode& a = nodes(r, c);
-      const CGridNode& b = nodes(r, c + 1);
-      const CGridNode& d = nodes(r + 1, c);
-      const CGridNode& e = nodes(r + 1, c + 1);
-      const double x = (a.x + b.x + d.x + e.x) / 4.0;
-      const double y = (a.y + b.y + d.y + e.y) / 4.0;
-      // Each corner value is rounded to a 4-byte real; the mean is taken in
-      // doubles.
-      double z = (static_cast<double>(static_cast<float>(a.z)) + static_cast<float>(b.z) +
-                  static_cast<float>(d.z) + static_cast<float>(e.z)) /
-                 4.0;
-      if (snap) z = KeepOffLevel(z, step);
-      centres_(r, c).Set(r, c, x, y, z, 0, step);
-    }
+  // Every centre depends on its four nodes alone: bands of rows go to threads.
+  zfw::ParallelFor(static_cast<size_t>(centres_.Rows()), kCentreRowsPerChunk, [&](size_t first, size_t end) {
+    for (int r = static_cast<int>(first); r < static_cast<int>(end); ++r)
+      for (int c = 0; c < centres_.Cols(); ++c) {
+        const CGridNode& a = nodes(r, c);
+        const CGridNode& b = nodes(r, c + 1);
+        const CGridNode& d = nodes(r + 1, c);
+        const CGridNode& e = nodes(r + 1, c + 1);
+        const double x = (a.x + b.x + d.x + e.x) / 4.0;
+        const double y = (a.y + b.y + d.y + e.y) / 4.0;
+        // Each corner value is rounded to a 4-byte real; the mean is taken in
+        // doubles.
+        double z = (static_cast<double>(static_cast<float>(a.z)) + static_cast<float>(b.z) +
+                    static_cast<float>(d.z) + static_cast<float>(e.z)) /
+                   4.0;
+        if (snap) z = KeepOffLevel(z, step);
+        centres_(r, c).Set(r, c, x, y, z, 0, step);
+      }
+  });
 }
 
 void CGridContour::PrepareTriLines() {
@@ -179,6 +196,36 @@ void CGridContour::PrepareTriLines() {
   mesh_.Build(nodes, centres_, step, levels_);
 }
 
+namespace {
+
+// The line that method 0 (at one third and one quarter) or 1 (subdivision
+// to tolerance) makes of a line cut inside the triangles; the cut line gives
+// up its points.
+CContourLine SmoothedLine(CContourLine& cut, int method, float tolerance) {
+  CContourLine line;
+  if (method == 1) {
+    SubdivideLine(cut, tolerance, line);
+  } else {
+    if (cut.closed && !cut.points.empty()) {
+      const LinePoint last = cut.points.back();
+      cut.points.push_back(last);
+    }
+    line = CutCornersThird(cut);
+    line.size = 1;
+    line.colour = 0;
+    line.selected = 0;
+    CutCornersQuarter(line);
+  }
+  cut.points = std::vector<LinePoint>();
+  return line;
+}
+
+// Traced lines per chunk of the threaded smoothing: enough to outweigh
+// handing out a chunk, few enough that long lines even out.
+constexpr size_t kLinesPerChunk = 64;
+
+}  // namespace
+
 void CGridContour::SmoothLines(int method, float tolerance) {
   if (method == 1 && !(tolerance > 0.0f && std::isfinite(tolerance))) {
     AfxMessageBox(FormatC("The point step %g cannot be used: it must be a positive finite number.", static_cast<double>(tolerance)));
@@ -189,23 +236,32 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   cutLines_.clear();
   lines.clear();
   TraceLines();
-  // The segments and the traced lines are working data of this calculation,
-  // and so are the cut lines once the contour lines are made: each stage
-  // releases what the next no longer needs.
+  // The centres, the segments and the traced lines are working data of this
+  // calculation: each stage releases what the next no longer needs.
   if (method == 2) {
     CopyLines();
-    DropMesh();
+    DropWorkingData();
     return;
   }
-  for (const TracedLine& traced : tracedLines_) CutCornersInTriangles(traced);
-  DropMesh();
-  if (method == 0)
-    CutCorners();
-  else if (method == 1)
-    SubdivideLines();
-  else
+  if (method != 0 && method != 1) {
+    DropWorkingData();
     AfxMessageBox("不存在的平滑方法！");
-  cutLines_ = std::vector<CContourLine>();
+    return;
+  }
+  // Each line is cut and smoothed on its own, in its slot of the traced
+  // order. The mesh goes once every line is cut, before the smoothing
+  // makes the lines longer.
+  std::vector<std::optional<CContourLine>> cut(tracedLines_.size());
+  const TriangleCornerCutter cutter(mesh_, nodes, step);
+  zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) cut[i] = cutter.Cut(tracedLines_[i]);
+  });
+  DropWorkingData();
+  std::erase_if(cut, [](const std::optional<CContourLine>& line) { return !line.has_value(); });
+  lines.resize(cut.size());
+  zfw::ParallelFor(cut.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) lines[i] = SmoothedLine(*cut[i], method, tolerance);
+  });
 }
 
 void CGridContour::TraceLines() { ::TraceLines(mesh_, step, tracedLines_); }
@@ -218,32 +274,6 @@ void CGridContour::CutCornersInTriangles(const TracedLine& traced) {
 void CGridContour::CopyLines() {
   lines.reserve(tracedLines_.size());
   for (const TracedLine& traced : tracedLines_) lines.push_back(CopyTracedLine(traced));
-}
-
-// Both passes of corner cutting run line by line, and each cut line gives
-// up its points once its contour line is made.
-void CGridContour::CutCorners() {
-  lines.reserve(lines.size() + cutLines_.size());
-  for (CContourLine& cut : cutLines_) {
-    if (cut.closed && !cut.points.empty()) {
-      const LinePoint last = cut.points.back();
-      cut.points.push_back(last);
-    }
-    CContourLine& line = lines.emplace_back(CutCornersThird(cut));
-    cut.points = std::vector<LinePoint>();
-    line.size = 1;
-    line.colour = 0;
-    line.selected = 0;
-    CutCornersQuarter(line);
-  }
-}
-
-void CGridContour::SubdivideLines() {
-  lines.reserve(lines.size() + cutLines_.size());
-  for (CContourLine& cut : cutLines_) {
-    SubdivideLine(cut, tolerance_, lines.emplace_back());
-    cut.points = std::vector<LinePoint>();
-  }
 }
 
 std::vector<CRandomPoint*> CGridContour::Samples() const {

@@ -103,13 +103,14 @@ class CGridContour {
   // Traces the lines and smooths them into lines: method 0 corner cutting,
   // 1 midpoint subdivision to tolerance (which must be a positive finite
   // number; otherwise a message and nothing changes), 2 a plain copy. The
-  // segments and the traced and cut lines are released afterwards.
+  // cell centres, the segments and the traced and cut lines are released
+  // afterwards.
+  // The lines are smoothed one by one on threads (ZARVO_THREADS) and kept in
+  // the order they were traced.
   void SmoothLines(int method, float tolerance);
   void TraceLines();
   void CutCornersInTriangles(const TracedLine& traced);
   void CopyLines();
-  void CutCorners();
-  void SubdivideLines();
   // Grid smoothing around the interpolator's samples, in their order; marks
   // has the size of the grid. Without an interpolator nothing changes.
   void MarkDataNodes(ByteGrid& marks);
@@ -151,6 +152,8 @@ class CGridContour {
   std::vector<CRandomPoint*> Samples() const;
   // Forgets what was built on the current nodes and centres.
   void DropMesh();
+  // The same, and the centres too.
+  void DropWorkingData();
 
   int32_t modeCode_ = -1;
   CZarvoCtrl* owner_;

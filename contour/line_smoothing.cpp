@@ -1,6 +1,8 @@
 #include "contour/line_smoothing.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "contour/triangle_corner_cutting.h"
 
@@ -33,45 +35,77 @@ CContourLine CopyTracedLine(const TracedLine& traced) {
   return line;
 }
 
+namespace {
+
+// Whether a corner of this cosine is cut. The two passes differ only where
+// the cosine is no number: the third pass cuts such a corner, the quarter
+// pass keeps it.
+using CornerRule = bool (*)(double cosine);
+bool CutInThirdPass(double cosine) { return !(cosine <= kNearlyStraight); }
+bool CutInQuarterPass(double cosine) { return cosine > kNearlyStraight; }
+
+// Marks the inner corners of p that are cut (1) or kept (0) and gives the
+// number of points they become: two where cut, one where the line is nearly
+// straight. Counted first, so that a cut line is allocated once at its size;
+// the marks keep the corners from being judged twice.
+size_t MarkInnerCorners(const std::vector<LinePoint>& p, CornerRule isCut, std::vector<uint8_t>& cut) {
+  cut.resize(p.size() < 3 ? 0 : p.size() - 2);
+  size_t points = 0;
+  for (size_t i = 0; i < cut.size(); ++i) {
+    cut[i] = isCut(CornerCosine(p[i], p[i + 1], p[i + 2])) ? 1 : 0;
+    points += 1 + cut[i];
+  }
+  return points;
+}
+
+// Appends the inner corners of p as marked, cut at 1/(k + 1): the two points
+// towards the neighbours, or the corner point itself.
+void AppendInnerCorners(const std::vector<LinePoint>& p, const std::vector<uint8_t>& cut, double k,
+                        std::vector<LinePoint>& out) {
+  for (size_t i = 0; i < cut.size(); ++i) {
+    const LinePoint& v = p[i + 1];
+    if (cut[i]) {
+      out.push_back(Towards(v, p[i], k));
+      out.push_back(Towards(v, p[i + 2], k));
+    } else {
+      out.push_back(v);
+    }
+  }
+}
+
+// The marks of the line in hand, one buffer per thread.
+std::vector<uint8_t>& CornerMarks() {
+  thread_local std::vector<uint8_t> marks;
+  return marks;
+}
+
+}  // namespace
+
 CContourLine CutCornersThird(const CContourLine& line) {
   const std::vector<LinePoint>& p = line.points;
   CContourLine cut;
   cut.level = line.level;
   cut.closed = line.closed;
   if (p.empty()) return cut;
-  cut.points.reserve(2 * p.size());
+  const bool keepLast = !line.closed && p.size() > 1;
+  std::vector<uint8_t>& marks = CornerMarks();
+  cut.points.reserve(1 + MarkInnerCorners(p, CutInThirdPass, marks) + (keepLast ? 1 : 0));
   cut.points.push_back(p.front());
-  for (size_t i = 0; i + 2 < p.size(); ++i) {
-    const LinePoint& v = p[i + 1];
-    if (CornerCosine(p[i], v, p[i + 2]) <= kNearlyStraight) {
-      cut.points.push_back(v);
-    } else {
-      cut.points.push_back(Towards(v, p[i], 2.0));
-      cut.points.push_back(Towards(v, p[i + 2], 2.0));
-    }
-  }
-  if (!line.closed && p.size() > 1) cut.points.push_back(p.back());
-  cut.points.shrink_to_fit();
+  AppendInnerCorners(p, marks, 2.0, cut.points);
+  if (keepLast) cut.points.push_back(p.back());
   return cut;
 }
 
 void CutCornersQuarter(CContourLine& line) {
   const std::vector<LinePoint>& p = line.points;
   if (p.size() < 3) return;
+  std::vector<uint8_t>& marks = CornerMarks();
   std::vector<LinePoint> cut;
-  cut.reserve(2 * p.size());
+  cut.reserve(2 + MarkInnerCorners(p, CutInQuarterPass, marks));
   cut.push_back(p.front());
-  for (size_t m = 0; m + 2 < p.size(); ++m) {
-    const LinePoint& v = p[m + 1];
-    if (CornerCosine(p[m], v, p[m + 2]) > kNearlyStraight) {
-      cut.push_back(Towards(v, p[m], 3.0));
-      cut.push_back(Towards(v, p[m + 2], 3.0));
-    } else {
-      cut.push_back(v);
-    }
-  }
+  AppendInnerCorners(p, marks, 3.0, cut);
   cut.push_back(p.back());
-  line.points.assign(cut.begin(), cut.end());
+  line.points = std::move(cut);
 }
 
 void SubdivideLine(const CContourLine& line, float tolerance, CContourLine& out) {

@@ -1,6 +1,7 @@
 #include "contour/tri_line_mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/parallel_for.h"
 
 namespace {
 
@@ -139,16 +141,132 @@ void TriLineMesh::MarkUsed(LevelCrossing& x) {
   ++segments_[RecordOf(x.segment)].usedCount;
 }
 
-void TriLineMesh::BuildCrossings(const LevelCounter& counter) {
-  // The keys of node row r, node row r + 1 and centre row r.
-  std::vector<LevelKey> here(static_cast<size_t>(cols_)), next(static_cast<size_t>(cols_)),
-      middle(static_cast<size_t>(std::max(cols_ - 1, 0)));
-  auto keysOf = [&counter](std::span<const CGridNode> row, std::vector<LevelKey>& keys) {
-    for (size_t i = 0; i < keys.size() && i < row.size(); ++i) keys[i] = counter.KeyOf(row[i].z);
+// The keys of the three grid rows that the segments of node row r join:
+// node rows r and r + 1 and centre row r.
+struct TriLineMesh::RowKeys {
+  std::vector<LevelKey> here, next, middle;
+};
+
+void TriLineMesh::KeysOfRow(const LevelCounter& counter, int r, RowKeys& keys) const {
+  auto keysOf = [&counter](std::span<const CGridNode> row, std::vector<LevelKey>& out) {
+    out.resize(row.size());
+    for (size_t i = 0; i < row.size(); ++i) out[i] = counter.KeyOf(row[i].z);
   };
-  // The crossings go into one array in the order of the segments.
-  auto add = [&](SegmentIndex s, const CGridNode& a, const LevelKey& ka, const CGridNode& b,
+  keysOf(nodes_->Row(r), keys.here);
+  if (r + 1 < rows_) keysOf(nodes_->Row(r + 1), keys.next);
+  if (r + 1 < rows_ && Exists(r, 0, 2)) keysOf(centres_->Row(r), keys.middle);
+}
+
+// Calls visit(c, k, s, a, ka, b, kb) for every segment of node row r, in
+// the order of their indices: s from end a (key ka) to end b (key kb).
+template <class Visit>
+void TriLineMesh::ForEachSegmentOfRow(int r, const RowKeys& keys, Visit&& visit) const {
+  const bool lastRow = r + 1 == rows_;
+  for (int c = 0; c < cols_; ++c) {
+    const SegmentIndex s = Index(r, c, 0);
+    const size_t i = static_cast<size_t>(c);
+    const CGridNode& node = (*nodes_)(r, c);
+    if (c + 1 < cols_) visit(c, 0, s, node, keys.here[i], (*nodes_)(r, c + 1), keys.here[i + 1]);
+    if (lastRow) continue;
+    visit(c, 1, s + 1, node, keys.here[i], (*nodes_)(r + 1, c), keys.next[i]);
+    if (!Exists(r, c, 2)) continue;
+    const CGridNode& centre = (*centres_)(r, c);
+    visit(c, 2, s + 2, centre, keys.middle[i], node, keys.here[i]);
+    visit(c, 3, s + 3, centre, keys.middle[i], (*nodes_)(r, c + 1), keys.here[i + 1]);
+    visit(c, 4, s + 4, centre, keys.middle[i], (*nodes_)(r + 1, c), keys.next[i]);
+    visit(c, 5, s + 5, centre, keys.middle[i], (*nodes_)(r + 1, c + 1), keys.next[i + 1]);
+  }
+}
+
+namespace {
+
+// Node rows per chunk of the threaded mesh build.
+constexpr size_t kRowsPerChunk = 8;
+
+}  // namespace
+
+void TriLineMesh::BuildCrossings(const LevelCounter& counter) {
+  bool built = false;
+  try {
+    built = BuildCrossingsByRows(counter);
+  } catch (const std::bad_alloc&) {
+  }
+  if (built) return;
+  std::fill(hasCrossings_.begin(), hasCrossings_.end(), 0);
+  crossings_ = std::vector<LevelCrossing>();
+  segments_ = std::vector<TriLine>();
+  BuildCrossingsInOrder(counter);
+}
+
+// The crossings of every row are counted first, on threads; when no segment
+// is refused, the arrays are made at their sizes and each band of rows
+// fills its own part of them, so that they come out as the ordered build
+// makes them. False when some segment is refused: the ordered build then
+// reports it. Throws std::bad_alloc when memory runs out.
+bool TriLineMesh::BuildCrossingsByRows(const LevelCounter& counter) {
+  const size_t rows = static_cast<size_t>(rows_);
+  std::vector<uint64_t> crossingsBefore(rows + 1, 0), recordsBefore(rows + 1, 0);
+  std::atomic<bool> refused{false};
+  zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
+    RowKeys keys;
+    for (size_t r = first; r < end; ++r) {
+      KeysOfRow(counter, static_cast<int>(r), keys);
+      uint64_t crossings = 0, records = 0;
+      ForEachSegmentOfRow(static_cast<int>(r), keys,
+                          [&](int, int, SegmentIndex, const CGridNode& a, const LevelKey& ka, const CGridNode& b,
+                              const LevelKey& kb) {
+                            const double n = LevelCounter::Count(a.z, ka, b.z, kb);
+                            if (n == 0.0) return;
+                            if (n > static_cast<double>(kMaxCrossingsPerSegment)) refused = true;
+                            crossings += static_cast<uint64_t>(std::min(n, 2.0 * kMaxCrossingsPerSegment));
+                            ++records;
+                          });
+      crossingsBefore[r + 1] = crossings;
+      recordsBefore[r + 1] = records;
+    }
+  });
+  for (size_t r = 0; r < rows; ++r) {
+    crossingsBefore[r + 1] += crossingsBefore[r];
+    recordsBefore[r + 1] += recordsBefore[r];
+  }
+  if (refused || crossingsBefore[rows] > UINT32_MAX) return false;
+  crossings_.resize(crossingsBefore[rows]);
+  segments_.resize(recordsBefore[rows]);
+
+  zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
+    RowKeys keys;
+    for (size_t r = first; r < end; ++r) {
+      KeysOfRow(counter, static_cast<int>(r), keys);
+      size_t crossing = crossingsBefore[r], record = recordsBefore[r];
+      ForEachSegmentOfRow(static_cast<int>(r), keys,
+                          [&](int, int, SegmentIndex s, const CGridNode& a, const LevelKey& ka, const CGridNode& b,
+                              const LevelKey& kb) {
+                            const double n = LevelCounter::Count(a.z, ka, b.z, kb);
+                            if (n == 0.0) return;
+                            const LevelKey& low = a.z < b.z ? ka : kb;
+                            segments_[record++] = {static_cast<int32_t>(n), 0, static_cast<uint32_t>(crossing)};
+                            for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
+                              const double level = counter.LevelAt(low, i);
+                              const LinePoint p = LevelCrossingPoint(level, a, b);
+                              crossings_[crossing++] = {s, 0, p.x, p.y, level};
+                            }
+                            // Neighbouring rows may share a word of the bit set.
+                            std::atomic_ref<uint64_t>(hasCrossings_[s / 64])
+                                .fetch_or(uint64_t{1} << (s % 64), std::memory_order_relaxed);
+                          });
+    }
+  });
+  return true;
+}
+
+// The crossings segment after segment, each refused segment reported in
+// turn; a lack of memory stops the build with the segments built so far.
+void TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter) {
+  int r = 0, c = 0, k = 0;
+  auto add = [&](int col, int kind, SegmentIndex s, const CGridNode& a, const LevelKey& ka, const CGridNode& b,
                  const LevelKey& kb) {
+    c = col;
+    k = kind;
     const double n = LevelCounter::Count(a.z, ka, b.z, kb);
     if (n == 0.0) return;
     if (n > static_cast<double>(kMaxCrossingsPerSegment) ||
@@ -168,31 +286,12 @@ void TriLineMesh::BuildCrossings(const LevelCounter& counter) {
     hasCrossings_[s / 64] |= uint64_t{1} << (s % 64);
   };
 
-  int r = 0, c = 0, k = 0;
   try {
-    keysOf(nodes_->Row(0), here);
+    RowKeys keys;
     for (r = 0; r < rows_; ++r) {
-      const bool lastRow = r + 1 == rows_;
-      if (!lastRow) keysOf(nodes_->Row(r + 1), next);
-      if (!lastRow && Exists(r, 0, 2)) keysOf(centres_->Row(r), middle);
-      for (c = 0; c < cols_; ++c) {
-        const SegmentIndex s = Index(r, c, 0);
-        const size_t i = static_cast<size_t>(c);
-        const CGridNode& node = (*nodes_)(r, c);
-        k = 0;
-        if (c + 1 < cols_) add(s, node, here[i], (*nodes_)(r, c + 1), here[i + 1]);
-        if (lastRow) continue;
-        k = 1;
-        add(s + 1, node, here[i], (*nodes_)(r + 1, c), next[i]);
-        if (!Exists(r, c, 2)) continue;
-        k = 2;
-        const CGridNode& centre = (*centres_)(r, c);
-        add(s + 2, centre, middle[i], node, here[i]);
-        add(s + 3, centre, middle[i], (*nodes_)(r, c + 1), here[i + 1]);
-        add(s + 4, centre, middle[i], (*nodes_)(r + 1, c), next[i]);
-        add(s + 5, centre, middle[i], (*nodes_)(r + 1, c + 1), next[i + 1]);
-      }
-      std::swap(here, next);
+      c = k = 0;
+      KeysOfRow(counter, r, keys);
+      ForEachSegmentOfRow(r, keys, add);
     }
   } catch (const std::bad_alloc&) {
     // Building stops; the segments built so far keep their crossings.

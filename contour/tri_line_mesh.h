@@ -92,7 +92,13 @@ class TriLineMesh {
   const CGridNode& End0(int row, int col, int k) const;
   const CGridNode& End1(int row, int col, int k) const;
   class LevelCounter;
+  struct RowKeys;
+  void KeysOfRow(const LevelCounter& counter, int row, RowKeys& keys) const;
+  template <class Visit>
+  void ForEachSegmentOfRow(int row, const RowKeys& keys, Visit&& visit) const;
   void BuildCrossings(const LevelCounter& counter);
+  bool BuildCrossingsByRows(const LevelCounter& counter);
+  void BuildCrossingsInOrder(const LevelCounter& counter);
   int StageNumber(int row, int col, int k) const;
 
   const PointGrid* nodes_ = nullptr;

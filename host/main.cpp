@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "host/script.h"
 #include "host/session.h"
@@ -70,16 +71,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<host::ParseError> errors;
-  std::vector<host::Statement> script = host::ParseScript(text, &errors);
+  const host::Script script(std::move(text), &errors);
   if (!errors.empty()) {
     for (const host::ParseError& e : errors)
       std::fprintf(stderr, "zarvo-host: %s:%d: %s\n", path, e.line, e.message.c_str());
     return 2;
-  }
-  if (strict) {
-    host::Statement strictStatement{};
-    strictStatement.kind = host::Statement::Kind::Strict;
-    script.insert(script.begin(), strictStatement);
   }
   // One line at a time, so that what was printed survives a control that
   // ends the process.
@@ -88,7 +84,7 @@ int main(int argc, char** argv) {
   int status;
   {
     host::Session session(stdout);
-    status = session.Run(script);
+    status = session.Run(script, strict);
   }
   CoUninitialize();
   return status;

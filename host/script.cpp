@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string_view>
+#include <utility>
 
 #include "platform/com/c_locale.h"
 
@@ -225,31 +226,51 @@ bool ParseLine(const std::vector<std::string>& w, Statement* s, std::string* err
 
 }  // namespace
 
-std::vector<Statement> ParseScript(const std::string& text, std::vector<ParseError>* errors) {
-  std::vector<Statement> statements;
-  int lineNumber = 0;
+namespace {
+
+// The statement of one line: false with the reason in *error when the line
+// does not parse; *empty when it holds no statement.
+bool ParseStatement(std::string_view text, int number, Statement* statement, bool* empty, std::string* error) {
+  std::string line(text);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::vector<std::string> words;
+  if (!SplitWords(line, &words, error)) return false;
+  *empty = words.empty();
+  if (*empty) return true;
+  *statement = Statement{};
+  statement->line = number;
+  return ParseLine(words, statement, error);
+}
+
+}  // namespace
+
+Script::Script(std::string text, std::vector<ParseError>* errors) : text_(std::move(text)) {
+  int number = 0;
   // Editors may start a UTF-8 file with a byte-order mark.
-  size_t start = std::string_view(text).starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> words;
+  size_t start = std::string_view(text_).starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  Statement statement;
+  while (start <= text_.size()) {
+    size_t end = text_.find('\n', start);
+    if (end == std::string::npos) end = text_.size();
+    ++number;
+    bool empty = false;
     std::string error;
-    if (!SplitWords(line, &words, &error)) {
-      errors->push_back({lineNumber, error});
-      continue;
-    }
-    if (words.empty()) continue;
-    Statement statement{};
-    statement.line = lineNumber;
-    if (ParseLine(words, &statement, &error)) statements.push_back(std::move(statement));
-    else errors->push_back({lineNumber, error});
+    if (!ParseStatement(std::string_view(text_).substr(start, end - start), number, &statement, &empty, &error))
+      errors->push_back({number, error});
+    else if (!empty)
+      lines_.push_back({start, static_cast<uint32_t>(end - start), number});
+    start = end + 1;
   }
-  return statements;
+  lines_.shrink_to_fit();
+}
+
+Statement Script::StatementAt(size_t index) const {
+  const Line& line = lines_.at(index);
+  Statement statement;
+  bool empty = false;
+  std::string error;
+  ParseStatement(std::string_view(text_).substr(line.start, line.length), line.number, &statement, &empty, &error);
+  return statement;
 }
 
 }  // namespace host

@@ -18,6 +18,8 @@
 //   strict                            a failed call ends the script
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,7 +50,26 @@ struct ParseError {
   std::string message;
 };
 
-// Parses a whole script; every line that does not parse is reported.
-std::vector<Statement> ParseScript(const std::string& text, std::vector<ParseError>* errors);
+// A script checked whole, kept as its text and where its statements lie in
+// it: a statement is parsed again when it is asked for, so a script of
+// millions of calls costs little more than its text.
+class Script {
+ public:
+  // Parses text whole; every line that does not parse is reported in
+  // *errors.
+  Script(std::string text, std::vector<ParseError>* errors);
+
+  size_t StatementCount() const { return lines_.size(); }
+  Statement StatementAt(size_t index) const;
+
+ private:
+  struct Line {
+    size_t start;
+    uint32_t length;
+    int number;
+  };
+  std::string text_;
+  std::vector<Line> lines_;
+};
 
 }  // namespace host

@@ -105,8 +105,10 @@ const EventAnswer* Session::AnswerFor(const std::string& control, const std::str
   return e == c->second.end() ? nullptr : &e->second;
 }
 
-int Session::Run(const std::vector<Statement>& script) {
-  for (const Statement& s : script) {
+int Session::Run(const Script& script, bool strict) {
+  strict_ = strict;
+  for (size_t i = 0; i < script.StatementCount(); ++i) {
+    const Statement s = script.StatementAt(i);
     if (!Execute(s) && strict_) {
       Print("strict: the script stops at line " + std::to_string(s.line));
       std::fflush(out_);

@@ -33,8 +33,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   // Exit status: 0 when every expectation held, 1 when one failed or a
-  // call failed under strict.
-  int Run(const std::vector<Statement>& script);
+  // call failed under strict (from the start when strict is set).
+  int Run(const Script& script, bool strict);
 
   // One output line.
   void Print(const std::string& line);

@@ -10,10 +10,15 @@
 #include "interpolation/lagrange_2d.h"
 #include "interpolation/point_bin_grid.h"
 #include "interpolation/random_interpolator.h"
+#include "platform/framework/parallel_for.h"
 
 namespace {
 
 constexpr int kMaxCorrectionPasses = 1000;
+
+// Node rows per chunk of the threaded node loops: the estimates go column
+// after column, so a chunk fills whole cache lines of each column.
+constexpr size_t kRowsPerChunk = 16;
 
 struct WeighedValue {
   float weight;
@@ -98,17 +103,21 @@ void CRandomInterpolator::InterpolateUnknownNodes(int nearCount) {
   const SampleNodeIndex index(nodeCells);
   std::optional<RingWalkOrder> walk;
   if (methodCode == kCressman) walk.emplace(CircleCellTable());
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      double v = nodeRows(r, c).z;
-      if (nodeCells(r, c).kind != NodeCell::kSample) {
-        v = methodCode == kIDW2 ? IDWInWindow(r, c)
-            : walk              ? CorrectionAtNode(nodeRows, index, *walk, r, c, nearCount, Esp)
-                                : SpiralIDWAtNode(nodeRows, index, r, c, nearCount);
-        if (!std::isfinite(v)) v = NearestSampleNodeValue(nodeRows, index, r, c);
+  // Every node's estimate reads only the sample nodes and writes only its
+  // own place, so rows of nodes go to threads.
+  zfw::ParallelFor(static_cast<size_t>(rows), kRowsPerChunk, [&](size_t first, size_t end) {
+    for (int r = static_cast<int>(first); r < static_cast<int>(end); ++r)
+      for (int c = 0; c < cols; ++c) {
+        double v = nodeRows(r, c).z;
+        if (nodeCells(r, c).kind != NodeCell::kSample) {
+          v = methodCode == kIDW2 ? IDWInWindow(r, c)
+              : walk              ? CorrectionAtNode(nodeRows, index, *walk, r, c, nearCount, Esp)
+                                  : SpiralIDWAtNode(nodeRows, index, r, c, nearCount);
+          if (!std::isfinite(v)) v = NearestSampleNodeValue(nodeRows, index, r, c);
+        }
+        columns(c, r) = v;
       }
-      columns(c, r) = v;
-    }
+  });
 
   SetNodesByLagrange(columns);
 }
@@ -121,7 +130,9 @@ void CRandomInterpolator::SetNodesByLagrange(const Grid<double>& columns) {
   std::vector<LagrangeWindow> columnWindows, rowWindows;
   for (double x : xs) columnWindows.push_back(LagrangeWindowAt(xs, x));
   for (double y : ys) rowWindows.push_back(LagrangeWindowAt(ys, y));
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c)
-      nodeRows(r, c).z = LagrangeEvaluate(columnWindows[c], rowWindows[r], columns.Cells(), rows);
+  zfw::ParallelFor(static_cast<size_t>(rows), kRowsPerChunk, [&](size_t first, size_t end) {
+    for (int r = static_cast<int>(first); r < static_cast<int>(end); ++r)
+      for (int c = 0; c < cols; ++c)
+        nodeRows(r, c).z = LagrangeEvaluate(columnWindows[c], rowWindows[r], columns.Cells(), rows);
+  });
 }

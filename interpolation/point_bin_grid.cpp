@@ -125,6 +125,16 @@ int32_t SampleNodeIndex::InSquare(int row, int col, int k) const {
 int SampleNodeIndex::NextOccupiedRing(int row, int col, int k, int lastRing) const {
   const int32_t inside = InSquare(row, col, k);
   int low = k + 1, high = lastRing + 1;  // the answer lies in [low, high]
+  // The next sample node is mostly a ring or two out: squares of growing
+  // steps are probed first, and the step that holds one is then halved.
+  for (int width = 1; low < high; width *= 2) {
+    const int probe = low + std::min(width, high - low) - 1;
+    if (InSquare(row, col, probe) > inside) {
+      high = probe;
+      break;
+    }
+    low = probe + 1;
+  }
   while (low < high) {
     const int mid = low + (high - low) / 2;
     if (InSquare(row, col, mid) > inside)

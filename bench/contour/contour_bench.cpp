@@ -9,20 +9,8 @@
 
 #include "bench/bench_support.h"
 #include "contour/grid_contour.h"
-#include "platform/framework/control_module.h"
-
-namespace {
-
-class BenchModule final : public zfw::OleControlModule {
- public:
-  BenchModule() : OleControlModule({"Zarvo", {}, {}, {}}) {}
-};
-
-}  // namespace
 
 using namespace bench;
-
-ZFW_DEFINE_MODULE(BenchModule)
 
 int main(int argc, char** argv) {
   if (argc != 5) {

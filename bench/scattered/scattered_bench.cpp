@@ -18,7 +18,6 @@
 #include "bench/bench_support.h"
 #include "contour/grid_contour.h"
 #include "control/zarvo_ctrl.h"
-#include "platform/framework/message_box.h"
 
 using bench::PeakResidentBytes;
 
@@ -36,12 +35,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   int boxes = 0;
-  zfw::SetMessageBoxHandler([&boxes](std::string_view caption, std::string_view text, UINT) {
-    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                 static_cast<int>(text.size()), text.data());
-    ++boxes;
-    return IDOK;
-  });
+  bench::CountMessageBoxes(&boxes);
 
   CZarvoCtrl control;
   const int lines = std::atoi(argv[3]), near = std::atoi(argv[4]);

@@ -52,6 +52,8 @@ void ExpectPolygonsOfEngineLines(const Values& z, const std::vector<float>& leve
       engine->nodes(row, col).Set(row, col, axes.x0 + col * axes.dx, axes.y0 + row * axes.dy, z[row][col], 1,
                                   engine->step);
   PrepareCrossings(*engine, false);
+  // The centres go with the smoothing.
+  const std::vector<Sample> samples = SurfaceSamples(*engine);
   engine->SmoothLines(2, 0.03f);
   std::vector<TestLine> lines;
   for (const CContourLine& line : engine->lines) {
@@ -77,7 +79,7 @@ void ExpectPolygonsOfEngineLines(const Values& z, const std::vector<float>& leve
   const float highest = *std::max_element(levels.begin(), levels.end());
   PolygonGeometries g(polygons);
   int located = 0, wrong = 0;
-  for (const Sample& s : SurfaceSamples(*engine)) {
+  for (const Sample& s : samples) {
     const int p = g.Locate(s.x, s.y);
     if (p < 0) continue;  // on a line
     ++located;
@@ -89,7 +91,7 @@ void ExpectPolygonsOfEngineLines(const Values& z, const std::vector<float>& leve
                       << polygon.minValue << ", " << polygon.maxValue << "]";
     }
   }
-  EXPECT_GT(located, static_cast<int>(SurfaceSamples(*engine).size()) * 9 / 10);
+  EXPECT_GT(located, static_cast<int>(samples.size()) * 9 / 10);
   EXPECT_EQ(wrong, 0);
 }
 

@@ -109,3 +109,29 @@ TEST(LineSmoothing, SubdivisionRefusesAToleranceThatIsNoPositiveNumber) {
     EXPECT_EQ(engine->lines[0].points.size(), points);
   }
 }
+
+// Many short lines of a rough surface, smoothed on one thread and on
+// several: the same lines, point for point, in the same order.
+TEST(LineSmoothing, TheThreadCountChangesNoLine) {
+  Values rough(60, std::vector<double>(60));
+  for (size_t r = 0; r < rough.size(); ++r)
+    for (size_t c = 0; c < rough[r].size(); ++c) rough[r][c] = static_cast<double>((r * 7919 + c * 104729) % 97) / 4.0;
+  auto smoothed = [&](const char* threads, int method) {
+    setenv("ZARVO_THREADS", threads, 1);
+    auto engine = EngineWith(rough, 1.0);
+    PrepareCrossings(*engine);
+    engine->SmoothLines(method, 0.05f);
+    unsetenv("ZARVO_THREADS");
+    return std::move(engine->lines);
+  };
+  for (int method : {0, 1}) {
+    const std::vector<CContourLine> serial = smoothed("1", method), threaded = smoothed("4", method);
+    ASSERT_GT(serial.size(), 1000u) << "enough lines for every thread";
+    ASSERT_EQ(serial.size(), threaded.size());
+    for (size_t i = 0; i < serial.size(); ++i) {
+      ASSERT_EQ(serial[i].level, threaded[i].level) << "line " << i;
+      ASSERT_EQ(serial[i].closed, threaded[i].closed) << "line " << i;
+      ExpectPoints(threaded[i].points, serial[i].points);
+    }
+  }
+}

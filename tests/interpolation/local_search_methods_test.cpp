@@ -188,3 +188,27 @@ TEST_F(LocalSearch, CressmanTakesWhatTheStatedRingWalkTakes) {
     }
   }
 }
+
+// Every node of a grid of many rows, estimated on one thread and on
+// several: the same values, bit for bit.
+TEST_F(LocalSearch, TheThreadCountChangesNoNode) {
+  for (int method : {CRandomInterpolator::kIIDW, CRandomInterpolator::kCressman}) {
+    auto grid = [&](const char* threads) {
+      CRandomInterpolator s{1, nullptr};
+      s.methodCode = method;
+      s.SetGridParameters(120, 6, -1);
+      for (int i = 0; i < 600; ++i)
+        s.AddSample(CRandomPoint((i * 7919) % 1000 / 10.0, (i * 104729) % 997 / 10.0, (i * 31) % 50, i));
+      setenv("ZARVO_THREADS", threads, 1);
+      EXPECT_TRUE(s.GridByLocalSearch(6));
+      unsetenv("ZARVO_THREADS");
+      std::vector<double> z;
+      for (const CGridNode& node : s.nodeRows.Cells()) z.push_back(node.z);
+      return z;
+    };
+    const std::vector<double> serial = grid("1"), threaded = grid("4");
+    ASSERT_GT(serial.size(), 10000u) << method;
+    ASSERT_EQ(serial.size(), threaded.size()) << method;
+    EXPECT_EQ(std::memcmp(serial.data(), threaded.data(), serial.size() * sizeof(double)), 0) << method;
+  }
+}
