@@ -1,4 +1,5 @@
 #include "analysis/bp_network.h"
+#include "analysis/bp_training_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -304,3 +305,28 @@ TEST_F(Network, AFailedFirstTrainingLeavesTheNetworkUntrained) {
 }
 
 }  // namespace
+
+TEST(TrainingFile, CountsAtItsHeadMustFitItsSize) {
+  // FANN allocates what the head states before it reads a value: a file of a
+  // few bytes must not make it ask for gigabytes.
+  ScratchFolder scratch;
+  const struct {
+    std::string text;
+    bool read;
+  } cases[] = {
+      {"4 2 1\n0 0 \n0 \n0 1 \n1 \n1 0 \n1 \n1 1 \n0 \n", true},
+      {"2 1 1\n0 1 1 0", true},                            // the last value without a blank
+      {"not a head", true},                                // FANN refuses it itself
+      {"3 2 2\n1 2\n", false},                             // 12 values in 4 bytes
+      {"1000000000 1000 1000\n1 2 3\n", false},            // 8 GB of floats
+      {"4294967295 4294967295 4294967295\n", false},       // the product passes 64 bits
+      {"-1 1 1\n0 0\n", false},                            // FANN reads the counts unsigned
+      {"0 2 3\n", false},                                   // FANN would leak its empty tables
+      {"2 0 1\n1 2\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = scratch.File("tmp.dat");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+    EXPECT_EQ(TrainingFileHoldsItsCounts(path), c.read) << c.text;
+  }
+}
