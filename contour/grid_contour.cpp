@@ -9,6 +9,7 @@
 #include "contour/line_tracer.h"
 #include "contour/tin_contour_host.h"
 #include "contour/triangle_corner_cutting.h"
+#include "core/memory_budget.h"
 #include "interpolation/lagrange_2d.h"
 #include "interpolation/random_interpolator.h"
 #include "platform/com/c_locale.h"
@@ -19,8 +20,18 @@ std::string CGridContour::GridSetUpError(int rows, int cols) {
   if (rows < 1 || cols < 1)
     return FormatC("A grid of %d x %d nodes cannot be made: it needs at least one row and one column.",
                    rows, cols);
-  if (static_cast<int64_t>(rows) * cols > kMaxMeshNodes)
-    return FormatC("A grid of %d x %d nodes is too large.", rows, cols);
+  return GridSizeError("A grid", rows, cols);
+}
+
+std::string CGridContour::GridSizeError(const char* what, int64_t rows, int64_t cols) {
+  const int64_t nodes = rows <= kMaxMeshNodes / std::max<int64_t>(cols, 1) ? rows * cols : INT64_MAX;
+  if (nodes > kMaxMeshNodes)
+    return FormatC("%s of %lld x %lld nodes is too large.", what, static_cast<long long>(rows),
+                   static_cast<long long>(cols));
+  if (!FitsMemoryBudget(nodes, kBytesPerNode))
+    return FormatC("%s of %lld x %lld nodes needs %lld MiB, more than %s.", what, static_cast<long long>(rows),
+                   static_cast<long long>(cols), static_cast<long long>(nodes * kBytesPerNode >> 20),
+                   MemoryBudgetText().c_str());
   return {};
 }
 
@@ -129,9 +140,8 @@ bool CGridContour::RefineGrid(int count, bool clamp) {
   const double yGap = MaxGap(ys_);
   const double xGap = static_cast<float>(MaxGap(xs_));
   const int64_t newRows = AxisSampleCount(n, ys_, yGap), newCols = AxisSampleCount(n, xs_, xGap);
-  if (newRows > kMaxMeshNodes / newCols) {
-    AfxMessageBox(FormatC("The refined grid of %lld x %lld nodes is too large.",
-                          static_cast<long long>(newRows), static_cast<long long>(newCols)));
+  if (const std::string why = GridSizeError("The refined grid", newRows, newCols); !why.empty()) {
+    AfxMessageBox(why);
     return false;
   }
   const std::vector<AxisSample> ySamples = AxisSamples(n, ys_, yGap);
@@ -170,13 +180,13 @@ void CGridContour::ComputeCellCentres(bool snap) {
     }
 }
 
-void CGridContour::PrepareTriLines() {
+bool CGridContour::PrepareTriLines() {
   if (!levels_.empty()) {
     SortLevels();
     NudgeNodeValues();
   }
   DropMesh();
-  mesh_.Build(nodes, centres_, step, levels_);
+  return mesh_.Build(nodes, centres_, step, levels_);
 }
 
 void CGridContour::SmoothLines(int method, float tolerance) {
@@ -187,7 +197,9 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   tolerance_ = tolerance;
   tracedLines_.clear();
   cutLines_.clear();
-  lines.clear();
+  // The lines of the last calculation come back when the smoothing is refused.
+  std::vector<CContourLine> previous;
+  previous.swap(lines);
   TraceLines();
   // The segments and the traced lines are working data of this calculation,
   // and so are the cut lines once the contour lines are made: each stage
@@ -201,9 +213,9 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   DropMesh();
   if (method == 0)
     CutCorners();
-  else if (method == 1)
-    SubdivideLines();
-  else
+  else if (method == 1) {
+    if (!SubdivideLines()) lines = std::move(previous);
+  } else
     AfxMessageBox("不存在的平滑方法！");
   cutLines_ = std::vector<CContourLine>();
 }
@@ -238,12 +250,22 @@ void CGridContour::CutCorners() {
   }
 }
 
-void CGridContour::SubdivideLines() {
+bool CGridContour::SubdivideLines() {
+  PointBudget budget{MemoryBudgetItems(kBytesPerSmoothedPoint)};
+  const int64_t allowed = budget.left;
   lines.reserve(lines.size() + cutLines_.size());
   for (CContourLine& cut : cutLines_) {
-    SubdivideLine(cut, tolerance_, lines.emplace_back());
+    if (!SubdivideLine(cut, tolerance_, lines.emplace_back(), budget)) {
+      AfxMessageBox(FormatC("Smoothing the lines to the point step %g makes more than %lld points, the points that %s "
+                            "allows one smoothing; the smoothing is refused and the lines stay as they were. A larger "
+                            "point step gives fewer.",
+                            static_cast<double>(tolerance_), static_cast<long long>(allowed),
+                            MemoryBudgetText().c_str()));
+      return false;
+    }
     cut.points = std::vector<LinePoint>();
   }
+  return true;
 }
 
 std::vector<CRandomPoint*> CGridContour::Samples() const {

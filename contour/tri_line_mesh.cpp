@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/memory_budget.h"
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"
 
@@ -105,12 +106,12 @@ void TriLineMesh::Clear() {
   crossings_ = std::vector<LevelCrossing>();
 }
 
-void TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double step,
+bool TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double step,
                         std::span<const float> levels) {
   Clear();
   if (static_cast<int64_t>(nodes.Rows()) * nodes.Cols() > kMaxMeshNodes) {
     AfxMessageBox("out of memory.");
-    return;
+    return true;
   }
   nodes_ = &nodes;
   centres_ = &centres;
@@ -118,13 +119,17 @@ void TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double
   cols_ = nodes.Cols();
   segmentCount_ = static_cast<SegmentIndex>(rows_) * static_cast<SegmentIndex>(cols_) * 6u;
   hasCrossings_.assign((static_cast<size_t>(segmentCount_) + 63) / 64, 0);
-  BuildCrossings(LevelCounter(step, levels));
+  if (!BuildCrossings(LevelCounter(step, levels))) {
+    Clear();
+    return false;
+  }
   recordsBefore_.resize(hasCrossings_.size());
   uint32_t before = 0;
   for (size_t w = 0; w < hasCrossings_.size(); ++w) {
     recordsBefore_[w] = before;
     before += static_cast<uint32_t>(std::popcount(hasCrossings_[w]));
   }
+  return true;
 }
 
 size_t TriLineMesh::RecordOf(SegmentIndex s) const {
@@ -139,7 +144,10 @@ void TriLineMesh::MarkUsed(LevelCrossing& x) {
   ++segments_[RecordOf(x.segment)].usedCount;
 }
 
-void TriLineMesh::BuildCrossings(const LevelCounter& counter) {
+bool TriLineMesh::BuildCrossings(const LevelCounter& counter) {
+  // Building stops at the first segment whose crossings pass the budget.
+  struct OverBudget {};
+  const int64_t budget = MemoryBudgetItems(kBytesPerCrossing);
   // The keys of node row r, node row r + 1 and centre row r.
   std::vector<LevelKey> here(static_cast<size_t>(cols_)), next(static_cast<size_t>(cols_)),
       middle(static_cast<size_t>(std::max(cols_ - 1, 0)));
@@ -157,6 +165,7 @@ void TriLineMesh::BuildCrossings(const LevelCounter& counter) {
                             n < 9.2e18 ? static_cast<long long>(n) : LLONG_MAX));
       return;
     }
+    if (static_cast<double>(crossings_.size()) + n > static_cast<double>(budget)) throw OverBudget{};
     const LevelKey& low = a.z < b.z ? ka : kb;
     const size_t first = crossings_.size();
     for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
@@ -194,6 +203,11 @@ void TriLineMesh::BuildCrossings(const LevelCounter& counter) {
       }
       std::swap(here, next);
     }
+  } catch (const OverBudget&) {
+    AfxMessageBox(FormatC("The contour levels cross the grid more than %lld times, the crossings that %s allows "
+                          "one calculation; the calculation is refused. A larger contour step gives fewer.",
+                          static_cast<long long>(budget), MemoryBudgetText().c_str()));
+    return false;
   } catch (const std::bad_alloc&) {
     // Building stops; the segments built so far keep their crossings.
     if (static_cast<int64_t>(rows_) * cols_ > 20000)
@@ -202,6 +216,7 @@ void TriLineMesh::BuildCrossings(const LevelCounter& counter) {
       AfxMessageBox(FormatC("no.testId:%d 1277 row %d %d -- col %d %d", StageNumber(r, c, k), rows_, r,
                             cols_, c));
   }
+  return true;
 }
 
 // The stage reached on node (r, c) at segment k: raised by one before each

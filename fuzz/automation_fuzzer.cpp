@@ -75,19 +75,12 @@ std::string AText(FuzzedDataProvider& in) {
   return in.ConsumeBool() ? in.ConsumeRandomLengthString(64) : texts[in.ConsumeIntegralInRange<size_t>(0, texts.size() - 1)];
 }
 
-// The arguments of one call, with the by-reference cells they point at.
+// The arguments of one call, with the by-reference cells they point at; a
+// cell owns its value (a method may replace a string in it).
 struct Arguments {
   std::vector<Variant> values;
   std::vector<Variant> cells;
-  std::vector<BSTR> strings;
   Arguments() { cells.reserve(32); }
-  ~Arguments() {
-    for (BSTR s : strings) SysFreeString(s);
-  }
-  BSTR NewString(const std::string& text) {
-    strings.push_back(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
-    return strings.back();
-  }
 };
 
 Variant Argument(FuzzedDataProvider& in, VARTYPE type, const ParamInfo& param, bool extreme, Arguments& args) {
@@ -100,7 +93,8 @@ Variant Argument(FuzzedDataProvider& in, VARTYPE type, const ParamInfo& param, b
     Variant& cell = args.cells.back();
     cell.vt = type & ~VT_BYREF;
     if (cell.vt == VT_BSTR) {
-      cell.bstrVal = args.NewString(AText(in));
+      const std::string text = AText(in);
+      cell.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
       return Variant::ByRef(VT_BSTR, &cell.bstrVal);
     }
     return Variant::ByRef(cell.vt, &cell.lVal);
@@ -133,9 +127,10 @@ class Control {
     args.values = std::move(fixed);
     size_t count = method.params.size();
     if (extreme && in.ConsumeIntegralInRange(0, 15) == 0) count = in.ConsumeIntegralInRange<size_t>(0, count + 1);
+    static const ParamInfo extra{VT_I4, "extra"};
     for (size_t i = args.values.size(); i < count; ++i) {
-      const ParamInfo& p = i < method.params.size() ? method.params[i] : method.params.back();
-      args.values.push_back(Argument(in, i < method.params.size() ? p.type : VT_I4, p, extreme, args));
+      const ParamInfo& p = i < method.params.size() ? method.params[i] : extra;
+      args.values.push_back(Argument(in, p.type, p, extreme, args));
     }
     Invoke(method, std::move(args.values));
   }
@@ -164,10 +159,12 @@ class Control {
       if (m.name == name) return &m;
     return nullptr;
   }
-  // The control answers a call that reads its state.
-  void ExpectAnswers(const char* method, std::vector<Variant> args) {
+  // The control answers a call that reads its state: with S_OK, or, for a
+  // method not built yet, with its automation exception.
+  void ExpectAnswers(const char* method, std::vector<Variant> args, bool notBuiltYet = false) {
     const MethodInfo* m = Find(method);
-    if (!m || object_.CallId(m->dispid, std::move(args)) != S_OK) {
+    const HRESULT hr = m ? object_.CallId(m->dispid, std::move(args)) : E_FAIL;
+    if (hr != S_OK && !(notBuiltYet && hr == DISP_E_EXCEPTION)) {
       std::fprintf(stderr, "%s no longer answers %s\n", name_, method);
       std::abort();
     }
@@ -255,6 +252,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Relative paths that the calls name land in the scratch folder.
   if (chdir(fuzz::ScratchFolder().c_str()) != 0) std::abort();
   canvas = CreateImageDC(64, 48);
+  std::atexit([] { DeleteDC(canvas); });
   return 0;
 }
 
@@ -275,7 +273,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int32_t lines = -1;
   z.ExpectAnswers("GetLineCount", {fuzz::Ref(lines)});
-  Variant count;
-  plus.ExpectAnswers("FreeData", {});
+  plus.ExpectAnswers("GetContourLineCount", {}, true);
   return 0;
 }

@@ -24,7 +24,8 @@ while [ $# -gt 0 ]; do
 done
 [ ${#names[@]} -gt 0 ] || names=($(ls fuzz/corpus))
 
-build=build/fuzz
+# Absolute paths: the automation target works inside a folder of its own.
+build="$PWD/build/fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_FUZZ=ON \
   -DZARVO_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzzers
@@ -41,7 +42,7 @@ run_one() {
   local name="$1" seconds="$2" build="$3"
   local findings="$build/findings/$name" corpus="$build/corpus/$name"
   mkdir -p "$findings" "$corpus"
-  if "$build/bin/fuzz_$name" "$corpus" "fuzz/corpus/$name" -max_total_time="$seconds" -timeout=30 \
+  if "$build/bin/fuzz_$name" "$corpus" "$PWD/fuzz/corpus/$name" -max_total_time="$seconds" -timeout=30 \
        -rss_limit_mb=2560 -malloc_limit_mb=2048 -max_len=8192 -artifact_prefix="$findings/" \
        -print_final_stats=1 >"$build/findings/$name.log" 2>&1; then
     echo "$name: $(grep -E '^stat::number_of_executed_units' "$build/findings/$name.log" | awk '{print $2}') runs in ${seconds} s"

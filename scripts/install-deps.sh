@@ -8,6 +8,7 @@ packages=(
   libgdal-dev gdal-bin libshp-dev libfann-dev libtnt-dev libjama-dev
   libgeos-dev libcairo2-dev fonts-dejavu-core
   python3 python3-contourpy python3-numpy locales
+  clang libclang-rt-14-dev
 )
 
 missing=()

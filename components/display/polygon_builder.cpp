@@ -181,6 +181,7 @@ class Builder {
   void FindComponents() {
     index_.emplace(lines_, r_, near_);
     crowded_.assign(lines_.size(), {});
+    CheckCrowdingBudget(index_->PairsToJudge());
     const Crowding crowding = index_->FindCrowding(near_);
     for (const SegmentRef& s : crowding.segments) crowded_[s.line].push_back(s.index);
 
@@ -285,6 +286,7 @@ class Builder {
       Parts parts;
       for (int32_t l : c.lines) SplitLine(l, whole, parts);
       if (parts.windows.empty()) return parts;
+      CheckNodingBudget(parts.windows);
       std::vector<std::vector<XY>> noded = SnapRoundNode(h, parts.windows, r_, grid_, withSides);
       if (RestoreAnchors(noded, parts.anchors)) {
         parts.firstNoded = parts.edges.size();

@@ -231,6 +231,28 @@ TEST_F(Network, RefusesWhatFannCannotBuildBeforeCallingIt) {
   EXPECT_TRUE(owner.epochs.empty());
 }
 
+TEST_F(Network, ShapesAndSamplesBeyondTheMemoryBudgetAreRefused) {
+  setenv("ZARVO_MEMORY_BUDGET_MB", "1", 1);
+  // A value of a sample counts 64 bytes, a connection 32.
+  EXPECT_FALSE(network.Initialise(10000, 10000, 5, -1, 0.7f));
+  ASSERT_TRUE(network.Initialise(100, 28, 5, -1, 0.7f));
+  for (int i = 0; i < 130; ++i) network.AddSample();
+  ASSERT_TRUE(network.Initialise(1, 1, 5, -1, 0.7f));
+  network.AddHiddenLayer(200);
+  network.AddHiddenLayer(200);
+  network.AddSample();
+  network.Train();
+  unsetenv("ZARVO_MEMORY_BUDGET_MB");
+  const std::vector<std::string> texts = boxes.Texts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0], "A network of 10000 inputs and 10000 outputs has samples larger than the memory budget of 1 MiB "
+                      "(ZARVO_MEMORY_BUDGET_MB) allows.");
+  EXPECT_EQ(texts[1], texts[2]) << "the 129th and 130th samples";
+  EXPECT_NE(texts[1].find("holds 128 samples of 128 values"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[3].find("40600 connections"), std::string::npos) << texts[3];
+  EXPECT_FALSE(network.Trained());
+}
+
 TEST_F(Network, TestsAndSamplesBeforeTrainingUseTheValuesAsGiven) {
   network.SetTestInput(0, 5);  // before Initialise: no column
   EXPECT_FALSE(network.TestInput(0));
