@@ -28,14 +28,23 @@
 
 namespace {
 
-constexpr double kCallSeconds = 10;
+// The instrumented build runs 5 to 20 times slower than a release build:
+// this bound there stands for a few seconds.
+constexpr double kCallSeconds = 60;
 // Calls per input, and samples or nodes one road step adds at most: enough
 // to reach every stage, small enough for thousands of inputs a minute.
 constexpr int kMaxSteps = 48;
 constexpr int kMaxRoadPoints = 400;
-// Training runs as many epochs as the host asks, stoppable through its
-// event; the fuzzer asks for few.
+// Training runs as many epochs, of as many networks as large as the host
+// asks, stoppable through its event; the fuzzer asks for little.
 constexpr int kMaxEpochs = 200;
+struct TrainingCap {
+  const char* method;
+  size_t argument;
+  int32_t most;
+};
+constexpr TrainingCap kTrainingCaps[] = {
+    {"ANNBPInitialize", 2, kMaxEpochs}, {"ANNBPTrainEx1", 0, 8}, {"ANNBPAddMaskLayerCount", 0, 64}};
 
 HDC canvas = 0;
 std::vector<std::string> texts;
@@ -141,11 +150,10 @@ class Control {
     Call(in, (*methods_)[in.ConsumeIntegralInRange<size_t>(0, methods_->size() - 1)], in.ConsumeBool());
   }
   void Invoke(const MethodInfo& method, std::vector<Variant> args) {
-    if (method.name == "ANNBPTrainEx1" || method.name == "ANNBPInitialize") {
-      const size_t epochs = method.name == "ANNBPInitialize" ? 2 : 0;
-      if (args.size() > epochs && args[epochs].vt == VT_I4 && (args[epochs].lVal < 0 || args[epochs].lVal > kMaxEpochs))
-        args[epochs].lVal = kMaxEpochs;
-    }
+    for (const TrainingCap& cap : kTrainingCaps)
+      if (method.name == cap.method && args.size() > cap.argument && args[cap.argument].vt == VT_I4 &&
+          (args[cap.argument].lVal < 0 || args[cap.argument].lVal > cap.most))
+        args[cap.argument].lVal = cap.most;
     const auto start = std::chrono::steady_clock::now();
     object_.CallId(method.dispid, std::move(args));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -272,7 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   int32_t lines = -1;
-  z.ExpectAnswers("GetLineCount", {fuzz::Ref(lines)});
+  z.ExpectAnswers("GetLineCount", {Ref(lines)});
   plus.ExpectAnswers("GetContourLineCount", {}, true);
   return 0;
 }

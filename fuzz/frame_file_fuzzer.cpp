@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Variant inside;
   control.Call("pip", {Variant::R4(1.5f), Variant::R4(1.5f)}, &inside);
   int32_t frame = 0, inner = 0;
-  control.Call("GetRandomPointCountInFrm", {fuzz::Ref(frame), fuzz::Ref(inner)});
+  control.Call("GetRandomPointCountInFrm", {Ref(frame), Ref(inner)});
   control.Call("CutLinesAlongFrame");
   control.Call("CutPolygonsAlongFrame");
   return 0;

@@ -3,11 +3,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 
+#include "invoke_by_id.h"
 #include "platform/com/runtime.h"
 #include "platform/framework/message_box.h"
 
@@ -73,16 +73,7 @@ HRESULT Automation::Call(const char* name, std::vector<Variant> args, Variant* r
 }
 
 HRESULT Automation::CallId(DISPID id, std::vector<Variant> args, Variant* result) {
-  std::reverse(args.begin(), args.end());
-  DISPPARAMS params{args.empty() ? nullptr : static_cast<VARIANTARG*>(args.data()), nullptr,
-                    static_cast<UINT>(args.size()), 0};
-  EXCEPINFO info{};
-  UINT argError = 0;
-  Variant ignored;
-  const HRESULT hr =
-      object_->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, result ? result : &ignored, &info, &argError);
-  ClearExcepInfo(&info);
-  return hr;
+  return InvokeById(object_.Get(), id, std::move(args), result);
 }
 
 }  // namespace fuzz

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "invoke_by_id.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/guid.h"
 #include "platform/com/unknown.h"
@@ -41,11 +42,5 @@ class Automation {
  private:
   ComPtr<IDispatch> object_;
 };
-
-// A by-reference argument pointing at v.
-inline Variant Ref(int32_t& v) { return Variant::ByRef(VT_I4, &v); }
-inline Variant Ref(float& v) { return Variant::ByRef(VT_R4, &v); }
-inline Variant Ref(double& v) { return Variant::ByRef(VT_R8, &v); }
-inline Variant Ref(BSTR& v) { return Variant::ByRef(VT_BSTR, &v); }
 
 }  // namespace fuzz

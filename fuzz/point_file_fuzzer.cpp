@@ -22,15 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const auto column = [&](int i) { return Variant::I4(static_cast<int8_t>(data[i])); };
   BSTR path = SysAllocString(fuzz::WriteScratch("columns.txt", data + 4, size - 4).c_str());
-  control.Call("AddRandomPntFromFileWithColN", {column(0), column(1), column(2), column(3), fuzz::Ref(path)}, &added);
+  control.Call("AddRandomPntFromFileWithColN", {column(0), column(1), column(2), column(3), Ref(path)}, &added);
 #else
   BSTR path = SysAllocString(fuzz::WriteScratch("points.txt", data, size).c_str());
-  control.Call("AddRandomPointsFromFile", {fuzz::Ref(path)}, &added);
+  control.Call("AddRandomPointsFromFile", {Ref(path)}, &added);
 #endif
   SysFreeString(path);
   // The samples read must leave finite extents that contain each other.
   float e[4] = {0, 0, 0, 0};
-  control.Call("GetMinMaxXYFromRandomPoints", {fuzz::Ref(e[0]), fuzz::Ref(e[1]), fuzz::Ref(e[2]), fuzz::Ref(e[3])});
+  control.Call("GetMinMaxXYFromRandomPoints", {Ref(e[0]), Ref(e[1]), Ref(e[2]), Ref(e[3])});
   if (added.vt == VT_I4 && added.lVal > 0 && !(e[0] <= e[1] && e[2] <= e[3])) std::abort();
   return 0;
 }

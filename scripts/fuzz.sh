@@ -42,7 +42,7 @@ run_one() {
   local name="$1" seconds="$2" build="$3"
   local findings="$build/findings/$name" corpus="$build/corpus/$name"
   mkdir -p "$findings" "$corpus"
-  if "$build/bin/fuzz_$name" "$corpus" "$PWD/fuzz/corpus/$name" -max_total_time="$seconds" -timeout=30 \
+  if "$build/bin/fuzz_$name" "$corpus" "$PWD/fuzz/corpus/$name" -max_total_time="$seconds" -timeout=120 \
        -rss_limit_mb=2560 -malloc_limit_mb=2048 -max_len=8192 -artifact_prefix="$findings/" \
        -print_final_stats=1 >"$build/findings/$name.log" 2>&1; then
     echo "$name: $(grep -E '^stat::number_of_executed_units' "$build/findings/$name.log" | awk '{print $2}') runs in ${seconds} s"

@@ -66,8 +66,8 @@ inline constexpr size_t kMaxNodedPoints = 60000;
 
 // The pairs of segments that the search for crowded spots may judge: lines
 // piled onto one spot make every pair in its cell a candidate; this many
-// take a second or two.
-inline constexpr int64_t kMaxCrowdingPairs = 100'000'000;
+// take about a second.
+inline constexpr int64_t kMaxCrowdingPairs = 50'000'000;
 
 // Thrown when a build would pass either bound; it is refused and the
 // polygons built before stay.

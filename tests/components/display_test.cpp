@@ -315,7 +315,7 @@ TEST(DisplayPolygons, LinesPiledOntoOneSpotAreRefusedWithAMessage) {
   boxes.Clear();
   EXPECT_EQ(d->ConvertToPolygon(), E_FAIL);
   ASSERT_EQ(boxes.Texts().size(), 1u);
-  EXPECT_NE(boxes.Texts()[0].find("pairs of their segments lie side by side, more than the 100000000"),
+  EXPECT_NE(boxes.Texts()[0].find("pairs of their segments lie side by side, more than the 50000000"),
             std::string::npos)
       << boxes.Texts()[0];
   int32_t count = -1;

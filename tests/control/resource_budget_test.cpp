@@ -65,6 +65,11 @@ TEST_F(ResourceBudget, NodeGridsBeyondTheBudgetAreRefused) {
   EXPECT_TRUE(boxes_.Texts().empty()) << "49 MiB fit";
   Call("GetRowCol", {Ref(rows), Ref(cols)});
   EXPECT_EQ(rows, 700);
+
+  // The grid of scattered samples, too.
+  Call("InitialRandomIDW2", {Variant::I4(1000), Variant::R4(0), Variant::R4(2), Variant::R4(1), Variant::I4(0),
+                             Variant::I4(0), Variant::R4(0)});
+  ExpectOneBoxSaying({"InitialRandom: a grid of 1000 x 1000 nodes needs 99 MiB", "the memory budget of 64 MiB"});
 }
 
 TEST_F(ResourceBudget, ACalculationWhoseCrossingsPassTheBudgetIsRefusedAndTheLinesStay) {
