@@ -322,3 +322,16 @@ TEST(DisplayPolygons, LinesPiledOntoOneSpotAreRefusedWithAMessage) {
   EXPECT_EQ(d->GetPolygonCount(&count), S_OK);
   EXPECT_EQ(count, 0);
 }
+
+TEST(DisplayPolygons, LinesCrowdedAlongMorePointsThanOneBuildNodesAreRefused) {
+  // Two rings of 35000 points on one another: all of both would be noded.
+  MessageRecorder boxes;
+  ComPtr<IDisplayServer> d = NewDisplay();
+  HandOver(*d.Get(), {{1, true, Circle(5, 5, 3, 35000)}, {2, true, Circle(5, 5, 3, 35000)}}, {0, 1, 2}, kSquare,
+           kCorners);
+  boxes.Clear();
+  EXPECT_EQ(d->ConvertToPolygon(), E_FAIL);
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_NE(boxes.Texts()[0].find("points, more than the 60000 that one polygon build nodes"), std::string::npos)
+      << boxes.Texts()[0];
+}
