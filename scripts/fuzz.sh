@@ -30,7 +30,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
   -DZARVO_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzzers
 
-export ZCOM_REGISTRY="$PWD/$build/registry"
+export ZCOM_REGISTRY="$build/registry"
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1"
