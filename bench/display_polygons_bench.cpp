@@ -23,6 +23,7 @@ using namespace bench;
 bool HandOver(const CGridContour& engine, IDisplayServer& d) {
   const std::vector<float>& levels = engine.GetLevels();
   bool ok = d.Clear() == S_OK && d.SetLevels(levels.data(), static_cast<int32_t>(levels.size())) == S_OK &&
+            (!levels.empty() || d.SetLevelStep(static_cast<float>(engine.step)) == S_OK) &&
             d.SetLineCount(static_cast<int32_t>(engine.lines.size())) == S_OK;
   for (int32_t i = 0; ok && i < static_cast<int32_t>(engine.lines.size()); ++i) {
     const CContourLine& line = engine.lines[i];

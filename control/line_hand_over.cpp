@@ -53,6 +53,8 @@ int CZarvoCtrl::TransferLinesToDisplay(bool sendGridBounds, bool linesOnly) {
   if (n < 1) return 0;
   const std::vector<float>& levels = engine_->GetLevels();
   ThrowIfFailed(display_->SetLevels(levels.data(), static_cast<int32_t>(levels.size())));
+  // Without custom levels the lines come from the step, which the outer bands take for their width.
+  if (levels.empty()) ThrowIfFailed(display_->SetLevelStep(static_cast<float>(engine_->step)));
   ThrowIfFailed(display_->SetLineCount(n));
   for (int i = 0; i < n; ++i) {
     const CContourLine& line = engine_->lines[static_cast<size_t>(i)];

@@ -36,6 +36,7 @@ float Narrow(double v) { return static_cast<float>(std::clamp(v, -static_cast<do
 }  // namespace
 
 int CZarvoCtrl::AddSamplesFromFile(const char* method, const BSTR* path, const SampleOfLine& sampleOf) {
+  if (RefusedWhileGridding(method)) return 0;
   TextLineReader reader;
   if (!path || !reader.Open(BstrToString(*path))) return -1;
   CRandomInterpolator* target = SampleTarget();

@@ -3,6 +3,7 @@
 #include "control/offscreen_copy.h"
 #include "control/zarvo_ctrl.h"
 #include "platform/com/c_locale.h"
+#include "platform/framework/message_box.h"
 #include "platform/framework/message_queue.h"
 
 namespace {
@@ -47,6 +48,11 @@ void PumpMessagesFor(DWORD ms) {
 }  // namespace
 
 void CZarvoCtrl::ConvertToPolygon(int* Succeed) {
+  if (!display_) {
+    AfxMessageBox("The display component (libzdisplay.so) could not be created.");
+    *Succeed = 0;
+    return;
+  }
   if (TransferLinesToDisplay(true, false) != 0) {
     ThrowIfFailed(display_->ConvertToPolygon());
     *Succeed = 1;

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "analysis/stream_line_field.h"
 #include "components/compensation/compensation_server.h"
 #include "contour/grid_contour.h"
 #include "control/component_creation.h"
@@ -22,6 +23,7 @@ constexpr double kNoCoordinate = 999999;
 
 void CZarvoCtrl::Initial(int row, int col, double step, short interposeValue,
                          short restrictInterposedValue) {
+  if (RefusedWhileGridding("Initial")) return;
   engine_.reset();
   if (!std::isfinite(step) || step <= 0) {
     AfxMessageBox(FormatC("Initial: the contour step must be a positive number, not %g.", step));
@@ -98,6 +100,7 @@ void CZarvoCtrl::Calculate3(int Compensate, int CompensateValue, int Detail) {
   RunGridSmoothing(engine_->smoothPasses);
   engine_->BuildCoordinateArrays();
   engine_->RefineGrid(Detail, false);
+  if (engine_->dataFile.streamLine) GlobalStreamLineField().PrepareFromNodes(engine_->nodes);
   if (engine_->dataFile.flag == 1 || engine_->dataFile.DataAndContour != 0) {
     engine_->ComputeCellCentres(false);
     if (auxiliary_) return;

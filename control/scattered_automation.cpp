@@ -12,6 +12,7 @@
 #include "control/component_creation.h"
 #include "control/zarvo_ctrl.h"
 #include "interpolation/circle_cell_table.h"
+#include "interpolation/least_squares_fits.h"
 #include "interpolation/random_interpolator.h"
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"
@@ -28,6 +29,18 @@ constexpr double kNormalRange = 200.0;
 // The most grid lines on a side whose square grid's diagonal, in cells,
 // a neighbour-ring table of this reach spans.
 int LinesWithinReach(float reach) { return static_cast<int>(std::floor(reach / std::sqrt(2.0))) + 1; }
+
+// Sets a flag for its lifetime.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 // A value that the 4-byte arithmetic of the gridding keeps finite.
 bool IsFinite4(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
@@ -58,8 +71,15 @@ void MapPositions(CRandomInterpolator& s, PointGrid& grid, Map map) {
 
 // ---- Selectors
 
+bool CZarvoCtrl::RefusedWhileGridding(const char* method) const {
+  if (gridding_)
+    AfxMessageBox(FormatC("%s: refused while the scattered samples are being gridded.", method));
+  return gridding_;
+}
+
 CRandomInterpolator* CZarvoCtrl::NewScatteredEngine(int32_t method, int insertLineCount, int nearPointCount,
                                                     float step, float para1) {
+  if (RefusedWhileGridding("InitialRandom")) return nullptr;
   engine_.reset();
   if (!std::isfinite(step) || step <= 0) {
     AfxMessageBox(FormatC("InitialRandom: the contour step must be a positive number, not %g.",
@@ -97,6 +117,7 @@ CRandomInterpolator* CZarvoCtrl::NewScatteredEngine(int32_t method, int insertLi
     return nullptr;
   }
   CRandomInterpolator& s = *engine_->interpolator;
+  s.splineDistanceEvent = [this](float r, float* result, int* customed) { FireTPSplineDistFun(r, result, customed); };
   s.SetGridParameters(lines, nearPointCount < 0 ? kDefaultNearPoints : nearPointCount, para1);
   s.methodCode = method;
   return &s;
@@ -180,6 +201,17 @@ void CZarvoCtrl::InitialRandomDQR(int insertLineCount, float step) {
     s->Smooth = 2;
 }
 
+float CZarvoCtrl::GetTestV() {
+  CQuadSurfaceFit fit(6, 3);
+  fit.SetPoint(0, 1, 2, 5);
+  fit.SetPoint(1, 3, 3, 7);
+  fit.SetPoint(2, 2, 1, 4);
+  fit.AccumulateSums();
+  fit.BuildNormalEquations();
+  fit.Solve();
+  return fit.Evaluate(2, 1);
+}
+
 // ---- Samples
 
 CRandomInterpolator* CZarvoCtrl::SampleTarget() const {
@@ -197,6 +229,7 @@ bool CZarvoCtrl::AddRandomSample(CRandomInterpolator& target, double x, double y
 }
 
 void CZarvoCtrl::AddPointRandom(double x, double y, double value) {
+  if (RefusedWhileGridding("AddPointRandom")) return;
   CRandomInterpolator* target = SampleTarget();
   if (!target) {
     AfxMessageBox(kNotScatteredMessage);
@@ -228,6 +261,7 @@ void CZarvoCtrl::RestoreSampleCoordinates(CRandomInterpolator& s, PointGrid& gri
 }
 
 void CZarvoCtrl::CalculateRandom() {
+  if (RefusedWhileGridding("CalculateRandom")) return;
   CRandomInterpolator* s = engine_ ? engine_->interpolator.get() : nullptr;
   if (!s) {
     AfxMessageBox(kNotScatteredMessage);
@@ -242,6 +276,10 @@ void CZarvoCtrl::CalculateRandom() {
     AfxMessageBox("there is no such method to insert values!exit.");
     return;
   }
+  if (code == CRandomInterpolator::kTIN) {
+    CalculateTIN();
+    return;
+  }
   if (!CRandomInterpolator::CanGrid(code)) {
     AfxMessageBox(FormatC("The interpolation method %s (code %d) is not available in this build.", method, code));
     return;
@@ -254,6 +292,7 @@ void CZarvoCtrl::CalculateRandom() {
     // one position when normalised.
     if (s->HasArea()) {
       s->RemoveDuplicateSamples();
+      const FlagScope gridding(gridding_);
       grid = s->GridSamples();
     }
   } catch (const std::bad_alloc&) {

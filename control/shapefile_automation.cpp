@@ -1,9 +1,13 @@
 // Shapefile output: a layer opened with a kind keyword, fields of the host's
 // own, and the write operations that fill the layer from the engine's lines,
-// the display component's polygons or its cut lines, and close it.
+// the stream lines and their heads, the display component's polygons, the
+// arrows or the cut lines, and close it.
+#include <cmath>
 #include <string>
 
+#include "analysis/stream_line_field.h"
 #include "contour/grid_contour.h"
+#include "core/numeric_helpers.h"
 #include "control/zarvo_ctrl.h"
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"
@@ -77,9 +81,7 @@ void CZarvoCtrl::CreateShapeFile() {
     for (const char* name : {"MinValue", "MaxValue"}) writer.AddField(name, "float", 15, 5);
   }
   writer.AddField("IDNo", "integer", 10, 0);
-  if (!writer.ShapeType() || kind == kLayerKindVectorLine || kind == kLayerKindVectorLineWithValue ||
-      kind == kLayerKindArrow) {
-    // Stream lines and arrows come with the vector-field and arrow families.
+  if (!writer.ShapeType()) {
     AfxMessageBox("typeerror");
   } else if (*writer.ShapeType() == SHPT_ARC) {
     AddAppendedFields(writer, lineAppendedFields, std::string::npos);
@@ -92,6 +94,11 @@ void CZarvoCtrl::CreateShapeFile() {
 }
 
 void CZarvoCtrl::WriteLinesToShp(CShapeLayerWriter& writer) {
+  if (writer.LayerKind() == kLayerKindVectorLine || writer.LayerKind() == kLayerKindVectorLineWithValue) {
+    WriteStreamLinesToShp(writer, writer.LayerKind() == kLayerKindVectorLineWithValue);
+    WriteStreamArrowHeadsToShp(writer);
+    return;
+  }
   if (!engine_) return;
   int k = 0;
   for (const CContourLine& line : engine_->lines) {
@@ -100,7 +107,76 @@ void CZarvoCtrl::WriteLinesToShp(CShapeLayerWriter& writer) {
   }
 }
 
+void CZarvoCtrl::WriteStreamLinesToShp(CShapeLayerWriter& writer, bool inSegments) {
+  int lines = 0, k = 0;
+  GetVectorLineCount(&lines);
+  for (int i = 0; i < lines; ++i) {
+    int points = 0;
+    GetVectorLinePointCount(i, &points);
+    float px = 0, py = 0;
+    for (int j = 0; j < points; ++j) {
+      float x = 0, y = 0, u = 0, v = 0;
+      GetVectorLinePointPosAndValue(i, j, &x, &y, &u, &v);
+      if (!inSegments) {
+        writer.AddVertex(false, x, y);
+      } else if (j > 0) {
+        writer.AddVertex(false, x, y);
+        writer.AddVertex(false, px, py);
+        writer.WriteLine(',', Record(FormatC("%f,%f,%f,%d", u, v, std::sqrt(u * u + v * v), k++)));
+      }
+      px = x, py = y;
+    }
+    if (!inSegments) writer.WriteLine(',', Record(FormatC("%f,%f,%d", 0.0, 0.0, k++)));
+  }
+}
+
+void CZarvoCtrl::WriteStreamArrowHeadsToShp(CShapeLayerWriter& writer) {
+  const CStreamLineField& field = GlobalStreamLineField();
+  if (field.DistBetweenArrows <= 0) return;
+  const double length = field.shpHeadLength > 0
+                            ? field.shpHeadLength
+                            : 0.025 * std::min(field.xmax - field.xmin, field.ymax - field.ymin);
+  const double h = field.lineHeadAngle * 0.017453292519444445;
+  int lines = 0, a = 1;
+  GetVectorLineCount(&lines);
+  for (int i = 0; i < lines; ++i) {
+    int points = 0;
+    GetVectorLinePointCount(i, &points);
+    for (int j = field.DistBetweenArrows; j < points; j += field.DistBetweenArrows) {
+      float x = 0, y = 0, u = 0, v = 0, qx = 0, qy = 0, qu = 0, qv = 0;
+      GetVectorLinePointPosAndValue(i, j, &x, &y, &u, &v);
+      GetVectorLinePointPosAndValue(i, j - 1, &qx, &qy, &qu, &qv);
+      const double d = DirectionAngle(x, y, qx, qy);
+      const double speed = std::sqrt(u * u + v * v);
+      for (const double side : {d + h, d - h}) {
+        writer.AddVertex(false, x, y);
+        writer.AddVertex(false, x + length * std::cos(side), y + length * std::sin(side));
+        writer.WriteLine(',', Record(FormatC("%f,%f,%f,%d", u, v, speed, a++)));
+      }
+    }
+  }
+}
+
+void CZarvoCtrl::WriteArrowsToShp(CShapeLayerWriter& writer) {
+  for (int i = 0; i < arrowSet_.GetPolygonCount(); ++i) {
+    int vertices = 0;
+    float value = 0, angle = 0;
+    arrowSet_.GetPolygonInfo(i, &vertices, &value, &angle);
+    for (int j = 0; j < vertices; ++j) {
+      float x = 0, y = 0;
+      arrowSet_.GetPolygonVertex(i, j, &x, &y);
+      writer.AddVertex(false, x, y);
+    }
+    writer.ClearHoles();
+    writer.WritePolygon(',', Record(FormatC("%f,%f,%d", value, angle, i)));
+  }
+}
+
 void CZarvoCtrl::WritePolygonsToShp(CShapeLayerWriter& writer) {
+  if (writer.LayerKind() == kLayerKindArrow) {
+    WriteArrowsToShp(writer);
+    return;
+  }
   int count = 0;
   GetPolygonCount(&count);
   auto ring = [&](int polygon, bool hole) {

@@ -71,6 +71,7 @@ void CZarvoCtrl::ResetExtents() {
 }
 
 void CZarvoCtrl::FreeData() {
+  if (RefusedWhileGridding("FreeData")) return;
   if (vectorPair_[0] || vectorPair_[1]) {
     for (auto& member : vectorPair_)
       if (member) member->FreeData();

@@ -27,10 +27,13 @@
 class CBPNetwork;
 class CColorClass;
 class CConnectedDomain;
+class CContourLine;
 class CGridContour;
 class CRandomInterpolator;
 class CShapeLayerWriter;
 class CSkeletonTracer;
+struct StreamPoint;
+class CTinContourEngine;
 
 class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNetworkOwner {
  public:
@@ -200,6 +203,22 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void InitialRandomLocalTPSpline(int insertLineCount, int nearPointCount, float step, float SplineFai, int Smooth);
   void InitialRandomMShepard(int insertLineCount, int nearPointCount, float step, int Smooth);
   void InitialRandomDQR(int insertLineCount, float step);
+  float GetTestV();
+
+  // --- Triangulated network (tin_automation.cpp)
+  void InitialRandomTIN(float step);
+  void InitialRandomTINconstrain(int deleteWhenOutOfBorder);
+  void AddFrmCtrlPointForTIN(double x, double y, double value);
+  void GetTriangleCount(int* count);
+  void GetTrianglePoint(int TriangleIndex, int PointIndex, float* x, float* y, float* value);
+  void GetTriangleEdges(int TriangleIndex, int* EdgeIndex1, int* EdgeIndex2, int* EdgeIndex3);
+  void GetTriangleEdgeCount(int* EdgeCount);
+  void GetTriangleEdgeEndPoints(int EdgeIndex, float* x1, float* y1, float* x2, float* y2);
+  void GetTriangleNeighborsViaEdge(int EdgeIndex, int* TriangleIndex1, int* TriangleIndex2);
+  void GetTriangleNeighborsViaSelf(int SelfIndex, int* TriangleIndex1, int* TriangleIndex2, int* TriangleIndex3);
+  void GetRandomPointCountInFrm(int* FrmPoints, int* InnerPoints);
+  void DrawTIN(int dc);
+  void TIN2Contours(float SimpleStep, const BSTR& CustomizeSteps);
 
   // --- Point files and sample extents (point_file_automation.cpp)
   int AddRandomPointsFromFile(BSTR* Path);
@@ -228,6 +247,99 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   bool TrainingStopRequested() const override { return networkStop_; }
   void AfterTrainingEpoch(int epoch, double error, int* StopIt) override;
   bool PumpTrainingMessages() override;
+
+  // --- 3-D output (view3d_automation.cpp)
+  void SetOutputTo3D(float XStart, float XEnd, float YStart, float YEnd, int Density);
+  void Set3DBKColor(int bkColor);
+  void Set3DLineColor(int lnColor);
+  void Set3DLabelColor(int lbColor);
+  void Set3DAxisName(const BSTR& xName, const BSTR& yName, const BSTR& zName);
+  void Initial3DMap(int handle);
+  void Test3D(int hand, float x1, float x2, float y1, float y2);
+  void Set3DZZoomFactor(float factor);
+  void Set3DScalarBar(const BSTR& title, float x, float y, float height, float width, int textColor, int textSize,
+                      short Vertical, short numOfLabel);
+  void Set3DLineSize(int LineSize);
+
+  // --- Morphology (morphology_automation.cpp)
+  void MatMorpInitialize(int mapRow, int mapCol, int CoreElementCount);
+  bool MatMorpSetItemTo1(int RowIndex, int ColIndex);
+  void MatMorpCalSkeleton(int dilationPara);
+  short MatMorpGetSkeletonElement(int RowIndex, int ColIndex);
+  void MatMorpDeleteSpots(int RadLength);
+  void MatMorpGradToSHPLine(const BSTR& Path, int withGradValue, float x1, float x2, float y1, float y2);
+  void MatMorpGradToSHPPolygons(const BSTR& Path, int Densify, float x1, float x2, float y1, float y2);
+  void MatMorpDeleteSmallBranches();
+  short MatMorpGetElement(int row, int col);
+  void MatMorpSetCrossPressOn(int crossPress);
+  void MatMorpSetItemValue(int RowIndex, int ColIndex, float value);
+  void MatMorpSetSimplifyLine(int simplify);
+  void MatMorpSetSpotThreshold(float threshold);
+  float MatMorpGetElementValue(int r, int c);
+
+  // --- Large sparse matrices and customised triangulations (mesh_automation.cpp)
+  void InitialLargeSparseMatrix(int RowCount, int ColCount, float XStart, float XEnd, float YStart, float YEnd,
+                                float step);
+  int AddLargeSparseMatrixPoint(int RowIndex, int ColIndex, float value);
+  void CalculateLargeSparseMatrix();
+  void SmoothLargeSparseMatrix(int times, int crude);
+  void InitializeForCustomizedTIN(float step);
+  void AddCustomizedTINPoint(float x, float y, float value);
+  void AddTriangleToCustomizedTIN(int pointIndex1, int pointIndex2, int pointIndex3);
+  void CalculateForCustomizedTIN();
+
+  // --- Connected domains (connected_domain_automation.cpp)
+  void InitializeConnectedDomain(int RowCount, int ColCount);
+  void SetConnectedDomainPointTo1(int RowIndex, int ColIndex);
+  void SearchConnectedDomain(const BSTR& VisneType);
+  int GetConnectedDomainGroupCount();
+  int GetConnectedDomainGroupIndex(int row, int col);
+  int GetConnectedDomainPtCntInGroup(int groupIndex);
+  void GetConnectedDomainPntFromGroup(int groupIndex, int PointIndex, int* RowIndex, int* ColIndex);
+  // --- Vector fields (vector_field_automation.cpp)
+  void InitialVector2D(int insertLineCount, int nearPointCount, float IDW2Dist, float DeltaH, int RKType,
+                       int SpeadLineDensity, int DistBetweenLines, int DistBetweenArrows, const BSTR& InterpolateMethod);
+  void AddVectorPointRandom(double x, double y, double uValue, double vValue);
+  void CalculateVector();
+  void DrawVectorLines(int dc);
+  void ResetVector2DLinePosition();
+  void ResetVectorLinesColor();
+  void GetVectorLineCount(int* LineCount);
+  void GetVectorLinePointCount(int LineIndex, int* PointCount);
+  void GetVectorLinePointPosAndValue(int LineIndex, int PointIndex, float* x, float* y, float* u, float* v);
+  void GetVectorPointValues(float x, float y, float* u, float* v, float* angle);
+  int AddRandomVectorPointsFromFile(BSTR* Path);
+  void DrawOrigionalVectors(int hdc);
+  void DrawOneArrow(int hdc, float x, float y, int color, int size, int length);
+  void SetArrowLengthRange(int minLength, int maxLength);
+  void SetArrowSize(int size);
+  void SetArrowColor(int color);
+  void InitializeForMaskVectorLines();
+  void MaskVectorLinesByFrame(int dc);
+  void DrawMaskedVectorLines(int dc);
+  void SetArrowAngle(float angle);
+  void AddCustomedVectorLnSeed(float x, float y);
+  void SetStrmLnMaxWhirlIndex(int index);
+  void SetStrmLnArrowHeadLenAndAngle(float ArrowHeadLenth, float ArrowHeadAngle);
+  void toGradMatrix(int iterationCount, const BSTR& method);
+  void GetSpeedMinMax(float* minSpeed, float* maxSpeed);
+
+  // --- Arrows by model (arrow_automation.cpp)
+  void testx(BSTR* Path);
+  void ClearArrowModel();
+  void AddArrowModelVertex(float x, float y);
+  void SetArrowSizeRange(float minSize, float maxSize);
+  void AddNewArrowProperties(float value, float angle, float x, float y);
+  void ClearArrows(int IncludeModel);
+  void CreateAllArrows();
+  void AddNewArrowForSHP(float x, float y);
+  void SetArrowLenRangeForSHP(float minLen, float maxLen);
+  void DrawArrowsByModel(int hdc);
+  void SetArrowModelColor(int fillColor, int OutlineColor);
+  void NewArrowModel(float startValue, float endValue, float minArrowLength, float maxArrowLength);
+  void InitializeDrawDirectArrows();
+  void AddNewDirectArrow1(float length, float radians, float x, float y);
+  void AddNewDirectArrow2(float u, float v, float x, float y);
 
   // --- For the engines and tools of this control
   // Copies the engine's lines into the display component: 0 when nothing was
@@ -270,7 +382,12 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void ApplyColorClassToLines(bool afterCut);
   void ApplyColorClassToPolygons(int borderColor, bool afterCut);
   void WriteLinesToShp(CShapeLayerWriter& writer);
+  // Stream lines whole, or in segments with their u, v and speed; then the
+  // strokes of their heads.
+  void WriteStreamLinesToShp(CShapeLayerWriter& writer, bool inSegments);
+  void WriteStreamArrowHeadsToShp(CShapeLayerWriter& writer);
   void WritePolygonsToShp(CShapeLayerWriter& writer);
+  void WriteArrowsToShp(CShapeLayerWriter& writer);
   void WriteContourLinesTab();
   void WriteContourPolygonsTab();
   void ContourWithSmoothing(int Compensate, int CompensateValue, int method, float tolerance,
@@ -287,6 +404,34 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   float CascadeOutput(int outputIndex);
   static void TrainResidualNetwork(CZarvoCtrl& source, CZarvoCtrl& member);
 
+  // The 3-D output (view3d_automation.cpp): the hand-over of contour lines
+  // to the view as one block.
+  void SendContourLinesTo3D(const std::vector<CContourLine>& lines);
+
+  // The mesh road (mesh_automation.cpp): FreeData, then a 5 × 5 grid engine
+  // in mesh mode; false, with a message, when the step cannot make one.
+  bool NewMeshEngine(const char* method, float step);
+  CTinContourEngine* Mesh() const;
+  // Sorts the custom levels, builds the mesh's level list from them or the
+  // step, and makes the emptied line list the mesh's.
+  void BindMeshLevelsAndLines();
+  // Vector fields (vector_field_automation.cpp). Both controls of the
+  // vector pair with an engine.
+  bool HasVectorEngines() const;
+  // The speed, clamped to the field's range, and direction of the field at
+  // (x, y); false without a u control's engine or a field grid.
+  bool FieldArrowAt(float x, float y, float* speed, float* direction);
+  bool HasHeadAt(int point) const;
+  // The pixels of a segment of length pixels from (x, y) in the world
+  // direction theta; false, with end at origin, when it has no length or
+  // the view maps it onto no pixels.
+  bool ScreenSegment(float x, float y, double theta, double length, POINT& origin, POINT& end);
+  void LineHeadStrokes(const StreamPoint& p, const StreamPoint& predecessor, POINT& first, POINT& second);
+  void DrawSegment(HDC dc, float x, float y, double theta, double length, float* endX, float* endY,
+                   double* endTheta);
+  void DrawArrow(HDC dc, float x, float y, double theta, int length);
+  int ArrowLengthFromSpeed(double speed) const;
+
   // The scattered road (scattered_automation.cpp, point_file_automation.cpp).
   static constexpr const char* kNotScatteredMessage = "未进行随机初始化!";
   // Replaces the engine with one for scattered samples that grids them by
@@ -294,6 +439,9 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   // cannot make one.
   CRandomInterpolator* NewScatteredEngine(int32_t method, int insertLineCount, int nearPointCount, float step,
                                           float para1);
+  // True, with a message naming the method, while CalculateRandom grids:
+  // a host's event handler must not free or change the samples in use.
+  bool RefusedWhileGridding(const char* method) const;
   // The interpolator that new samples go to: the engine's, else that of the
   // stream-line field's control; nullptr when neither is scattered.
   CRandomInterpolator* SampleTarget() const;
@@ -301,6 +449,11 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   // 4-byte reals.
   static bool AddRandomSample(CRandomInterpolator& target, double x, double y, double value);
   void NormalizeSampleCoordinates(CRandomInterpolator& samples);
+  // The network (tin_automation.cpp): the engine's interpolator, nullptr
+  // without one; the selector; the build of CalculateRandom for code 5.
+  CRandomInterpolator* TinOfEngine() const;
+  void SelectTIN(int insertLineCount, int nearPointCount, float step, int Smooth);
+  void CalculateTIN();
   void RestoreSampleCoordinates(CRandomInterpolator& samples, PointGrid& grid);
   // x, y and value of a file's line (numbered from 0), if it gives a sample.
   using SampleOfLine = std::function<std::optional<std::array<double, 3>>(const std::string& line, int64_t number)>;
@@ -318,6 +471,7 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   bool deleteWhenOutOfBorder_ = false;
   float xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;
   bool calculated_ = false;
+  bool gridding_ = false;  // CalculateRandom's method is running
   double zMax_ = 0, zMin_ = 0;
   int showProgress_ = 1;
   short RestrictInterposedValue = 0;

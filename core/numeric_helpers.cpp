@@ -1,6 +1,8 @@
 #include "core/numeric_helpers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -15,6 +17,11 @@ int64_t RoundAwayFromZero(double v) {
   if (r >= kLimit) return std::numeric_limits<int64_t>::max();
   if (r < -kLimit) return std::numeric_limits<int64_t>::min();
   return static_cast<int64_t>(r);
+}
+
+int32_t TruncateToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int32_t>(std::clamp(std::trunc(v), double{INT32_MIN}, double{INT32_MAX}));
 }
 
 double MaxDouble(double a, double b) { return a > b ? a : b; }

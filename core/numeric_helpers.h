@@ -14,6 +14,8 @@
 float RoundHalfUp(float v);
 // Halves away from zero; saturates at the 64-bit range, 0 for NaN.
 int64_t RoundAwayFromZero(double v);
+// Towards zero; saturates at the 32-bit range, 0 for NaN.
+int32_t TruncateToInt32(double v);
 // On ties both return their second argument.
 double MaxDouble(double a, double b);
 double MinDouble(double a, double b);

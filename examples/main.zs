@@ -3,7 +3,8 @@
 # lines, contoured every 10 units; the contour polygons are coloured by a
 # colour class and drawn with the lines and coordinate lines into
 # out/map.png, and lines and polygons are written as the shapefiles
-# out/contours.shp and out/polygons.shp. Run from the repository's top folder.
+# out/contours.shp and out/polygons.shp; the surface in 3-D goes to
+# view3d.png in the picture folder. Run from the repository's top folder.
 strict
 new z ZARVO.ZarvoCtrl.1
 z.InitialRandomIIDW 100 12 10 2
@@ -45,3 +46,29 @@ z.InitializeSHPFile "out/contours" "line"
 z.CreateShapeFile
 z.InitializeSHPFile "out/polygons" "polygon"
 z.CreateShapeFile
+
+# The gridded surface with its contour lines in 3-D, as view3d.png in the
+# host's picture folder (scripts/run-example.sh names out/).
+z.Set3DAxisName "East" "North" "Elevation"
+z.Set3DScalarBar "Elevation" 0 0 0 0 0 0 1 6
+z.SetOutputTo3D 0 0 0 0 80
+z.GetLineCount -> kept
+expect kept == lines
+
+# Stream lines of two vortices in a drift: vector samples from
+# examples/vectors.txt (x y u v per line), gridded by IIDW, traced and
+# drawn coloured by speed with a head every 8 points into out/streamlines.png.
+z.InitialVector2D 60 8 0 0.3 4 20 1 8 "IIDW"
+z.AddRandomVectorPointsFromFile "examples/vectors.txt" -> vectors
+expect vectors == 357
+z.CalculateVector
+z.GetVectorLineCount &streamLines
+expect streamLines > 5
+canvas flow 1000 800
+z.ResetVector2DLinePosition
+z.ClearColorClass
+z.AddNewElementToColorClass 0xFF0000
+z.AddNewElementToColorClass 0x0000FF
+z.ResetVectorLinesColor
+z.DrawVectorLines flow
+save flow out/streamlines.png

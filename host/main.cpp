@@ -2,7 +2,10 @@
 // automation calls (see script.h) and prints one line per call, event and
 // message box.
 //
-//   zarvo-host [--strict] SCRIPT     (SCRIPT "-" reads standard input)
+//   zarvo-host [--strict] [--pictures FOLDER] SCRIPT   (SCRIPT "-" reads standard input)
+//
+// Pictures that components write on their own (the 3-D view) go into
+// FOLDER, by default the current folder.
 //
 // Exit status: 0; 1 when an expectation failed (or a call failed under
 // strict); 2 when the script could not run.
@@ -13,6 +16,7 @@
 #include "host/script.h"
 #include "host/session.h"
 #include "platform/com/runtime.h"
+#include "platform/framework/picture_output.h"
 
 namespace {
 
@@ -52,11 +56,12 @@ int main(int argc, char** argv) {
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--strict") == 0) strict = true;
+    else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) zfw::SetPictureFolder(argv[++i]);
     else if (!path) path = argv[i];
     else path = nullptr, i = argc;
   }
   if (!path) {
-    std::fprintf(stderr, "usage: zarvo-host [--strict] SCRIPT\n");
+    std::fprintf(stderr, "usage: zarvo-host [--strict] [--pictures FOLDER] SCRIPT\n");
     return 2;
   }
   std::string text, error;

@@ -8,6 +8,7 @@
 #include "platform/com/runtime.h"
 #include "platform/framework/dialog.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/picture_output.h"
 #include "platform/framework/shell.h"
 
 namespace host {
@@ -79,6 +80,7 @@ Session::Session(FILE* out) : out_(out) {
     Print("shell " + request.verb + " " + OneLine(request.file));
     return true;
   });
+  zfw::SetPictureSavedHandler([this](std::string_view path) { Print("picture " + OneLine(path)); });
 }
 
 Session::~Session() {
@@ -87,6 +89,7 @@ Session::~Session() {
   zfw::SetMessageBoxHandler(nullptr);
   zfw::SetModalDialogHandler(nullptr);
   zfw::SetShellHandler(nullptr);
+  zfw::SetPictureSavedHandler(nullptr);
   std::fflush(out_);
 }
 

@@ -1,14 +1,19 @@
 #include "interpolation/gauss_solver.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace {
 
-bool NegligiblePivot(float pivot) {
-  return std::fabs(static_cast<double>(pivot)) + 1.0 == 1.0;
+// Negligible against 1.0, or against the rounding that elimination of a
+// matrix whose largest entry is `scale` leaves in a vanishing pivot.
+bool NegligiblePivot(float pivot, float scale, size_t n) {
+  const double p = std::fabs(static_cast<double>(pivot));
+  return p + 1.0 == 1.0 || p <= 16.0 * static_cast<double>(n) * FLT_EPSILON * scale;
 }
 
 int Fail() {
@@ -25,6 +30,8 @@ int SolveLinearSystem(std::span<float> a, std::span<float> b, int n) {
   auto at = [&](size_t i, size_t j) -> float& { return a[i * N + j]; };
   std::vector<size_t> pivotColumn(N);
   pivotColumn[N - 1] = N - 1;
+  float scale = 0.0f;
+  for (size_t i = 0; i < N * N; ++i) scale = std::max(scale, std::fabs(a[i]));
 
   for (size_t k = 0; k + 1 < N; ++k) {
     // Only a strictly larger magnitude replaces the choice: the first of
@@ -38,7 +45,7 @@ int SolveLinearSystem(std::span<float> a, std::span<float> b, int n) {
           row = i;
           col = j;
         }
-    if (NegligiblePivot(largest)) return Fail();
+    if (NegligiblePivot(largest, scale, N)) return Fail();
     pivotColumn[k] = col;
     for (size_t i = 0; i < N; ++i) std::swap(at(i, k), at(i, col));
     for (size_t j = k; j < N; ++j) std::swap(at(k, j), at(row, j));
@@ -52,7 +59,7 @@ int SolveLinearSystem(std::span<float> a, std::span<float> b, int n) {
       b[i] -= at(i, k) * b[k];
     }
   }
-  if (NegligiblePivot(at(N - 1, N - 1))) return Fail();
+  if (NegligiblePivot(at(N - 1, N - 1), scale, N)) return Fail();
 
   b[N - 1] /= at(N - 1, N - 1);
   for (size_t i = N - 1; i-- > 0;) {

@@ -85,19 +85,13 @@ float CorrectionAtNode(const PointGrid& nodes, const SampleNodeIndex& index, con
 }
 
 bool CRandomInterpolator::GridByLocalSearch(int nearCount) {
-  CPointBinGrid bins(samples, static_cast<float>(xMin), static_cast<float>(yMin), static_cast<float>(xMax),
-                     static_cast<float>(yMax), step, insertLineCount, CPointBinGrid::kCompact);
-  AttachGrid(bins);
+  AttachCompactBinGrid();
   InterpolateUnknownNodes(nearCount);
   return true;
 }
 
 void CRandomInterpolator::InterpolateUnknownNodes(int nearCount) {
   const int rows = rowCount, cols = colCount;
-  std::vector<double> xs, ys;
-  for (int c = 0; c < cols; ++c) xs.push_back(nodeRows(0, c).x);
-  for (int r = 0; r < rows; ++r) ys.push_back(nodeRows(r, 0).y);
-
   // The values column after column, as the Lagrange evaluation reads them:
   // row c of this grid is column c of the nodes.
   Grid<double> columns(cols, rows);
@@ -108,13 +102,20 @@ void CRandomInterpolator::InterpolateUnknownNodes(int nearCount) {
     for (int c = 0; c < cols; ++c) {
       double v = nodeRows(r, c).z;
       if (nodeCells(r, c).kind != NodeCell::kSample) {
-        v = walk ? CorrectionAtNode(nodeRows, index, *walk, r, c, nearCount, Esp)
-                                    : SpiralIDWAtNode(nodeRows, index, r, c, nearCount);
+        v = methodCode == kIDW2 ? IDWInWindow(r, c)
+            : walk              ? CorrectionAtNode(nodeRows, index, *walk, r, c, nearCount, Esp)
+                                : SpiralIDWAtNode(nodeRows, index, r, c, nearCount);
         if (!std::isfinite(v)) v = NearestSampleNodeValue(nodeRows, index, r, c);
       }
       columns(c, r) = v;
     }
 
+  SetNodesByLagrange(columns);
+}
+
+void CRandomInterpolator::SetNodesByLagrange(const Grid<double>& columns) {
+  const int rows = rowCount, cols = colCount;
+  const std::vector<double> xs = NodeColumnXs(), ys = NodeRowYs();
   // Every node lies on the axes (the grid is rectilinear), so the windows
   // of a column and of a row serve all of its nodes.
   std::vector<LagrangeWindow> columnWindows, rowWindows;

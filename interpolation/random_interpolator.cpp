@@ -16,26 +16,35 @@ struct MethodEntry {
 };
 
 bool LocalSearch(CRandomInterpolator& r) { return r.GridByLocalSearch(r.nearPointCount); }
+bool MShepard(CRandomInterpolator& r) { return r.GridByMShepard(r.nearPointCount); }
+bool DQR(CRandomInterpolator& r) { return r.GridByDQR(); }
+bool IDW2(CRandomInterpolator& r) { return r.GridByIDW2(); }
+bool NaturalNeighbour(CRandomInterpolator& r) { return r.GridByNaturalNeighbour(); }
+bool KrigingOK(CRandomInterpolator& r) { return r.GridByKrigingOK(); }
+bool CFPAI(CRandomInterpolator& r) { return r.GridByCFPAI(); }
+bool CFWAI(CRandomInterpolator& r) { return r.GridByCFWAI(); }
+bool TPSpline(CRandomInterpolator& r) { return r.GridByTPSpline(); }
+bool LocalTPSpline(CRandomInterpolator& r) { return r.GridByLocalTPSpline(); }
 
 constexpr MethodEntry kMethods[] = {
     {CRandomInterpolator::kIIDW, "IIDW", LocalSearch},
-    {CRandomInterpolator::kCFWAI, "CFWAI", nullptr},
-    {CRandomInterpolator::kKrigingOK, "ordinary kriging", nullptr},
-    {CRandomInterpolator::kIDW2, "IDW2", nullptr},
-    {CRandomInterpolator::kCFPAI, "CFPAI", nullptr},
+    {CRandomInterpolator::kCFWAI, "CFWAI", CFWAI},
+    {CRandomInterpolator::kKrigingOK, "ordinary kriging", KrigingOK},
+    {CRandomInterpolator::kIDW2, "IDW2", IDW2},
+    {CRandomInterpolator::kCFPAI, "CFPAI", CFPAI},
     {CRandomInterpolator::kTIN, "TIN", nullptr},
-    {CRandomInterpolator::kNaturalNeighbour, "natural neighbour", nullptr},
+    {CRandomInterpolator::kNaturalNeighbour, "natural neighbour", NaturalNeighbour},
     {CRandomInterpolator::kCressman, "Cressman", LocalSearch},
-    {CRandomInterpolator::kTPSpline, "thin-plate spline", nullptr},
-    {CRandomInterpolator::kLocalTPSpline, "local thin-plate spline", nullptr},
-    {CRandomInterpolator::kMShepard, "modified Shepard", nullptr},
-    {CRandomInterpolator::kDQR, "DQR", nullptr},
+    {CRandomInterpolator::kTPSpline, "thin-plate spline", TPSpline},
+    {CRandomInterpolator::kLocalTPSpline, "local thin-plate spline", LocalTPSpline},
+    {CRandomInterpolator::kMShepard, "modified Shepard", MShepard},
+    {CRandomInterpolator::kDQR, "DQR", DQR},
 };
 
 constexpr int32_t kRingWalkers[] = {
     CRandomInterpolator::kKrigingOK,        CRandomInterpolator::kCFPAI,    CRandomInterpolator::kTIN,
     CRandomInterpolator::kNaturalNeighbour, CRandomInterpolator::kCressman, CRandomInterpolator::kLocalTPSpline,
-    CRandomInterpolator::kMShepard,         CRandomInterpolator::kDQR,
+    CRandomInterpolator::kMShepard,
 };
 
 const MethodEntry* FindMethod(int32_t code) {
@@ -111,6 +120,7 @@ void CRandomInterpolator::ComputeGridSize() {
 
 int32_t CRandomInterpolator::RemoveDuplicateSamples() {
   nodeCells = NodeCellGrid();  // its references would not survive the removal
+  ClearTIN();                  // nor would the network's
   ComputeGridSize();
   ByteGrid occupied(rowCount, colCount);
   for (size_t i = samples.size(); i-- > 0;) {
@@ -133,6 +143,24 @@ void CRandomInterpolator::AttachGrid(CPointBinGrid& bins) {
   colCount = bins.colCount;
   nodeRows = std::move(bins.nodeRows);
   nodeCells = std::move(bins.nodeCells);
+}
+
+void CRandomInterpolator::AttachCompactBinGrid() {
+  CPointBinGrid bins(samples, static_cast<float>(xMin), static_cast<float>(yMin), static_cast<float>(xMax),
+                     static_cast<float>(yMax), step, insertLineCount, CPointBinGrid::kCompact);
+  AttachGrid(bins);
+}
+
+std::vector<double> CRandomInterpolator::NodeColumnXs() const {
+  std::vector<double> xs(static_cast<size_t>(colCount));
+  for (int c = 0; c < colCount; ++c) xs[static_cast<size_t>(c)] = nodeRows(0, c).x;
+  return xs;
+}
+
+std::vector<double> CRandomInterpolator::NodeRowYs() const {
+  std::vector<double> ys(static_cast<size_t>(rowCount));
+  for (int r = 0; r < rowCount; ++r) ys[static_cast<size_t>(r)] = nodeRows(r, 0).y;
+  return ys;
 }
 
 void CRandomInterpolator::InitGridNodes() {

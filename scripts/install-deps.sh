@@ -7,7 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgdal-dev gdal-bin libshp-dev libfann-dev libtnt-dev libjama-dev
   libgeos-dev libcairo2-dev fonts-dejavu-core
-  python3 python3-contourpy python3-numpy locales
+  python3 python3-contourpy python3-numpy python3-scipy python3-skimage locales
+  r-cran-gstat
   clang libclang-rt-14-dev
 )
 

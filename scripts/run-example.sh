@@ -9,7 +9,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARVO_TESTS=OFF >/d
 cmake --build "$build" -j "$(nproc)"
 mkdir -p out
 export ZCOM_REGISTRY="$PWD/$build/registry"
-"$build/bin/zarvo-host" examples/main.zs
+"$build/bin/zarvo-host" --pictures out examples/main.zs
 "$build/bin/zarvo-host" examples/regular_grid.zs > out/regular_grid.log
-echo "wrote out/map.png, out/contours.shp, out/polygons.shp and out/regular_grid.png"
+echo "wrote out/map.png, out/view3d.png, out/contours.shp, out/polygons.shp, out/streamlines.png and out/regular_grid.png"
 ogrinfo -ro -so -al out/contours.shp | grep -E "Feature Count|Geometry|:" | head -12

@@ -110,6 +110,15 @@ def run_gdal(folder, vrt, algorithm, threads, bounds):
             "empty": int((~valid).sum())}
 
 
+def verdict(failed):
+    """Prints the targets missed, or that all were met; the exit status."""
+    if failed:
+        print("targets missed: " + ", ".join(failed))
+        return 1
+    print("all targets met")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bench", required=True, help="the scattered_bench program")
@@ -158,11 +167,7 @@ def main():
         print(f"time {large} / {small} samples = {growth:.2f} (n log n: {bound:.2f})")
         if growth > bound:
             failed.append(f"growth {small} -> {large}")
-    if failed:
-        print("targets missed: " + ", ".join(failed))
-        return 1
-    print("all targets met")
-    return 0
+    return verdict(failed)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,18 @@
-// Times CalculateRandom by IIDW on samples read from a file of n × (x, y, z)
-// doubles, writes the gridded nodes (rows, cols as int32, then x, y, z
-// doubles node after node, row after row) to a file, and reports the run
-// with the process's peak memory as one JSON line:
-//   scattered_bench <samples file> <nodes file> <grid lines> <near samples> <step>
+// Times CalculateRandom by one gridding method (IIDW unless named) on
+// samples read from a file of n × (x, y, z) doubles, writes the gridded
+// nodes (rows, cols as int32, then x, y, z doubles node after node, row
+// after row) to a file, and reports the run with the process's peak memory
+// as one JSON line:
+//   scattered_bench <samples file> <nodes file> <grid lines> <near samples> <step> [method [distance]]
+// The methods: IIDW, Cressman, IDW2 (power 2 within distance, in the
+// normalised units of the run), MShepard, DQR, NN, Kriging, CFWAI, CFPAI
+// (power 1), TPS, LocalTPS.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -16,8 +23,9 @@
 using bench::PeakResidentBytes;
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: %s <samples file> <nodes file> <grid lines> <near samples> <step>\n", argv[0]);
+  if (argc < 6 || argc > 8) {
+    std::fprintf(stderr, "usage: %s <samples file> <nodes file> <grid lines> <near samples> <step> [method [distance]]\n",
+                 argv[0]);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
@@ -36,7 +44,28 @@ int main(int argc, char** argv) {
   });
 
   CZarvoCtrl control;
-  control.InitialRandomIIDW(std::atoi(argv[3]), std::atoi(argv[4]), static_cast<float>(std::atof(argv[5])), 1);
+  const int lines = std::atoi(argv[3]), near = std::atoi(argv[4]);
+  const float step = static_cast<float>(std::atof(argv[5]));
+  const float distance = argc > 7 ? static_cast<float>(std::atof(argv[7])) : 10.0f;
+  const std::map<std::string, std::function<void()>> selectors = {
+      {"IIDW", [&] { control.InitialRandomIIDW(lines, near, step, 1); }},
+      {"Cressman", [&] { control.InitialRandomCressman(lines, near, step, 0.001f, 1); }},
+      {"IDW2", [&] { control.InitialRandomIDW2(lines, distance, 2, step, 1, 1, 0); }},
+      {"MShepard", [&] { control.InitialRandomMShepard(lines, near, step, 1); }},
+      {"DQR", [&] { control.InitialRandomDQR(lines, step); }},
+      {"NN", [&] { control.InitialRandomNN(step, 1, 0); }},
+      {"Kriging", [&] { control.InitialRandomKrigingOK(lines, near, step, 1, 0); }},
+      {"CFWAI", [&] { control.InitialRandomCFWAI(lines, step, 1); }},
+      {"CFPAI", [&] { control.InitialRandomCFPAI(lines, near, step, 1, 1); }},
+      {"TPS", [&] { control.InitialRandomTPSpline(lines, step, 1); }},
+      {"LocalTPS", [&] { control.InitialRandomLocalTPSpline(lines, near, step, 0.2f, 1); }},
+  };
+  const auto selector = selectors.find(argc > 6 ? argv[6] : "IIDW");
+  if (selector == selectors.end()) {
+    std::fprintf(stderr, "unknown method %s\n", argv[6]);
+    return 2;
+  }
+  selector->second();
   for (size_t i = 0; i + 2 < samples.size(); i += 3) control.AddPointRandom(samples[i], samples[i + 1], samples[i + 2]);
 
   const auto start = bench::Clock::now();

@@ -8,12 +8,19 @@
 // (a ridge, a valley, a saddle's two branches) leave the band as it was.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace display {
 
 inline constexpr int32_t kUnknownBand = INT32_MIN;
+
+// The band of a value among levels sorted without repeats: the number of
+// levels below it, so that a value on a level lies in the band under it.
+inline int32_t BandOf(const std::vector<float>& levels, float z) {
+  return static_cast<int32_t>(std::lower_bound(levels.begin(), levels.end(), z) - levels.begin());
+}
 
 // The band after a path from band `from` crossed lines of these levels
 // (level indices, one entry per crossing), clamped to 0 … bandCount − 1.

@@ -72,6 +72,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   HRESULT Clear() override {
     lines_.clear();
     levels_.clear();
+    levelStep_ = 0;
     corners_.reset();
     bounds_.reset();
     polygons_.clear();
@@ -92,6 +93,10 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
       levels_.assign(levels, levels + count);
       return S_OK;
     });
+  }
+  HRESULT SetLevelStep(float step) override {
+    levelStep_ = step;
+    return S_OK;
   }
   HRESULT SetLineCount(int32_t count) override {
     if (count < 0 || count > kMaxCount) return E_INVALIDARG;
@@ -157,7 +162,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
     return Guarded([&] {
       std::vector<ContourPolygon> built;
       try {
-        built = BuildContourPolygons(geos_.get(), PolygonSource{lines_, levels_, bounds_, corners_});
+        built = BuildContourPolygons(geos_.get(), PolygonSource{lines_, levels_, bounds_, corners_, levelStep_});
       } catch (const NodingBudgetExceeded& e) {
         AfxMessageBox(e.what());
         return E_FAIL;
@@ -559,6 +564,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   GeosContext geos_;
   std::vector<ContourLine> lines_;
   std::vector<float> levels_;
+  float levelStep_ = 0;
   std::optional<std::array<float, 4>> corners_;
   std::optional<GridRectangle> bounds_;
   int32_t showProgress_ = 0;

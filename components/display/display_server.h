@@ -45,6 +45,11 @@ struct IDisplayServer : IUnknown {
   // DeleteLine closes the gap, as the engine does with its own lines.
   virtual HRESULT Clear() = 0;
   virtual HRESULT SetLevels(const float* levels, int32_t count) = 0;  // copied
+  // The contour step when the lines come from one (the level list is then
+  // empty): the bands below the lowest level and above the highest are one
+  // step wide. Without it (or with one that is not a positive number) they
+  // are as wide as the smallest gap between levels, 1 with a single level.
+  virtual HRESULT SetLevelStep(float step) = 0;
   virtual HRESULT SetLineCount(int32_t count) = 0;
   virtual HRESULT SetLineValue(int32_t line, float level, int32_t closed) = 0;
   virtual HRESULT SetLineStyle(int32_t line, int32_t colour, int32_t size) = 0;

@@ -58,9 +58,10 @@ inline void DropRetracedStart(std::vector<XY>& points, double tol) {
   }
 }
 
-// tol: the distance below which two points are one. An open line counts as
-// ending on the rectangle when both ends lie within snap of it; its ends are
-// moved onto it. Other open lines end inside the grid and bound no face.
+// tol: the distance below which two points are one; a line whose ends are
+// one point is closed. An open line counts as ending on the rectangle when
+// both ends lie within snap of it; its ends are moved onto it. Other open
+// lines end inside the grid and bound no face.
 inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_t level, const GridRectangle& r,
                                                double tol, double snap) {
   PreparedLine line{{}, source.closed, level};
@@ -71,6 +72,12 @@ inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_
     if (!line.points.empty() && Within(p, line.points.back(), tol)) continue;
     line.points.push_back(p);
   }
+  // A line handed over as open that comes back to its start away from the
+  // rectangle's sides is a ring all the same; one whose ends meet on the
+  // sides is a loop from the rectangle, made below.
+  if (!line.closed && line.points.size() > 3 && Within(line.points.front(), line.points.back(), tol) &&
+      DistanceToSides(r, line.points.front()) > snap)
+    line.closed = true;
   if (line.closed) {
     DropRetracedStart(line.points, tol);
     while (line.points.size() > 1 && Within(line.points.back(), line.points.front(), tol)) line.points.pop_back();

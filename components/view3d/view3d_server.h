@@ -1,5 +1,6 @@
 // View3DServer: keeps the surface, contour lines, colour ramp, colour bar and
-// axis names it is given and renders a 3-D view of them.
+// axis names it is given and, when SetZRange completes them, renders the
+// 3-D view into view3d.png in the host's picture folder.
 #pragma once
 
 #include <cstdint>

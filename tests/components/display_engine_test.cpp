@@ -39,8 +39,18 @@ std::vector<Sample> SurfaceSamples(CGridContour& e) {
   return samples;
 }
 
-void ExpectPolygonsOfEngineLines(const Values& z, const std::vector<float>& levels, bool checkBands = true) {
+// Node (r, c) at x = x0 + c·dx, y = y0 + r·dy.
+struct Axes {
+  double x0 = 0, dx = 1, y0 = 0, dy = 1;
+};
+
+void ExpectPolygonsOfEngineLines(const Values& z, const std::vector<float>& levels, bool checkBands = true,
+                                 Axes axes = {}) {
   std::unique_ptr<CGridContour> engine = EngineWith(z, 1.0, levels);
+  for (int row = 0; row < engine->rows; ++row)
+    for (int col = 0; col < engine->cols; ++col)
+      engine->nodes(row, col).Set(row, col, axes.x0 + col * axes.dx, axes.y0 + row * axes.dy, z[row][col], 1,
+                                  engine->step);
   PrepareCrossings(*engine, false);
   engine->SmoothLines(2, 0.03f);
   std::vector<TestLine> lines;
@@ -51,7 +61,9 @@ void ExpectPolygonsOfEngineLines(const Values& z, const std::vector<float>& leve
   }
   ASSERT_FALSE(lines.empty());
   const int rows = engine->rows, cols = engine->cols;
-  const Rect r{0, static_cast<float>(cols - 1), 0, static_cast<float>(rows - 1)};
+  const CGridNode &first = engine->nodes(0, 0), &last = engine->nodes(rows - 1, cols - 1);
+  const Rect r{static_cast<float>(first.x), static_cast<float>(last.x), static_cast<float>(first.y),
+               static_cast<float>(last.y)};
   const auto zAt = [&](int row, int col) { return static_cast<float>(engine->nodes(row, col).z); };
   ComPtr<IDisplayServer> d = NewDisplay();
   HandOver(*d.Get(), lines, engine->GetLevels(), r,
@@ -112,4 +124,21 @@ TEST(DisplayEnginePolygons, BlankNodes) {
   for (auto [r, c] : {std::pair{5, 5}, {12, 14}, {12, 15}, {13, 14}, {0, 29}, {24, 0}, {20, 22}})
     z[r][c] = CGridContour::kBlank;
   ExpectPolygonsOfEngineLines(z, Levels(-6, 6, 1));
+}
+
+// However narrow the grid is against its coordinates, its lines stay apart.
+TEST(DisplayEnginePolygons, StripsAndTallGrids) {
+  const Values waves = ValuesOf(41, 21, [](double x, double y) { return 10 * std::sin(x / 2.5) * std::cos(y / 6); });
+  const struct {
+    const char* name;
+    Axes axes;
+  } grids[] = {
+      {"a strip 0.01 wide and 10^6 tall", {0, 0.0005, 0, 25000}},
+      {"a tall grid", {0, 0.05, 0, 25000}},
+      {"a wide strip off the origin", {-4e5, 20000, 3, 0.00025}},
+  };
+  for (const auto& grid : grids) {
+    SCOPED_TRACE(grid.name);
+    ExpectPolygonsOfEngineLines(waves, Levels(-9, 9, 1), true, grid.axes);
+  }
 }

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
+#include "analysis/stream_line_field.h"
 #include "control/zarvo_ctrl.h"
 #include "control/zarvo_ids.h"
 #include "event_sink.h"
@@ -13,8 +15,10 @@
 #include "platform/com/connection_point.h"
 #include "platform/framework/control_module.h"
 #include "platform/framework/dialog.h"
+#include "platform/framework/picture_output.h"
 #include "platform/gdi/gdi.h"
 #include "platform/com/runtime.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -122,6 +126,43 @@ TEST(ControlObject, AParentedControlFiresTrainingEventsOnItsParent) {
   member.FireTPSplineDistFun(0.5f, &result, &customed);
   EXPECT_EQ(onMember.events, (std::vector<std::string>{"2:3"})) << "the kernel event stays on its control";
   EXPECT_EQ(result, 0.75f);
+}
+
+TEST(ControlObject, HelperControlsOfACallResetTheWhirlIndexAndGoWithTheCall) {
+  MessageRecorder boxes;
+  CZarvoCtrl control;
+  const int live = CZarvoCtrl::LiveControlCount();
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+  } cases[] = {
+      {"spot removal",
+       [&] {
+         control.MatMorpInitialize(3, 3, 0);
+         control.MatMorpSetItemTo1(1, 1);
+         control.MatMorpDeleteSpots(1);
+         EXPECT_EQ(control.MatMorpGetElement(1, 1), 0);
+       }},
+      {"3-D output",
+       [&] {
+         control.InitialRandomIIDW(20, 8, 1, 1);
+         for (double x : {0.0, 10.0})
+           for (double y : {0.0, 10.0}) control.AddPointRandom(x, y, x + y);
+         ScratchFolder pictures;
+         zfw::SetPictureFolder(pictures.Path());
+         control.SetOutputTo3D(0, 0, 0, 0, 4);
+         zfw::SetPictureFolder("");
+         EXPECT_EQ(pictures.Files(), std::vector<std::string>{"view3d.png"});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GlobalStreamLineField().maxWhirlIndex = 7;
+    c.call();
+    EXPECT_EQ(GlobalStreamLineField().maxWhirlIndex, 50) << "a control was made";
+    EXPECT_EQ(CZarvoCtrl::LiveControlCount(), live) << "and is gone";
+  }
+  EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
 }
 
 TEST(ControlObject, DrawsItsPlaceholderAndOpensTheAboutBoxOnADoubleClick) {

@@ -159,7 +159,10 @@ TEST_F(Output, CutLinesUnknownKindsAndFilesThatCannotBeMade) {
   boxes_.Clear();
   Open(folder_.Path() + "/streams", "vectorline");
   host_.Call("CreateShapeFile");
-  EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"typeerror"})) << "stream lines come with their family";
+  EXPECT_TRUE(boxes_.Texts().empty());
+  const std::optional<OgrLayerInfo> streams = ReadOgrLayer(folder_.Path() + "/streams.shp");
+  ASSERT_TRUE(streams);
+  EXPECT_TRUE(streams->features.empty()) << "a control without a vector field has no stream lines";
 
   boxes_.Clear();
   Open("/nonexistent-folder/x", "line");

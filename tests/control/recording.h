@@ -20,6 +20,11 @@ struct Recording {
   int cutPolygonCount = 0;
   int inside = 0;
   int liveCompensations = 0;
+  // The contour lines that the 3-D view received: each line's level and
+  // point count, and the points' x, y, z.
+  std::vector<float> view3dLevels;
+  std::vector<int> view3dPointCounts;
+  std::vector<float> view3dPoints;
 
   void Reset() { *this = Recording(); }
   // The calls whose text starts with prefix.

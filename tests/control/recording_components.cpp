@@ -1,4 +1,4 @@
-// A DisplayServer and a CompensationServer that record every call, under the
+// A DisplayServer, a CompensationServer and a View3DServer that record every call, under the
 // real class identifiers, for tests of the control's call orders. They can
 // be told to fail a creation or an operation.
 #include <map>
@@ -7,6 +7,7 @@
 
 #include "components/compensation/compensation_server.h"
 #include "components/display/display_server.h"
+#include "components/view3d/view3d_server.h"
 #include "platform/com/c_locale.h"
 #include "platform/framework/com_object.h"
 #include "platform/framework/object_factory.h"
@@ -57,6 +58,7 @@ class RecordingDisplay final : public zfw::ComObject<IDisplayServer, IID_IDispla
     for (int32_t i = 0; i < count; ++i) list += (i ? " " : "") + Text(levels[i]);
     DISPLAY(list.c_str());
   }
+  HRESULT SetLevelStep(float step) override { DISPLAY(step); }
   HRESULT SetLineCount(int32_t n) override { DISPLAY(n); }
   HRESULT SetLineValue(int32_t line, float level, int32_t closed) override { DISPLAY(line, level, closed); }
   HRESULT SetLineStyle(int32_t line, int32_t colour, int32_t size) override { DISPLAY(line, colour, size); }
@@ -179,6 +181,56 @@ class RecordingCompensation final
   int32_t cols_ = 0;
   std::map<std::pair<int32_t, int32_t>, float> values_;
 };
+
+#define VIEW3D(...) return Record("View3D", __func__ __VA_OPT__(,) __VA_ARGS__)
+
+class RecordingView3D final : public zfw::ComObject<IView3DServer, IID_IView3DServer> {
+ public:
+  RecordingView3D() : ComObject(zfw::ThisModule()) {}
+
+  HRESULT SetBackColor(int32_t c) override { VIEW3D(c); }
+  HRESULT SetLineColor(int32_t c) override { VIEW3D(c); }
+  HRESULT SetLabelColor(int32_t c) override { VIEW3D(c); }
+  HRESULT SetAxisNames(const char* x, const char* y, const char* z) override { VIEW3D(x, y, z); }
+  HRESULT BindWindow(int32_t window) override { VIEW3D(window); }
+  HRESULT SetZZoomFactor(float factor) override { VIEW3D(factor); }
+  HRESULT SetBarHeight(float v) override { VIEW3D(v); }
+  HRESULT SetBarWidth(float v) override { VIEW3D(v); }
+  HRESULT SetBarTextColor(int32_t v) override { VIEW3D(v); }
+  HRESULT SetBarTextSize(int32_t v) override { VIEW3D(v); }
+  HRESULT SetBarVertical(int16_t v) override { VIEW3D(int{v}); }
+  HRESULT SetBarLabelCount(int16_t v) override { VIEW3D(int{v}); }
+  HRESULT SetBarTitle(const char* title) override { VIEW3D(title); }
+  HRESULT SetBarPosition(float x, float y) override { VIEW3D(x, y); }
+  HRESULT SetLineSize(int32_t v) override { VIEW3D(v); }
+  // The count and the first and last colours.
+  HRESULT SetColorRamp(const ColorRampBlock& ramp) override {
+    VIEW3D(ramp.count, ramp.colours[0], ramp.colours[ramp.count - 1]);
+  }
+  HRESULT SetGrid(int32_t mode, int32_t rows, int32_t cols, float x0, float x1, float y0, float y1) override {
+    VIEW3D(mode, rows, cols, x0, x1, y0, y1);
+  }
+  HRESULT SetNodeValue(int32_t row, int32_t col, float z) override { VIEW3D(row, col, z); }
+  HRESULT SetContourLines(const ContourLineBlock& block) override {
+    Recording& r = State();
+    r.view3dLevels.clear();
+    r.view3dPointCounts.clear();
+    int total = 0;
+    for (int32_t i = 0; i < block.lineCount; ++i) {
+      r.view3dLevels.push_back(block.lines[i].level);
+      r.view3dPointCounts.push_back(block.lines[i].pointCount);
+      total += block.lines[i].pointCount;
+    }
+    r.view3dPoints.assign(block.points, block.points + 3 * total);
+    VIEW3D(block.lineCount, total);
+  }
+  HRESULT SetZRange(float factor, float lo, float hi) override { VIEW3D(factor, lo, hi); }
+};
+
+IUnknown* CreateView3D() { return new RecordingView3D(); }
+
+zfw::ComponentFactory view3dFactory(zfw::ThisModule(), CLSID_View3DServer, "Recording.View3DServer.1",
+                                    "Recording 3-D View Server", CreateView3D);
 
 IUnknown* CreateDisplay() {
   if (State().failDisplayCreation) return nullptr;

@@ -12,23 +12,11 @@
 #include "platform/com/registry.h"
 #include "platform/com/runtime.h"
 #include "platform/framework/dialog.h"
-#include "recording.h"
+#include "recording_state.h"
 
 namespace {
 
-Recording& State() {
-  static Recording* state = [] {
-    std::string path;
-    EXPECT_EQ(zcom::Registry::Lookup("CLSID/" + GuidToString(CLSID_DisplayServer) + "/InprocServer32", &path),
-              S_OK);
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    EXPECT_TRUE(handle) << dlerror();
-    auto get = reinterpret_cast<ZarvoRecordingFn>(dlsym(handle, "ZarvoRecording"));
-    EXPECT_TRUE(get);
-    return get();
-  }();
-  return *state;
-}
+Recording& State() { return RecordingState(); }
 
 class Recorded : public testing::Test {
  protected:
@@ -77,6 +65,11 @@ TEST_F(Recorded, AControlWithoutDisplayStillWorks) {
   PeakGrid(host);
   EXPECT_EQ(host.Call("Calculate", {Variant::I4(0), Variant::I4(0)}), S_OK);
   EXPECT_GT(host.LineCount(), 0);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  int32_t built = -1;
+  EXPECT_EQ(host.Call("ConvertToPolygon", {Ref(built)}), S_OK);
+  EXPECT_EQ(built, 0);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"The display component (libzdisplay.so) could not be created."});
   EXPECT_EQ(host.Call("FreeData"), S_OK);
   EXPECT_TRUE(State().Matching("Display.").empty());
 }
@@ -99,7 +92,7 @@ TEST_F(Recorded, TheHandOverSendsLevelsLinesCornersAndProgressInOrder) {
   ASSERT_EQ(host.Call("Calculate", {Variant::I4(0), Variant::I4(0)}), S_OK);
   const int lines = host.LineCount();
   ASSERT_GT(lines, 0);
-  std::vector<std::string> expected = {"Display.Clear()", "Display.SetLevels()",
+  std::vector<std::string> expected = {"Display.Clear()", "Display.SetLevels()", "Display.SetLevelStep(1)",
                                        "Display.SetLineCount(" + std::to_string(lines) + ")"};
   for (int i = 0; i < lines; ++i) {
     float level = 0;
@@ -118,6 +111,12 @@ TEST_F(Recorded, TheHandOverSendsLevelsLinesCornersAndProgressInOrder) {
   expected.push_back("Display.SetCornerValues(0.5,0.5,0.5,0.5)");
   expected.push_back("Display.SetShowProgress(7)");
   EXPECT_EQ(WithoutPoints(State().calls), expected);
+
+  // Custom levels are handed over without a step.
+  ASSERT_EQ(host.Call("AddCustomedStep", {Variant::R4(2.5f)}), S_OK);
+  State().calls.clear();
+  ASSERT_EQ(host.Call("Calculate", {Variant::I4(0), Variant::I4(0)}), S_OK);
+  EXPECT_EQ(State().Matching("Display.SetLevel"), std::vector<std::string>{"Display.SetLevels(2.5)"});
 }
 
 TEST_F(Recorded, AFailedLinePointEndsTheCalculationWithTheComponentsError) {
@@ -283,8 +282,30 @@ TEST_F(Recorded, AScatteredEngineWithoutItsGridHandsOverLinesOnlyAndDoesNotCalcu
   ASSERT_EQ(host.Call("ConvertToPolygon", {Ref(built)}), S_OK);
   EXPECT_EQ(built, 1);
   EXPECT_EQ(WithoutPoints(State().calls),
-            (std::vector<std::string>{"Display.Clear()", "Display.SetLevels()", "Display.SetLineCount(1)",
-                                      "Display.SetLineValue(0,3,0)", "Display.SetLineStyle(0,0,0)",
+            (std::vector<std::string>{"Display.Clear()", "Display.SetLevels()", "Display.SetLevelStep(1)",
+                                      "Display.SetLineCount(1)", "Display.SetLineValue(0,3,0)", "Display.SetLineStyle(0,0,0)",
                                       "Display.SetLinePointCount(0,2)", "Display.ConvertToPolygon()"}))
       << "no corners of a grid that does not exist";
+}
+
+// Mesh results have no grid of their own: every hand-over of them, also the
+// one after deleting marked lines, sends the lines alone.
+TEST_F(Recorded, MeshLinesAreHandedOverWithoutGridCorners) {
+  ControlHost host;
+  ASSERT_EQ(host.Call("InitialLargeSparseMatrix", {Variant::I4(3), Variant::I4(3), Variant::R4(0), Variant::R4(2),
+                                                   Variant::R4(0), Variant::R4(2), Variant::R4(5)}),
+            S_OK);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      host.Call("AddLargeSparseMatrixPoint", {Variant::I4(r), Variant::I4(c), Variant::R4(r == 1 && c == 1 ? 11 : 1)});
+  State().calls.clear();
+  ASSERT_EQ(host.Call("CalculateLargeSparseMatrix"), S_OK);
+  ASSERT_EQ(host.LineCount(), 2);
+  EXPECT_EQ(State().Matching("Display.SetLineCount(").size(), 1u);
+  host.Call("MarkContourLine", {Variant::I4(0), Variant::I4(1)});
+  ASSERT_EQ(host.Call("DeleteMarkedContourLines"), S_OK);
+  EXPECT_EQ(host.LineCount(), 1);
+  EXPECT_EQ(State().Matching("Display.SetLineCount(").back(), "Display.SetLineCount(1)");
+  EXPECT_TRUE(State().Matching("Display.SetCornerValues(").empty());
+  EXPECT_TRUE(State().Matching("Display.SetGridBounds(").empty());
 }

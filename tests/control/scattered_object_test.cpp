@@ -3,6 +3,7 @@
 // that the run cannot take.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "contour/grid_contour.h"
@@ -125,4 +126,46 @@ TEST(ScatteredState, ACodeWithoutAMethodChangesNothing) {
     EXPECT_EQ(s.xMin, 1000.123456789);
     EXPECT_FALSE(control.Engine()->HasNodeGrid());
   }
+}
+
+TEST(ScatteredState, GetTestVAnswersTheFitOfItsThreePoints) {
+  CZarvoCtrl control;
+  testing::internal::CaptureStdout();
+  const float v = control.GetTestV();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "fail\n") << "three points do not determine a quadratic";
+  EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(ScatteredState, AHostCannotFreeTheSamplesWhileTheyAreGridded) {
+  MessageRecorder boxes;
+  CZarvoCtrl control;
+  control.InitialRandomTPSpline(20, 0.7f, 1);
+  for (int r = 0; r <= 4; ++r)
+    for (int c = 0; c <= 4; ++c) control.AddPointRandom(c, r, c + 2 * r);
+  CRandomInterpolator& s = Interpolator(control);
+  const SplineKernelEvent fire = s.splineDistanceEvent;
+  ASSERT_TRUE(fire) << "the control answers the kernel through its event";
+  bool reentered = false;
+  s.splineDistanceEvent = [&](float r, float* result, int* customed) {
+    if (!reentered) {
+      reentered = true;
+      control.FreeData();
+      control.InitialRandom(10, 4, 1, -1);
+      control.CalculateRandom();
+      control.AddPointRandom(1, 1, 1);
+    }
+    fire(r, result, customed);
+  };
+  control.CalculateRandom();
+  EXPECT_TRUE(reentered);
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
+                               "FreeData: refused while the scattered samples are being gridded.",
+                               "InitialRandom: refused while the scattered samples are being gridded.",
+                               "CalculateRandom: refused while the scattered samples are being gridded.",
+                               "AddPointRandom: refused while the scattered samples are being gridded."}));
+  ASSERT_NE(control.Engine(), nullptr);
+  EXPECT_EQ(Interpolator(control).samples.size(), 25u) << "the samples are the ones gridded";
+  boxes.Clear();
+  control.FreeData();
+  EXPECT_TRUE(boxes.Texts().empty()) << "after the run the control is free again";
 }

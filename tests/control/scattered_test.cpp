@@ -119,38 +119,45 @@ TEST_F(Scattered, GridsByIIDWAndCressmanAndReadsTheContoursBack) {
   }
 }
 
-TEST_F(Scattered, SelectorsOfMethodsNotBuiltYetStoreTheirCodes) {
+TEST_F(Scattered, EveryMethodGridsThroughItsSelectorToContours) {
   const struct {
     const char* selector;
     std::vector<Variant> args;
-    const char* method;
-    int code;
+    double tolerance;  // of a line's points against the plane's level
   } cases[] = {
-      {"InitialRandomCFWAI", {Variant::I4(10), Variant::R4(1), Variant::I4(1)}, "CFWAI", 1},
-      {"InitialRandomKrigingOK", {Variant::I4(10), Variant::I4(8), Variant::R4(1), Variant::I4(1), Variant::I4(0)},
-       "ordinary kriging", 2},
+      {"InitialRandomCFWAI", {Variant::I4(20), Variant::R4(0.7f), Variant::I4(1)}, 1.5},
+      {"InitialRandomKrigingOK", {Variant::I4(20), Variant::I4(8), Variant::R4(0.7f), Variant::I4(1), Variant::I4(0)},
+       0.5},
       {"InitialRandomIDW2",
-       {Variant::I4(10), Variant::R4(5), Variant::R4(2), Variant::R4(1), Variant::I4(1), Variant::I4(1), Variant::R4(0)},
-       "IDW2", 3},
-      {"InitialRandomCFPAI", {Variant::I4(10), Variant::I4(8), Variant::R4(1), Variant::I4(1), Variant::R4(2)}, "CFPAI", 4},
-      {"InitialRandomNN", {Variant::R4(1), Variant::I4(1), Variant::I4(0)}, "natural neighbour", 6},
-      {"InitialRandomTPSpline", {Variant::I4(10), Variant::R4(1), Variant::I4(1)}, "thin-plate spline", 8},
-      {"InitialRandomLocalTPSpline", {Variant::I4(10), Variant::I4(8), Variant::R4(1), Variant::R4(0.5f), Variant::I4(1)},
-       "local thin-plate spline", 9},
-      {"InitialRandomMShepard", {Variant::I4(10), Variant::I4(8), Variant::R4(1), Variant::I4(1)}, "modified Shepard", 12},
-      {"InitialRandomDQR", {Variant::I4(10), Variant::R4(1)}, "DQR", 13},
+       {Variant::I4(20), Variant::R4(5), Variant::R4(2), Variant::R4(0.7f), Variant::I4(1), Variant::I4(1),
+        Variant::R4(0)},
+       0.5},
+      {"InitialRandomCFPAI", {Variant::I4(20), Variant::I4(8), Variant::R4(0.7f), Variant::I4(1), Variant::R4(1)},
+       0.5},
+      {"InitialRandomNN", {Variant::R4(0.7f), Variant::I4(1), Variant::I4(0)}, 1.5},
+      {"InitialRandomTPSpline", {Variant::I4(20), Variant::R4(0.7f), Variant::I4(1)}, 0.5},
+      {"InitialRandomLocalTPSpline",
+       {Variant::I4(20), Variant::I4(8), Variant::R4(0.7f), Variant::R4(0.5f), Variant::I4(1)}, 0.5},
+      {"InitialRandomMShepard", {Variant::I4(20), Variant::I4(8), Variant::R4(0.7f), Variant::I4(1)}, 0.5},
+      {"InitialRandomDQR", {Variant::I4(20), Variant::R4(0.7f)}, 0.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.selector);
     boxes_.Clear();
     Call(c.selector, c.args);
-    Add(1000, 2000, 1);
-    Add(1500, 2900, 2);
+    Lattice();
     Call("CalculateRandom");
-    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"The interpolation method " + std::string(c.method) + " (code " +
-                                                       std::to_string(c.code) + ") is not available in this build."});
-    EXPECT_EQ(host_.LineCount(), 0);
-    EXPECT_EQ(SampleExtents(), (Extents{1000, 1500, 2000, 2900})) << "the coordinates are left as they were";
+    for (const std::string& text : boxes_.Texts())
+      EXPECT_NE(text.find(" jjjj "), std::string::npos) << "only modified Shepard's box: " << text;
+    ASSERT_GT(host_.LineCount(), 10);
+    for (int i = 0; i < host_.LineCount(); ++i) {
+      float level = 0;
+      Call("GetLineValue", {Variant::I4(i), Ref(level)});
+      double x = -1, y = -1, value = -1;
+      Call("GetCtrlPoint", {Variant::I4(i), Variant::I4(0), Ref(x), Ref(y), Ref(value)});
+      EXPECT_NEAR(x + 2 * y, level, c.tolerance) << "a line of the plane follows its level";
+    }
+    EXPECT_EQ(SampleExtents(), (Extents{0, 20, 0, 20})) << "the coordinates come back";
   }
 }
 

@@ -1,7 +1,8 @@
 # Runs one host script and checks its output and exit status.
 #   cmake -DHOST=zarvo-host -DSCRIPT=x.zs -DEXPECTED=x.expected -DSTATUS=0 -P run_script.cmake
 # Output that varies from run to run is checked by patterns instead:
-# -DEXPECTED_OUTPUT=regex (must occur), -DUNEXPECTED_OUTPUT=regex (must not).
+# -DEXPECTED_OUTPUT=regex (must occur in the output), -DUNEXPECTED_OUTPUT=regex
+# (must not), -DEXPECTED_ERROR=regex (must occur in standard error).
 execute_process(COMMAND ${HOST} ${SCRIPT}
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT status STREQUAL STATUS)

@@ -27,6 +27,13 @@ TEST(SolveLinearSystem, SolvesWithFullPivotingAndReportsSingularSystems) {
   EXPECT_EQ(SolveLinearSystem(singular, rhs, 2), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "fail\n");
 
+  // Rank 2 in exact arithmetic; 4-byte rounding leaves a pivot far below
+  // the entries but far above 1e-16.
+  std::vector<float> rankTwo = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f}, rhs3 = {1, 1, 1};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(SolveLinearSystem(rankTwo, rhs3, 3), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "fail\n");
+
   std::vector<float> tooShort = {1, 2, 3};
   EXPECT_EQ(SolveLinearSystem(tooShort, rhs, 2), 0);
 }

@@ -107,18 +107,18 @@ TEST(RandomInterpolator, InitGridNodesLaysARegularGrid) {
   EXPECT_TRUE(s.nodeRows.Empty());
 }
 
-TEST(RandomInterpolator, KnowsEveryMethodCodeAndRunsTheLocalSearches) {
+TEST(RandomInterpolator, KnowsEveryMethodCodeAndRunsAllButTheTriangulation) {
   for (int code = -1; code <= 14; ++code) {
     const bool hasMethod = code >= 0 && code <= 13 && code != 10 && code != 11;
     EXPECT_EQ(CRandomInterpolator::MethodName(code) != nullptr, hasMethod) << code;
-    EXPECT_EQ(CRandomInterpolator::CanGrid(code), code == 0 || code == 7) << code;
+    EXPECT_EQ(CRandomInterpolator::CanGrid(code), hasMethod && code != CRandomInterpolator::kTIN) << code;
   }
   EXPECT_STREQ(CRandomInterpolator::MethodName(7), "Cressman");
 
   CRandomInterpolator s(1, nullptr);
   Add(s, 0, 0, 1);
   Add(s, 10, 10, 2);
-  s.methodCode = CRandomInterpolator::kCFWAI;
+  s.methodCode = CRandomInterpolator::kTIN;
   EXPECT_TRUE(s.GridSamples().Empty()) << "a method this build cannot run makes no grid";
   s.methodCode = CRandomInterpolator::kIIDW;
   EXPECT_FALSE(s.GridSamples().Empty());

@@ -1,0 +1,88 @@
+#include "components/display/cluster_faces.h"
+
+#include <algorithm>
+
+#include "components/display/parallel_for.h"
+#include "components/display/sliver_faces.h"
+
+namespace display {
+
+namespace {
+
+// Noded faces narrower than this many grid steps are slivers.
+constexpr double kSliverSteps = 8;
+
+std::vector<int32_t> LevelsCrossedLeft(XY p, const std::vector<PreparedLine>& lines,
+                                       const std::vector<int32_t>& lineIndices) {
+  std::vector<int32_t> crossed;
+  for (int32_t l : lineIndices) {
+    const std::vector<XY>& points = lines[l].points;
+    for (size_t k = 1; k < points.size(); ++k) {
+      double x;
+      if (CrossesAt(points[k - 1], points[k], p.y, &x) && x < p.x) crossed.push_back(lines[l].level);
+    }
+  }
+  return crossed;
+}
+
+}  // namespace
+
+std::optional<FramedFaces> FrameFaces(GEOSContextHandle_t h, const PolygonScale& scale,
+                                      const std::vector<PreparedLine>& lines, const std::vector<int32_t>& lineIndices,
+                                      std::vector<std::span<const XY>> edges) {
+  if (edges.empty()) return std::nullopt;
+  Box box;
+  for (std::span<const XY> e : edges)
+    for (const XY& p : e) box.Add(p);
+  const auto [low, high] = box;
+  const double pad = 16 * scale.grid + 1e-3 * std::max(high.x - low.x, high.y - low.y);
+  const std::vector<XY> frame{{low.x - pad, low.y - pad}, {high.x + pad, low.y - pad}, {high.x + pad, high.y + pad},
+                              {low.x - pad, high.y + pad}, {low.x - pad, low.y - pad}};
+  edges.push_back(frame);
+  std::vector<PolygonizedFace> faces = Polygonize(h, edges);
+  if (faces.size() < 2) return std::nullopt;
+  MergeSliversInHoles(h, faces, kSliverSteps * scale.grid);
+  std::sort(faces.begin(), faces.end(), [](const auto& a, const auto& b) { return a.area > b.area; });
+  FramedFaces framed;
+  framed.outlineFaces = FacesInHoles(faces, 0, -1);
+  framed.outline = std::move(faces[0].holes);
+  faces.erase(faces.begin());
+  for (const PolygonizedFace& f : faces)
+    framed.crossed.push_back(LevelsCrossedLeft(InteriorPoint(h, f.shell, f.holes), lines, lineIndices));
+  framed.faces = std::move(faces);
+  return framed;
+}
+
+void AddFramed(PolygonFaces& faces, int32_t c, std::optional<FramedFaces> framed) {
+  Component& component = faces.found.components[c];
+  component.noded = true;
+  if (!framed) {
+    for (int32_t l : component.lines) faces.found.componentOf[l] = kNone;
+    return;
+  }
+  const int32_t first = static_cast<int32_t>(faces.faces.size());
+  for (int32_t f : framed->outlineFaces) component.outlineFaces.push_back(first + f);
+  component.outline = std::move(framed->outline);
+  AddFaces(framed->faces, component, faces.faces);
+  for (size_t f = 0; f < framed->crossed.size(); ++f) faces.faces[first + f].crossed = std::move(framed->crossed[f]);
+}
+
+PolygonFaces FaceClusters(const PolygonScale& scale, const std::vector<PreparedLine>& lines, PolygonFaces faces) {
+  const std::vector<Component>& components = faces.found.components;
+  std::vector<int32_t> clusters;
+  for (size_t c = 1; c < faces.firstApart; ++c)
+    if (components[c].noded) clusters.push_back(static_cast<int32_t>(c));
+  std::vector<std::optional<FramedFaces>> framed(clusters.size());
+  ParallelFor(clusters.size(), kLinesPerTask / 8, [&](size_t begin, size_t end) {
+    GeosContext context;
+    for (size_t i = begin; i < end; ++i) {
+      const Component& c = components[clusters[i]];
+      framed[i] = FrameFaces(context.get(), scale, lines, c.lines,
+                             NodeComponent(context.get(), scale, lines, faces.found, c, false).edges);
+    }
+  });
+  for (size_t i = 0; i < clusters.size(); ++i) AddFramed(faces, clusters[i], std::move(framed[i]));
+  return faces;
+}
+
+}  // namespace display

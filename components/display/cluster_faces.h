@@ -1,0 +1,39 @@
+// The faces of components built apart from the rectangle: clusters of
+// closed lines that come near each other or themselves, and the islands
+// split off component 0. Their noded edges are polygonized inside a frame
+// around them; the frame's face has the component's outline for holes, and
+// the band of each face follows from the band around the component and the
+// component's lines between it and the outline.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "components/display/polygon_faces.h"
+
+namespace display {
+
+// The faces that a component's noded edges enclose.
+struct FramedFaces {
+  std::vector<PolygonizedFace> faces;  // largest first
+  std::vector<Ring> outline;           // counter-clockwise
+  std::vector<int32_t> outlineFaces;   // into faces
+  // Per face, the levels of the component's lines that a ray from inside
+  // it towards −x crosses: the band around the component changes by them.
+  std::vector<std::vector<int32_t>> crossed;
+};
+
+// None when the lines are smaller than the grid and vanished in noding.
+std::optional<FramedFaces> FrameFaces(GEOSContextHandle_t h, const PolygonScale& scale,
+                                      const std::vector<PreparedLine>& lines, const std::vector<int32_t>& lineIndices,
+                                      std::vector<std::span<const XY>> edges);
+
+// Adds the faces of component c, or, when it vanished, lets rays pass it by.
+void AddFramed(PolygonFaces& faces, int32_t c, std::optional<FramedFaces> framed);
+
+// The clusters before firstApart noded and polygonized, on several threads
+// with a GEOS context each.
+PolygonFaces FaceClusters(const PolygonScale& scale, const std::vector<PreparedLine>& lines, PolygonFaces faces);
+
+}  // namespace display

@@ -1,0 +1,116 @@
+#include "components/display/component_nesting.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "components/display/parallel_for.h"
+
+namespace display {
+
+namespace {
+
+// Where the ray from a component's leftmost point towards −x meets the
+// first line of another component.
+struct RayHit {
+  bool found = false;
+  SegmentRef segment{};
+};
+
+// Rays for the components nested by them: closed lines and clusters.
+std::vector<RayHit> CastRays(const LineComponents& found, size_t firstApart, const SegmentIndex& index) {
+  std::vector<RayHit> hits(firstApart);
+  ParallelFor(firstApart, 1024, [&](size_t begin, size_t end) {
+    for (size_t c = std::max<size_t>(begin, 1); c < end; ++c) {
+      const Component& component = found.components[c];
+      if (component.lines.empty() || found.componentOf[component.lines[0]] == kNone) continue;
+      auto other = [&](int32_t line) {
+        return found.componentOf[line] != static_cast<int32_t>(c) && found.componentOf[line] != kNone;
+      };
+      double x;
+      hits[c].found = index.FirstCrossingLeft(component.anchor, other, &hits[c].segment, &x);
+    }
+  });
+  return hits;
+}
+
+class Nester {
+ public:
+  Nester(const GridRectangle& r, const std::vector<PreparedLine>& lines, const PolygonFaces& faces)
+      : r_(r), lines_(lines), faces_(faces), found_(faces.found) {}
+
+  // The face just left of the component's leftmost point.
+  int32_t FaceLeftOf(int32_t c, RayHit ray) const {
+    const std::vector<Component>& components = found_.components;
+    const XY q = components[c].anchor;
+    if (!ray.found) return FaceOnLeftSide(q.y);
+    const SegmentRef hit = ray.segment;
+    const std::vector<XY>& points = lines_[hit.line].points;
+    const bool upward = points[hit.index + 1].y > points[hit.index].y;  // then q lies right of it
+    const int32_t nextComponent = found_.componentOf[hit.line];
+    const Component& next = components[nextComponent];
+    if (nextComponent == 0) {
+      const auto [begin, end] = PiecesOf(faces_.pieces, hit.line);
+      for (auto p = begin; p != end; ++p)
+        if (RunHolds(p->run, hit.index) && (upward ? p->right : p->left) != kNone) return upward ? p->right : p->left;
+    } else if (!next.noded) {
+      const bool inside = (found_.area2[hit.line] > 0) != upward;
+      return inside ? next.faces[0] : next.parentFace;
+    }
+    if (nextComponent == 0)
+      if (const int32_t f = FaceHolding(faces_.faces, faces_.loopFaces, q); f != kNone) return f;
+    if (const int32_t f = FaceHolding(faces_.faces, next.faces, q); f != kNone) return f;
+    return next.parentFace != kNone ? next.parentFace : components[0].faces[0];
+  }
+
+ private:
+  int32_t FaceOnLeftSide(double y) const {
+    int32_t best = faces_.sideFaces[0];
+    for (size_t s = 0; s < faces_.sides.size(); ++s) {
+      const XY a = faces_.sides[s][0], b = faces_.sides[s][1];
+      if (a.x == r_.x0 && b.x == r_.x0 && y <= a.y && y >= b.y) best = faces_.sideFaces[s];
+    }
+    return best;
+  }
+
+  const GridRectangle& r_;
+  const std::vector<PreparedLine>& lines_;
+  const PolygonFaces& faces_;
+  const LineComponents& found_;
+};
+
+}  // namespace
+
+// Components go in order of their leftmost points: what holds a component,
+// and what lies left of it, comes before it.
+PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
+                            const SegmentIndex& index, PolygonFaces faces) {
+  std::vector<Component>& components = faces.found.components;
+  std::vector<Face>& all = faces.faces;
+  const std::vector<RayHit> hits = CastRays(faces.found, faces.firstApart, index);
+  std::vector<int32_t> order(faces.firstApart - 1);
+  std::iota(order.begin(), order.end(), 1);
+  std::sort(order.begin(), order.end(),
+            [&](int32_t a, int32_t b) { return components[a].anchor.x < components[b].anchor.x; });
+  const Nester nester(r, lines, faces);
+  for (int32_t c : order) {
+    Component& component = components[c];
+    if (component.lines.empty() || faces.found.componentOf[component.lines[0]] == kNone) continue;  // vanished
+    component.parentFace = nester.FaceLeftOf(c, hits[c]);
+    all[component.parentFace].children.push_back(c);
+    const int32_t around = all[component.parentFace].band;
+    if (component.noded) {
+      for (int32_t f : component.faces) all[f].band = BandAfterCrossings(around, all[f].crossed, bandCount);
+    } else {
+      const int32_t l = component.lines[0];
+      component.faces.push_back(static_cast<int32_t>(all.size()));
+      component.outlineFaces = component.faces;
+      Face& face = all.emplace_back();
+      face.ringLine = l;
+      face.area = 0.5 * std::abs(faces.found.area2[l]);
+      face.band = BandAcross(around, lines[l].level, bandCount);
+    }
+  }
+  return faces;
+}
+
+}  // namespace display

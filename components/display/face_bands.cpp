@@ -1,0 +1,107 @@
+#include "components/display/face_bands.h"
+
+#include <algorithm>
+
+namespace display {
+
+namespace {
+
+class BandFinder {
+ public:
+  BandFinder(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<float>& levels,
+             const std::vector<PreparedLine>& lines, const SegmentIndex& index, PolygonFaces& faces)
+      : h_(h), r_(scale.r), levels_(levels), lines_(lines), index_(index), faces_(faces) {}
+
+  int32_t BandCount() const { return static_cast<int32_t>(levels_.size()) + 1; }
+
+  // The band at (x0, y0).
+  int32_t AssignRectangleBands(const std::optional<std::array<float, 4>>& corners) {
+    const std::vector<int32_t>& sideFaces = faces_.sideFaces;
+    std::vector<FaceBoundary> boundaries;
+    for (const Piece& p : faces_.pieces)
+      if (p.left != kNone && p.right != kNone) boundaries.push_back({p.left, p.right, lines_[p.line].level});
+    // Corner c is where side piece … starts: the sides begin at (x0, y0).
+    std::vector<FaceSeed> seeds;
+    const XY corner[4] = {{r_.x0, r_.y0}, {r_.x1, r_.y0}, {r_.x1, r_.y1}, {r_.x0, r_.y1}};
+    for (int c = 0; c < 4 && corners; ++c) {
+      const float z = (*corners)[c];
+      const auto side = std::find_if(faces_.sides.begin(), faces_.sides.end(), [&](const auto& s) { return s[0] == corner[c]; });
+      if (std::isfinite(z) && side != faces_.sides.end())
+        seeds.push_back({sideFaces[side - faces_.sides.begin()], BandOf(levels_, z)});
+    }
+    if (seeds.empty()) {
+      const FaceSeed guess = GuessSeed(boundaries);
+      seeds.push_back(guess.face >= 0 ? guess : FaceSeed{sideFaces[0], 0});
+    }
+    const int32_t count = static_cast<int32_t>(faces_.found.components[0].faces.size());
+    const std::vector<int32_t> bands = SpreadBands(count, boundaries, seeds, BandCount());
+    int32_t cornerBand = sideFaces[0] != kNone ? bands[sideFaces[0]] : kUnknownBand;
+    if (cornerBand == kUnknownBand) cornerBand = corners ? BandOf(levels_, (*corners)[0]) : 0;
+    for (int32_t f = 0; f < count; ++f)
+      faces_.faces[f].band = bands[f] != kUnknownBand ? bands[f] : BandFromCorner(f, cornerBand);
+    return cornerBand;
+  }
+
+  // An island lies in the face of component 0, or of another island, that
+  // holds it. The faces of a loop, which has no lines of its own, get their
+  // bands from the lines of component 0.
+  void NestIsland(int32_t c, int32_t cornerBand) {
+    std::vector<Component>& components = faces_.found.components;
+    std::vector<Face>& all = faces_.faces;
+    Component& island = components[c];
+    if (island.faces.empty()) return;
+    const XY p = InteriorPoint(h_, all[island.faces[0]].shell, all[island.faces[0]].holeRings);
+    std::vector<int32_t> candidates;
+    for (size_t other = 1; other < components.size(); ++other)
+      if (static_cast<int32_t>(other) != c && !components[other].outline.empty())
+        candidates.insert(candidates.end(), components[other].faces.begin(), components[other].faces.end());
+    int32_t parent = FaceHolding(all, candidates, p);
+    if (parent == kNone) parent = FaceHolding(all, components[0].faces, p);
+    if (parent == kNone) parent = components[0].faces[0];
+    island.parentFace = parent;
+    all[parent].children.push_back(c);
+    for (int32_t f : island.faces)
+      all[f].band = island.lines.empty() ? BandFromCorner(f, cornerBand)
+                                         : BandAfterCrossings(all[parent].band, all[f].crossed, BandCount());
+  }
+
+ private:
+  // The band of a face of component 0 that no clean stretch leads to, from
+  // the lines of component 0 that a path from (x0, y0) up the left side and
+  // then right to a point inside the face crosses.
+  int32_t BandFromCorner(int32_t f, int32_t cornerBand) const {
+    const std::vector<int32_t>& componentOf = faces_.found.componentOf;
+    const XY p = InteriorPoint(h_, faces_.faces[f].shell, faces_.faces[f].holeRings);
+    std::vector<int32_t> crossed;
+    index_.ForEachCrossingLeft(p, [&](SegmentRef s) {
+      if (componentOf[s.line] == 0) crossed.push_back(lines_[s.line].level);
+    });
+    for (int32_t l : faces_.found.components[0].lines)
+      if (!lines_[l].closed)
+        for (const XY& end : {lines_[l].points.front(), lines_[l].points.back()})
+          if (end.x == r_.x0 && end.y > r_.y0 && end.y < p.y) crossed.push_back(lines_[l].level);
+    return BandAfterCrossings(cornerBand, std::move(crossed), BandCount());
+  }
+
+  GEOSContextHandle_t h_;
+  const GridRectangle& r_;
+  const std::vector<float>& levels_;
+  const std::vector<PreparedLine>& lines_;
+  const SegmentIndex& index_;
+  PolygonFaces& faces_;
+};
+
+}  // namespace
+
+PolygonFaces BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<float>& levels,
+                                const std::optional<std::array<float, 4>>& corners,
+                                const std::vector<PreparedLine>& lines, const SegmentIndex& index,
+                                PolygonFaces faces) {
+  BandFinder finder(h, scale, levels, lines, index, faces);
+  const int32_t cornerBand = finder.AssignRectangleBands(corners);
+  for (size_t c = faces.firstApart; c < faces.found.components.size(); ++c)
+    finder.NestIsland(static_cast<int32_t>(c), cornerBand);
+  return faces;
+}
+
+}  // namespace display

@@ -1,0 +1,103 @@
+#include "components/display/line_components.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "components/display/band_assignment.h"
+#include "components/display/crowded_windows.h"
+#include "components/display/disjoint_sets.h"
+#include "components/display/parallel_for.h"
+
+namespace display {
+
+namespace {
+
+// Marks the segments of a line that come near the rectangle's sides away
+// from the ends of an open line; true when there are any.
+bool MarkNearSides(const PolygonScale& scale, const PreparedLine& line, std::vector<int32_t>& crowded) {
+  const int32_t segments = static_cast<int32_t>(line.points.size()) - 1;
+  bool near = false;
+  auto mark = [&](int32_t segment) {
+    crowded.push_back(segment);
+    near = true;
+  };
+  for (int32_t k = line.closed ? 0 : 1; k < segments; ++k)
+    if (DistanceToSides(scale.r, line.points[k]) < scale.near) mark(k), mark(k == 0 ? segments - 1 : k - 1);
+  if (!line.closed)
+    for (int32_t k : {0, segments - 1}) {
+      const XY a = line.points[k], b = line.points[k + 1];
+      if (DistanceToSides(scale.r, {(a.x + b.x) / 2, (a.y + b.y) / 2}) < scale.near) mark(k);
+    }
+  return near;
+}
+
+}  // namespace
+
+std::vector<PreparedLine> PrepareLines(const PolygonScale& scale, const std::vector<ContourLine>& lines,
+                                       const std::vector<float>& levels) {
+  const GridRectangle& r = scale.r;
+  const double snap = std::max(4 * scale.merge, 1e-5 * std::hypot(r.x1 - r.x0, r.y1 - r.y0));
+  std::vector<std::optional<PreparedLine>> prepared(lines.size());
+  ParallelFor(prepared.size(), kLinesPerTask, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const ContourLine& source = lines[i];
+      if (std::isfinite(source.level))
+        prepared[i] = PrepareLine(source, BandOf(levels, source.level), r, scale.merge, snap);
+    }
+  });
+  std::vector<PreparedLine> kept;
+  kept.reserve(prepared.size());
+  for (std::optional<PreparedLine>& line : prepared)
+    if (line) kept.push_back(std::move(*line));
+  return kept;
+}
+
+LineComponents FindComponents(const PolygonScale& scale, const std::vector<PreparedLine>& lines,
+                              const SegmentIndex& index) {
+  LineComponents found;
+  found.crowded.assign(lines.size(), {});
+  CheckCrowdingBudget(index.PairsToJudge());
+  const Crowding crowding = index.FindCrowding(scale.near);
+  for (const SegmentRef& s : crowding.segments) found.crowded[s.line].push_back(s.index);
+
+  const int32_t rectangle = static_cast<int32_t>(lines.size());
+  std::vector<uint8_t> nearSides(lines.size());
+  std::vector<XY> leftmost(lines.size());
+  found.area2.assign(lines.size(), 0);
+  ParallelFor(lines.size(), kLinesPerTask, [&](size_t begin, size_t end) {
+    for (size_t l = begin; l < end; ++l) {
+      std::vector<int32_t>& crowded = found.crowded[l];
+      nearSides[l] = MarkNearSides(scale, lines[l], crowded);
+      std::sort(crowded.begin(), crowded.end());
+      crowded.erase(std::unique(crowded.begin(), crowded.end()), crowded.end());
+      const std::vector<XY>& points = lines[l].points;
+      leftmost[l] = *std::min_element(points.begin(), points.end(), [](XY a, XY b) { return a.x < b.x; });
+      if (lines[l].closed) found.area2[l] = SignedArea2(points);
+    }
+  });
+  DisjointSets sets(lines.size() + 1);
+  for (const auto& [a, b] : crowding.linePairs) sets.Join(a, b);
+  for (int32_t l = 0; l < rectangle; ++l)
+    if (!lines[l].closed || nearSides[l]) sets.Join(l, rectangle);
+
+  std::vector<Component>& components = found.components;
+  components.emplace_back();
+  found.componentOf.assign(lines.size(), kNone);
+  std::vector<int32_t> ofRoot(lines.size() + 1, kNone);
+  ofRoot[sets.Find(rectangle)] = 0;
+  for (int32_t l = 0; l < rectangle; ++l) {
+    int32_t& c = ofRoot[sets.Find(l)];
+    if (c == kNone) {
+      c = static_cast<int32_t>(components.size());
+      components.emplace_back();
+    }
+    found.componentOf[l] = c;
+    Component& component = components[c];
+    component.lines.push_back(l);
+    component.noded = c != 0 && (component.noded || component.lines.size() > 1 || !found.crowded[l].empty());
+    if (leftmost[l].x < component.anchor.x) component.anchor = leftmost[l];
+  }
+  return found;
+}
+
+}  // namespace display

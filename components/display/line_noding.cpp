@@ -1,0 +1,85 @@
+#include "components/display/line_noding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace display {
+
+namespace {
+
+// Segments of clean line kept on each side of a crowded one inside its window.
+constexpr int32_t kWindowMargin = 2;
+
+// Splits a line into windows and pieces; pieces go to edges and pieces.
+// whole: one window for the whole line.
+void SplitLine(const PreparedLine& line, int32_t l, const std::vector<int32_t>& crowded, bool whole,
+               NodedParts& parts) {
+  const int32_t segments = static_cast<int32_t>(line.points.size()) - 1;
+  if (crowded.empty() && !whole) {
+    parts.edges.push_back(line.points);
+    parts.pieces.push_back({l, {0, segments - 1}});
+    return;
+  }
+  const LineParts split = whole ? LineParts{{{0, segments - 1}}, {}, true}
+                                : SplitAtCrowding(segments, line.closed, crowded, kWindowMargin);
+  for (const SegmentRun& w : split.windows) {
+    parts.windows.push_back(parts.owned.emplace_back(PointsOfRun(line.points, w)));
+    if (split.whole) continue;
+    if (line.closed || w.first > 0) parts.anchors.push_back(line.points[w.first]);
+    if (line.closed || w.last < segments - 1) parts.anchors.push_back(line.points[w.last + 1]);
+  }
+  for (const SegmentRun& p : split.pieces) {
+    parts.edges.push_back(parts.owned.emplace_back(PointsOfRun(line.points, p)));
+    parts.pieces.push_back({l, p});
+  }
+}
+
+// Snap rounding moves the ends of windows onto its grid: puts the anchors
+// back where the windows' ends went. False when some end cannot be told
+// apart from the others.
+bool RestoreAnchors(const PolygonScale& scale, std::vector<std::vector<XY>>& edges, const std::vector<XY>& anchors) {
+  if (anchors.empty()) return true;
+  std::unordered_map<XY, int32_t, PointHash> degree;
+  for (const std::vector<XY>& e : edges) ++degree[e.front()], ++degree[e.back()];
+  // Loose ends that are no anchor are spikes: loops that snapping folded flat.
+  std::vector<XY> loose;
+  for (const auto& [p, n] : degree)
+    if (n == 1 && !scale.OnSides(p)) loose.push_back(p);
+  if (loose.empty()) return false;
+  std::unordered_map<XY, XY, PointHash> exact;
+  for (const XY& a : anchors) {
+    auto nearest = std::min_element(loose.begin(), loose.end(), [&](XY p, XY q) {
+      return std::hypot(p.x - a.x, p.y - a.y) < std::hypot(q.x - a.x, q.y - a.y);
+    });
+    if (std::hypot(nearest->x - a.x, nearest->y - a.y) > 2 * scale.grid || !exact.emplace(*nearest, a).second)
+      return false;
+  }
+  for (std::vector<XY>& e : edges)
+    for (XY* end : {&e.front(), &e.back()})
+      if (auto it = exact.find(*end); it != exact.end()) *end = it->second;
+  return true;
+}
+
+}  // namespace
+
+// When the anchors cannot be restored, every line is noded whole instead.
+NodedParts NodeComponent(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<PreparedLine>& lines,
+                         const LineComponents& found, const Component& component, bool withSides) {
+  for (bool whole : {false, true}) {
+    NodedParts parts;
+    for (int32_t l : component.lines) SplitLine(lines[l], l, found.crowded[l], whole, parts);
+    if (parts.windows.empty()) return parts;
+    CheckNodingBudget(parts.windows);
+    std::vector<std::vector<XY>> noded = SnapRoundNode(h, parts.windows, scale.r, scale.grid, withSides);
+    if (RestoreAnchors(scale, noded, parts.anchors)) {
+      parts.firstNoded = parts.edges.size();
+      for (std::vector<XY>& e : noded) parts.edges.push_back(parts.owned.emplace_back(std::move(e)));
+      return parts;
+    }
+  }
+  throw std::runtime_error("the lines could not be noded");
+}
+
+}  // namespace display

@@ -1,0 +1,49 @@
+// The faces that the passes of the polygon builder find, and what the
+// passes after the rectangle's faces hand on to each other: the faces with
+// the components they belong to and the rectangle's sides.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "components/display/band_assignment.h"
+#include "components/display/line_noding.h"
+
+namespace display {
+
+// A face of the result: its shell clockwise, the rings of its holes
+// counter-clockwise with the faces that fill them, and the components that
+// lie directly inside it.
+struct Face {
+  Ring shell;
+  std::vector<Ring> holeRings;
+  std::vector<int32_t> holes;
+  std::vector<int32_t> children;
+  int32_t ringLine = kNone;  // a closed line that is the shell, handed over at the end
+  std::vector<int32_t> crossed;  // of a noded face: see FramedFaces
+  double area = 0;
+  int32_t band = kUnknownBand;
+};
+
+struct PolygonFaces {
+  LineComponents found;
+  std::vector<Face> faces;
+  std::vector<Piece> pieces;            // of component 0, with the faces on their sides
+  std::vector<std::vector<XY>> sides;   // the rectangle's sides, cut, counter-clockwise from (x0, y0)
+  std::vector<int32_t> sideFaces;       // the face inside each
+  std::vector<int32_t> loopFaces;       // of the loops that hang from lines of component 0
+  size_t firstApart = 0;                // the components split off component 0 start here
+};
+
+// Adds the faces of one polygonizing to all and to the component, with
+// the faces that fill the holes that polygonizing found.
+void AddFaces(std::vector<PolygonizedFace>& faces, Component& c, std::vector<Face>& all);
+
+// The faces (numbered from first) whose shells run along the holes of
+// face f: a shell runs the shared stretch in the other direction.
+std::vector<int32_t> FacesInHoles(const std::vector<PolygonizedFace>& faces, int32_t f, int32_t first);
+
+// The first of the faces that holds p, or kNone.
+int32_t FaceHolding(const std::vector<Face>& all, const std::vector<int32_t>& faces, XY p);
+
+}  // namespace display

@@ -1,0 +1,17 @@
+// The last pass of the polygon builder: the faces as contour polygons, in
+// list order, with the values of their bands.
+#pragma once
+
+#include "components/display/contour_data.h"
+#include "components/display/polygon_faces.h"
+
+namespace display {
+
+// The faces of component 0, then the faces of every component after the
+// face that holds it. A closed line that is a face hands its points over.
+// step: the width of the bands beyond the levels, when it is a positive
+// number; else the narrowest gap between levels, 1 with a single level.
+std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, float step,
+                                           std::vector<PreparedLine>& lines, PolygonFaces faces);
+
+}  // namespace display

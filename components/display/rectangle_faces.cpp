@@ -1,0 +1,294 @@
+#include "components/display/rectangle_faces.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "components/display/cluster_faces.h"
+#include "components/display/disjoint_sets.h"
+#include "components/display/face_tracing.h"
+
+namespace display {
+
+namespace {
+
+// The edges of component 0, and the islands and loops built apart.
+struct RectangleParts {
+  NodedParts parts;
+  std::vector<std::span<const XY>> edges;
+  std::vector<std::pair<int32_t, std::vector<std::span<const XY>>>> apart;  // component, edges
+};
+
+class RectangleSplitter {
+ public:
+  RectangleSplitter(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<PreparedLine>& lines,
+                    PolygonFaces& faces)
+      : h_(h), scale_(scale), r_(scale.r), lines_(lines), faces_(faces), found_(faces.found) {}
+
+  RectangleParts Split() {
+    RectangleParts result{NodeComponent(h_, scale_, lines_, found_, found_.components[0], true), {}, {}};
+    NodedParts& parts = result.parts;
+    faces_.pieces = std::move(parts.pieces);
+    std::vector<XY> stops;
+    for (std::span<const XY> e : parts.edges)
+      for (XY end : {e.front(), e.back()})
+        if (scale_.OnSides(end)) stops.push_back(end);
+    faces_.sides = SidePieces(std::move(stops));
+    const size_t firstSide = parts.edges.size();
+    for (const std::vector<XY>& side : faces_.sides) parts.edges.push_back(side);
+
+    // Closed lines that came near open ones, but not so near that noding
+    // joined them, are islands, and so are the stretches of noded lines
+    // that enclose faces and meet the rest at a single point. Left in, they
+    // would be holes of the faces around them, which can be as large as the
+    // grid; their faces are built apart.
+    const std::vector<int32_t> group = EdgeGroups(parts.edges);
+    std::vector<bool> attached(parts.edges.size(), false);
+    for (size_t e = firstSide; e < parts.edges.size(); ++e) attached[group[e]] = true;
+    std::unordered_map<int32_t, std::vector<std::span<const XY>>> islands;
+    std::vector<bool> apart(parts.edges.size(), false);
+    for (size_t e = 0; e < parts.edges.size(); ++e)
+      if (!attached[group[e]]) islands[group[e]].push_back(parts.edges[e]), apart[e] = true;
+    const std::vector<int32_t> islandComponents = SplitOffIslands(parts, group, islands);
+    size_t island = 0;
+    for (auto& [g, edges] : islands) result.apart.emplace_back(islandComponents[island++], std::move(edges));
+    // Taking a region away may leave another hanging from a single point.
+    for (bool found = true; found;) {
+      found = false;
+      for (const std::vector<size_t>& region : PendantRegions(parts, firstSide, apart)) {
+        std::vector<std::span<const XY>> edges;
+        for (size_t e : region) edges.push_back(parts.edges[e]), apart[e] = true;
+        result.apart.emplace_back(static_cast<int32_t>(found_.components.size()), std::move(edges));
+        found_.components.emplace_back();
+        found = true;
+      }
+    }
+    const std::vector<bool> dangles = Dangles(parts.edges, apart);
+    for (size_t e = 0; e < parts.edges.size(); ++e)
+      if (!apart[e] && !dangles[e]) result.edges.push_back(parts.edges[e]);
+    return result;
+  }
+
+  // The faces on the two sides of every piece and side piece, found where
+  // their first segment runs along a face's rings. A face lies right of
+  // its rings (shells clockwise, holes counter-clockwise). Pieces start on
+  // the sides or at anchors, so only segments from such points are looked up.
+  void FindSides(std::vector<XY> anchors) {
+    std::vector<Piece>& pieces = faces_.pieces;
+    const std::vector<std::vector<XY>>& sides = faces_.sides;
+    std::sort(anchors.begin(), anchors.end(), Before);
+    auto starts = [&](XY p) { return scale_.OnSides(p) || std::binary_search(anchors.begin(), anchors.end(), p, Before); };
+    std::unordered_map<SegmentKey, int32_t, SegmentKeyHash> firsts;  // pieces from 0, sides from −2 down
+    for (int32_t p = 0; p < static_cast<int32_t>(pieces.size()); ++p) {
+      const std::vector<XY>& points = lines_[pieces[p].line].points;
+      firsts.emplace(SegmentKey{points[pieces[p].run.first], points[pieces[p].run.first + 1]}, p);
+    }
+    for (int32_t s = 0; s < static_cast<int32_t>(sides.size()); ++s)
+      firsts.emplace(SegmentKey{sides[s][0], sides[s][1]}, -2 - s);
+    faces_.sideFaces.assign(sides.size(), kNone);
+    for (int32_t f : found_.components[0].faces) {
+      auto visit = [&](const Ring& ring) {
+        for (size_t k = 1; k < ring.size(); ++k)
+          for (bool forward : {true, false}) {
+            const XY a = forward ? ring[k - 1] : ring[k], b = forward ? ring[k] : ring[k - 1];
+            if (!starts(a)) continue;
+            auto it = firsts.find({a, b});
+            if (it == firsts.end()) continue;
+            if (it->second >= 0) (forward ? pieces[it->second].right : pieces[it->second].left) = f;
+            else if (!forward) faces_.sideFaces[-2 - it->second] = f;
+          }
+      };
+      visit(faces_.faces[f].shell);
+      for (const Ring& hole : faces_.faces[f].holeRings) visit(hole);
+    }
+  }
+
+ private:
+  double Perimeter(XY p) const {
+    const double w = r_.x1 - r_.x0, hh = r_.y1 - r_.y0;
+    if (p.y == r_.y0) return p.x - r_.x0;
+    if (p.x == r_.x1) return w + (p.y - r_.y0);
+    if (p.y == r_.y1) return w + hh + (r_.x1 - p.x);
+    return 2 * w + hh + (r_.y1 - p.y);
+  }
+
+  // The rectangle's sides cut at the points on them, counter-clockwise.
+  std::vector<std::vector<XY>> SidePieces(std::vector<XY> stops) const {
+    for (XY corner : {XY{r_.x0, r_.y0}, XY{r_.x1, r_.y0}, XY{r_.x1, r_.y1}, XY{r_.x0, r_.y1}})
+      stops.push_back(corner);
+    std::sort(stops.begin(), stops.end(), [&](XY a, XY b) { return Perimeter(a) < Perimeter(b); });
+    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+    std::vector<std::vector<XY>> pieces;
+    for (size_t i = 0; i < stops.size(); ++i) pieces.push_back({stops[i], stops[(i + 1) % stops.size()]});
+    return pieces;
+  }
+
+  // The regions of faces that the noded edges enclose by themselves and
+  // that meet the rest of component 0 at one point at most: the edges of
+  // each. Edges marked apart are left out.
+  std::vector<std::vector<size_t>> PendantRegions(const NodedParts& parts, size_t firstSide,
+                                                  const std::vector<bool>& apart) const {
+    std::vector<std::span<const XY>> noded;
+    std::vector<size_t> edgeOf;
+    for (size_t e = parts.firstNoded; e < firstSide; ++e)
+      if (!apart[e]) noded.push_back(parts.edges[e]), edgeOf.push_back(e);
+    if (noded.empty()) return {};
+    const std::vector<PolygonizedFace> faces = Polygonize(h_, noded);
+    if (faces.empty()) return {};
+    // Faces that share a point form one region.
+    DisjointSets regions(faces.size());
+    std::unordered_map<XY, int32_t, PointHash> pointFace;
+    std::unordered_map<SegmentKey, int32_t, SegmentKeyHash> segmentFace;
+    for (int32_t f = 0; f < static_cast<int32_t>(faces.size()); ++f) {
+      std::vector<const Ring*> rings{&faces[f].shell};
+      for (const Ring& hole : faces[f].holes) rings.push_back(&hole);
+      for (const Ring* ring : rings)
+        for (size_t k = 0; k < ring->size(); ++k) {
+          if (auto [it, fresh] = pointFace.emplace((*ring)[k], f); !fresh) regions.Join(it->second, f);
+          if (k > 0) segmentFace.emplace(Unordered((*ring)[k - 1], (*ring)[k]), f);
+        }
+    }
+    // The edges of each region, and the points where other edges meet it.
+    std::unordered_map<int32_t, std::vector<size_t>> regionEdges;
+    std::vector<int32_t> regionOf(parts.edges.size(), kNone);
+    for (size_t i = 0; i < noded.size(); ++i)
+      if (auto it = segmentFace.find(Unordered(noded[i][0], noded[i][1])); it != segmentFace.end()) {
+        regionOf[edgeOf[i]] = regions.Find(it->second);
+        regionEdges[regionOf[edgeOf[i]]].push_back(edgeOf[i]);
+      }
+    const std::vector<bool> dangles = Dangles(parts.edges, apart);
+    std::vector<std::vector<size_t>> pendants;
+    for (auto& [region, edges] : regionEdges) {
+      std::vector<XY> meets;
+      for (size_t e = 0; e < parts.edges.size(); ++e) {
+        if (apart[e] || dangles[e] || regionOf[e] == region) continue;
+        for (XY end : {parts.edges[e].front(), parts.edges[e].back()}) {
+          auto it = pointFace.find(end);
+          if (it != pointFace.end() && regions.Find(it->second) == region &&
+              std::find(meets.begin(), meets.end(), end) == meets.end())
+            meets.push_back(end);
+        }
+      }
+      if (meets.size() <= 1) pendants.push_back(std::move(edges));
+    }
+    return pendants;
+  }
+
+  // The edges that lead nowhere: they end, or lead only to such edges, at
+  // a point that no other edge reaches.
+  static std::vector<bool> Dangles(const std::vector<std::span<const XY>>& edges, const std::vector<bool>& apart) {
+    std::unordered_map<XY, int32_t, PointHash> degree;
+    for (size_t e = 0; e < edges.size(); ++e)
+      if (!apart[e]) ++degree[edges[e].front()], ++degree[edges[e].back()];
+    std::unordered_map<XY, std::vector<size_t>, PointHash> at;
+    std::vector<size_t> queue;
+    for (size_t e = 0; e < edges.size(); ++e) {
+      if (apart[e]) continue;
+      at[edges[e].front()].push_back(e), at[edges[e].back()].push_back(e);
+      if (degree[edges[e].front()] == 1 || degree[edges[e].back()] == 1) queue.push_back(e);
+    }
+    std::vector<bool> dangle(edges.size(), false);
+    while (!queue.empty()) {
+      const size_t e = queue.back();
+      queue.pop_back();
+      if (dangle[e]) continue;
+      dangle[e] = true;
+      for (XY end : {edges[e].front(), edges[e].back()})
+        if (--degree[end] == 1)
+          for (size_t next : at[end])
+            if (!dangle[next]) queue.push_back(next);
+    }
+    return dangle;
+  }
+
+  // Groups edges that meet at their ends.
+  static std::vector<int32_t> EdgeGroups(const std::vector<std::span<const XY>>& edges) {
+    DisjointSets sets(edges.size());
+    std::unordered_map<XY, int32_t, PointHash> ends;
+    for (int32_t e = 0; e < static_cast<int32_t>(edges.size()); ++e)
+      for (XY end : {edges[e].front(), edges[e].back()})
+        if (auto [it, fresh] = ends.emplace(end, e); !fresh) sets.Join(it->second, e);
+    std::vector<int32_t> group(edges.size());
+    for (int32_t e = 0; e < static_cast<int32_t>(edges.size()); ++e) group[e] = sets.Find(e);
+    return group;
+  }
+
+  // Makes a component of every island, in the order of islands, with the
+  // closed lines whose pieces, or snapped points, lie on its edges.
+  std::vector<int32_t> SplitOffIslands(const NodedParts& parts, const std::vector<int32_t>& group,
+                                       const std::unordered_map<int32_t, std::vector<std::span<const XY>>>& islands) {
+    std::vector<int32_t> made;
+    if (islands.empty()) return made;
+    std::vector<Component>& components = found_.components;
+    std::vector<Piece>& pieces = faces_.pieces;
+    std::unordered_map<XY, int32_t, PointHash> nodedPoints;
+    for (size_t e = parts.firstNoded; e < group.size() && e < parts.edges.size(); ++e)
+      for (const XY& p : parts.edges[e]) nodedPoints.emplace(p, group[e]);
+    std::unordered_map<int32_t, int32_t> islandOf;  // group, component
+    for (const auto& [g, edges] : islands) {
+      islandOf[g] = static_cast<int32_t>(components.size());
+      made.push_back(islandOf[g]);
+      components.emplace_back().noded = true;
+    }
+    const double grid = scale_.grid;
+    auto snapped = [&](XY p) { return XY{std::round(p.x / grid) * grid, std::round(p.y / grid) * grid}; };
+    std::vector<int32_t> stay;
+    for (int32_t l : components[0].lines) {
+      int32_t g = kNone;
+      if (lines_[l].closed) {
+        // Piece i is edge i.
+        if (const auto [begin, end] = PiecesOf(pieces, l); begin != end) g = group[begin - pieces.begin()];
+        for (size_t k = 0; g == kNone && k < lines_[l].points.size(); ++k)
+          if (auto it = nodedPoints.find(snapped(lines_[l].points[k])); it != nodedPoints.end()) g = it->second;
+      }
+      auto island = islandOf.find(g);
+      if (island == islandOf.end()) {
+        stay.push_back(l);
+        continue;
+      }
+      found_.componentOf[l] = island->second;
+      Component& c = components[island->second];
+      c.lines.push_back(l);
+      for (const XY& p : lines_[l].points)
+        if (p.x < c.anchor.x) c.anchor = p;
+    }
+    components[0].lines = std::move(stay);
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                [&](const Piece& p) { return found_.componentOf[p.line] != 0; }),
+                 pieces.end());
+    return made;
+  }
+
+  GEOSContextHandle_t h_;
+  const PolygonScale& scale_;
+  const GridRectangle& r_;
+  const std::vector<PreparedLine>& lines_;
+  PolygonFaces& faces_;
+  LineComponents& found_;
+};
+
+}  // namespace
+
+PolygonFaces FaceRectangle(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<PreparedLine>& lines,
+                           LineComponents found) {
+  PolygonFaces faces;
+  faces.found = std::move(found);
+  faces.firstApart = faces.found.components.size();
+  RectangleSplitter splitter(h, scale, lines, faces);
+  RectangleParts rectangle = splitter.Split();
+  std::optional<std::vector<PolygonizedFace>> traced = TraceFaces(rectangle.edges);
+  if (!traced) traced = Polygonize(h, rectangle.edges);
+  std::sort(traced->begin(), traced->end(), [](const auto& a, const auto& b) { return a.area > b.area; });
+  AddFaces(*traced, faces.found.components[0], faces.faces);
+  splitter.FindSides(rectangle.parts.anchors);
+  for (auto& [c, edges] : rectangle.apart)
+    AddFramed(faces, c, FrameFaces(h, scale, lines, faces.found.components[c].lines, std::move(edges)));
+  // The pendant regions, loops with no lines of their own.
+  for (size_t c = faces.firstApart; c < faces.found.components.size(); ++c) {
+    const Component& component = faces.found.components[c];
+    if (component.lines.empty())
+      faces.loopFaces.insert(faces.loopFaces.end(), component.faces.begin(), component.faces.end());
+  }
+  return faces;
+}
+
+}  // namespace display
