@@ -3,6 +3,7 @@
 #include "platform/framework/object_factory.h"
 #include "platform/framework/registration.h"
 #include "platform/framework/server_exports.h"
+#include "platform/framework/wnd.h"
 #include "plus/zarvoplus_ctrl.h"
 #include "plus/zarvoplus_ids.h"
 #include "plus/zarvoplus_prop_page.h"
@@ -14,6 +15,12 @@ class CZarvoPlusApp final : public zfw::OleControlModule {
  public:
   CZarvoPlusApp()
       : OleControlModule({"ZarvoPlus", kZarvoPlusTypeLibrary, ZarvoPlusStrings(), ZarvoPlusBitmaps()}) {}
+  // The plaque control hosts main controls of its own.
+  bool InitInstance() override {
+    const bool ready = OleControlModule::InitInstance();
+    if (ready) zfw::AfxEnableControlContainer();
+    return ready;
+  }
 };
 
 IUnknown* CreateControl() { return static_cast<IDispatch*>(new CZarvoPlusCtrl()); }

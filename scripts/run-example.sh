@@ -11,5 +11,6 @@ mkdir -p out
 export ZCOM_REGISTRY="$PWD/$build/registry"
 "$build/bin/zarvo-host" --pictures out examples/main.zs
 "$build/bin/zarvo-host" examples/regular_grid.zs > out/regular_grid.log
-echo "wrote out/map.png, out/view3d.png, out/contours.shp, out/polygons.shp, out/streamlines.png and out/regular_grid.png"
+"$build/bin/zarvo-host" examples/plaques.zs > out/plaques.log
+echo "wrote out/map.png, out/view3d.png, out/contours.shp, out/polygons.shp, out/streamlines.png, out/regular_grid.png, out/plaques.png and out/plaques.shp"
 ogrinfo -ro -so -al out/contours.shp | grep -E "Feature Count|Geometry|:" | head -12

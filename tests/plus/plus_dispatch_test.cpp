@@ -1,9 +1,8 @@
 // The plaque control as a late-binding host sees it: created by its class
-// identifier, it describes itself and its page from its resources and
-// answers every method of its type library, none built yet but AboutBox.
+// identifier, it describes itself and its page from its resources, answers
+// every method of its type library and paints its placeholder.
 #include <gtest/gtest.h>
 
-#include <numeric>
 
 #include "dispatch_check.h"
 #include "platform/com/runtime.h"
@@ -29,9 +28,7 @@ TEST(PlusDispatch, EveryMethodAnswersAsTheTypeLibrarySays) {
   ASSERT_EQ(answered.methods.size(), 18u);
   ExpectNamesAnswer(control.Get(), answered);
   for (DISPID bad : {0, 18, -1}) EXPECT_EQ(InvokeById(control.Get(), bad, {}), DISP_E_MEMBERNOTFOUND) << bad;
-  std::vector<DISPID> numbered(17);
-  std::iota(numbered.begin(), numbered.end(), 1);
-  EXPECT_EQ(ExpectEveryMethodAnswers(control.Get(), answered), numbered);
+  EXPECT_TRUE(ExpectEveryMethodAnswers(control.Get(), answered).empty());
 
   ComPtr<ITypeInfo> info;
   ASSERT_EQ(control->GetTypeInfo(0, 0, info.Receive()), S_OK);
@@ -70,4 +67,19 @@ TEST(PlusDispatch, TheControlAndItsPageDescribeThemselvesFromTheirResources) {
   EXPECT_EQ(BstrView(caption), "常规");
   EXPECT_EQ(page->Apply(), S_OK);
   SysFreeString(caption);
+}
+
+TEST(PlusDispatch, ThePlaceholderStacksTheStockBrushesAndTheName) {
+  ComPtr<IOleControlHooks> control = Create<IOleControlHooks>(CLSID_ZarvoPlus, IID_IOleControlHooks);
+  ASSERT_TRUE(control);
+  HDC dc = CreateImageDC(120, 60);
+  const RECT bounds{0, 0, 100, 60};
+  ASSERT_EQ(control->Draw(dc, &bounds), S_OK);
+  // Brushes 0 to 4 fill rectangles 2 pixels narrower each; the null brush
+  // and the pens fill nothing, so the black one stays on top.
+  EXPECT_EQ(GetPixel(dc, 60, 50), 0x000000u);
+  EXPECT_EQ(GetPixel(dc, 93, 50), 0x404040u);
+  EXPECT_EQ(GetPixel(dc, 99, 50), 0xFFFFFFu);
+  EXPECT_EQ(GetPixel(dc, 110, 50), 0xFFFFFFu);
+  DeleteDC(dc);
 }

@@ -2,6 +2,8 @@
 // all of them gone after unregistration.
 #include <gtest/gtest.h>
 
+#include "control/zarvo_ids.h"
+#include "plus/zarvo_instance.h"
 #include "plus/zarvoplus_ids.h"
 #include "registration_check.h"
 
@@ -16,4 +18,8 @@ TEST(PlusRegistration, WritesTheControlThePageAndTheTypeLibraryOnce) {
        LIBID_ZarvoPlusLib,
        "ZarvoPlus ActiveX Control module",
        {{DIID__DZarvoPlus, "_DZarvoPlus"}, {DIID__DZarvoPlusEvents, "_DZarvoPlusEvents"}}});
+}
+
+TEST(PlusRegistration, CreatesTheMainControlByTheClassIdentifierItRegisters) {
+  EXPECT_EQ(kZarvoClassId, CLSID_Zarvo);
 }
