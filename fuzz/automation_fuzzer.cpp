@@ -35,16 +35,21 @@ constexpr double kCallSeconds = 60;
 // to reach every stage, small enough for thousands of inputs a minute.
 constexpr int kMaxSteps = 48;
 constexpr int kMaxRoadPoints = 400;
-// Training runs as many epochs, of as many networks as large as the host
-// asks, stoppable through its event; the fuzzer asks for little.
+// Work that grows with what the host asks, within the memory budget: a
+// training runs as many epochs, of as many networks as large as asked
+// (stoppable through its event), a gridding takes time with the square of
+// its grid lines. The fuzzer asks for little, so that a call past its time
+// bound is a fault and not a large request.
 constexpr int kMaxEpochs = 200;
-struct TrainingCap {
-  const char* method;
-  size_t argument;
+struct WorkCap {
+  const char* method;  // any method when null
+  const char* parameter;
   int32_t most;
 };
-constexpr TrainingCap kTrainingCaps[] = {
-    {"ANNBPInitialize", 2, kMaxEpochs}, {"ANNBPTrainEx1", 0, 8}, {"ANNBPAddMaskLayerCount", 0, 64}};
+constexpr WorkCap kWorkCaps[] = {{"ANNBPInitialize", "TrainMaxTimes", kMaxEpochs},
+                                 {"ANNBPTrainEx1", "n", 8},
+                                 {"ANNBPAddMaskLayerCount", "maskLayerCount", 64},
+                                 {nullptr, "insertLineCount", 256}};
 
 HDC canvas = 0;
 std::vector<std::string> texts;
@@ -150,10 +155,11 @@ class Control {
     Call(in, (*methods_)[in.ConsumeIntegralInRange<size_t>(0, methods_->size() - 1)], in.ConsumeBool());
   }
   void Invoke(const MethodInfo& method, std::vector<Variant> args) {
-    for (const TrainingCap& cap : kTrainingCaps)
-      if (method.name == cap.method && args.size() > cap.argument && args[cap.argument].vt == VT_I4 &&
-          (args[cap.argument].lVal < 0 || args[cap.argument].lVal > cap.most))
-        args[cap.argument].lVal = cap.most;
+    for (const WorkCap& cap : kWorkCaps)
+      for (size_t i = 0; i < args.size() && i < method.params.size(); ++i)
+        if ((!cap.method || method.name == cap.method) && method.params[i].name == cap.parameter &&
+            args[i].vt == VT_I4 && (args[i].lVal < 0 || args[i].lVal > cap.most))
+          args[i].lVal = cap.most;
     const auto start = std::chrono::steady_clock::now();
     object_.CallId(method.dispid, std::move(args));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
