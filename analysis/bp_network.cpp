@@ -7,6 +7,7 @@
 
 #include "analysis/bp_training_files.h"
 #include "analysis/bp_training_loop.h"
+#include "core/memory_budget.h"
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"
 
@@ -17,6 +18,13 @@ constexpr const char* kNoOutputMessage =
 
 // FANN counts neurons and connections in unsigned ints.
 constexpr unsigned long long kMaxConnections = std::numeric_limits<int>::max();
+// What a connection costs in FANN: its weight, its source and the training's
+// slopes and steps. A network has as many as the memory budget holds.
+constexpr int64_t kBytesPerConnection = 32;
+// What a value of a sample costs: itself, its normalised copy, its text in
+// both training files and FANN's copy. The samples of a network hold as
+// many values as the memory budget holds.
+constexpr int64_t kBytesPerSampleValue = 64;
 
 struct ScaleOffset {
   float scale, offset;
@@ -70,6 +78,11 @@ bool CBPNetwork::Initialise(int inputCount, int outputCount, int maxEpochs, floa
                           inputCount, outputCount));
     return false;
   }
+  if (!FitsMemoryBudget(int64_t{inputCount} + outputCount, kBytesPerSampleValue)) {
+    AfxMessageBox(FormatC("A network of %d inputs and %d outputs has samples larger than %s allows.", inputCount,
+                          outputCount, MemoryBudgetText().c_str()));
+    return false;
+  }
   Clear();
   inputCount_ = inputCount;
   outputCount_ = outputCount;
@@ -90,7 +103,15 @@ void CBPNetwork::AddHiddenLayer(int size) {
   hiddenSizes_.push_back(size);
 }
 
-void CBPNetwork::AddSample() { samples_.push_back(MakeSample()); }
+void CBPNetwork::AddSample() {
+  const int64_t values = (static_cast<int64_t>(samples_.size()) + 1) * (int64_t{inputCount_} + outputCount_);
+  if (!FitsMemoryBudget(values, kBytesPerSampleValue)) {
+    AfxMessageBox(FormatC("The network holds %zu samples of %d values, as many as %s allows; no sample is added.",
+                          samples_.size(), inputCount_ + outputCount_, MemoryBudgetText().c_str()));
+    return;
+  }
+  samples_.push_back(MakeSample());
+}
 
 void CBPNetwork::SetSampleInput(int i, float value) {
   if (samples_.empty() || !ValidIndex(i, inputCount_) || RefuseNonFinite("input", value)) return;
@@ -143,6 +164,11 @@ std::optional<std::vector<unsigned>> CBPNetwork::CheckedLayers() const {
     if (i > 0) connections += (static_cast<unsigned long long>(sizes[i - 1]) + 1) * static_cast<unsigned>(sizes[i]);
     if (connections > kMaxConnections) {
       AfxMessageBox("The network cannot be trained: its layers are too large.");
+      return std::nullopt;
+    }
+    if (!FitsMemoryBudget(static_cast<int64_t>(connections), kBytesPerConnection)) {
+      AfxMessageBox(FormatC("The network cannot be trained: its layers have %llu connections, more than %s allows.",
+                            connections, MemoryBudgetText().c_str()));
       return std::nullopt;
     }
   }

@@ -11,7 +11,9 @@
 
 #include <floatfann.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <map>
 #include <mutex>
 
@@ -153,11 +155,37 @@ void TrainingFiles::Unlock() {
 
 std::string TrainingFiles::NormalisedPath() const { return folder_ + "/" + kNormalisedName; }
 
+bool TrainingFileHoldsItsCounts(const std::string& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
+  struct stat status {};
+  unsigned samples = 0, inputs = 0, outputs = 0;
+  if (!file || fstat(fileno(file.get()), &status) != 0 ||
+      std::fscanf(file.get(), "%u %u %u", &samples, &inputs, &outputs) != 3)
+    return true;  // FANN's reader says what is wrong with it
+  if (samples == 0 || inputs == 0 || outputs == 0) {
+    // FANN would make tables of no rows and never free them.
+    std::fprintf(stderr, "The training file \"%s\" states %u samples of %u inputs and %u outputs; it is not read.\n",
+                 path.c_str(), samples, inputs, outputs);
+    return false;
+  }
+  // Every value takes a digit and a blank at least, the last one no blank.
+  const unsigned __int128 values = static_cast<unsigned __int128>(samples) * (uint64_t{inputs} + outputs);
+  if (values * 2 <= static_cast<unsigned __int128>(status.st_size) + 1) return true;
+  std::fprintf(stderr,
+               "The training file \"%s\" states %u samples of %u inputs and %u outputs, more values than its %lld "
+               "bytes can hold; it is not read.\n",
+               path.c_str(), samples, inputs, outputs, static_cast<long long>(status.st_size));
+  return false;
+}
+
 fann_train_data* TrainingFiles::ReadNormalised() const {
   // FANN parses with the thread's numeric locale; the file is in the C one.
   const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
   const locale_t previous = c ? uselocale(c) : static_cast<locale_t>(0);
-  fann_train_data* data = fann_read_train_from_file(NormalisedPath().c_str());
+  // FANN sizes its tables by the counts at the head of the file before it
+  // reads a value, so counts that the file cannot hold are refused first.
+  fann_train_data* data =
+      TrainingFileHoldsItsCounts(NormalisedPath()) ? fann_read_train_from_file(NormalisedPath().c_str()) : nullptr;
   if (c) {
     uselocale(previous);
     freelocale(c);

@@ -33,8 +33,9 @@ class TrainingFiles {
 
   const std::string& Folder() const { return folder_; }
   std::string NormalisedPath() const;
-  // "tmp.dat" through FANN's reader in the C locale; null (FANN reports why on
-  // the standard error stream) when it cannot be read.
+  // "tmp.dat" through FANN's reader in the C locale; null (the reason on the
+  // standard error stream) when it cannot be read, or when the counts at its
+  // head are 0 or state more values than the file can hold.
   fann_train_data* ReadNormalised() const;
 
  private:
@@ -48,3 +49,8 @@ class TrainingFiles {
 // ~/.cache); none, with the reason in *error, when it cannot be made. The
 // folder and its training files are removed when the process ends.
 std::optional<std::string> ProcessCacheFolder(std::string* error);
+
+// False, with the reason on the standard error stream, when the counts at
+// the head of the training file at path are 0 or state more values than its
+// size can hold; true otherwise (also when it has no such head).
+bool TrainingFileHoldsItsCounts(const std::string& path);

@@ -9,10 +9,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   add_compile_options(-Wno-restrict)
 endif()
 
-if(ZARVO_SANITIZE)
+if(ZARVO_SANITIZE OR ZARVO_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+# The fuzz build (clang only) gives every library the fuzzer's coverage
+# counters; only the fuzz targets link the fuzzer's driver.
+if(ZARVO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # A server library: hidden symbols except its exports, registered into the
@@ -21,7 +26,11 @@ function(zarvo_server_library target)
   set_target_properties(${target} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  # Under clang the sanitizers' runtime lives in the executable that loads
+  # the library, so the fuzz build leaves its symbols open.
+  if(NOT ZARVO_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   set(stamp ${CMAKE_BINARY_DIR}/registered/${target}.stamp)
   add_custom_command(
     OUTPUT ${stamp}

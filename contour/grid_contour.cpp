@@ -10,6 +10,7 @@
 #include "contour/line_tracer.h"
 #include "contour/tin_contour_host.h"
 #include "contour/triangle_corner_cutting.h"
+#include "core/memory_budget.h"
 #include "interpolation/lagrange_2d.h"
 #include "interpolation/random_interpolator.h"
 #include "platform/com/c_locale.h"
@@ -21,8 +22,18 @@ std::string CGridContour::GridSetUpError(int rows, int cols) {
   if (rows < 1 || cols < 1)
     return FormatC("A grid of %d x %d nodes cannot be made: it needs at least one row and one column.",
                    rows, cols);
-  if (static_cast<int64_t>(rows) * cols > kMaxMeshNodes)
-    return FormatC("A grid of %d x %d nodes is too large.", rows, cols);
+  return GridSizeError("A grid", rows, cols);
+}
+
+std::string CGridContour::GridSizeError(const char* what, int64_t rows, int64_t cols) {
+  const int64_t nodes = rows <= kMaxMeshNodes / std::max<int64_t>(cols, 1) ? rows * cols : INT64_MAX;
+  if (nodes > kMaxMeshNodes)
+    return FormatC("%s of %lld x %lld nodes is too large.", what, static_cast<long long>(rows),
+                   static_cast<long long>(cols));
+  if (!FitsMemoryBudget(nodes, kBytesPerNode))
+    return FormatC("%s of %lld x %lld nodes needs %lld MiB, more than %s.", what, static_cast<long long>(rows),
+                   static_cast<long long>(cols), static_cast<long long>(nodes * kBytesPerNode >> 20),
+                   MemoryBudgetText().c_str());
   return {};
 }
 
@@ -136,9 +147,8 @@ bool CGridContour::RefineGrid(int count, bool clamp) {
   const double yGap = MaxGap(ys_);
   const double xGap = static_cast<float>(MaxGap(xs_));
   const int64_t newRows = AxisSampleCount(n, ys_, yGap), newCols = AxisSampleCount(n, xs_, xGap);
-  if (newRows > kMaxMeshNodes / newCols) {
-    AfxMessageBox(FormatC("The refined grid of %lld x %lld nodes is too large.",
-                          static_cast<long long>(newRows), static_cast<long long>(newCols)));
+  if (const std::string why = GridSizeError("The refined grid", newRows, newCols); !why.empty()) {
+    AfxMessageBox(why);
     return false;
   }
   const std::vector<AxisSample> ySamples = AxisSamples(n, ys_, yGap);
@@ -187,24 +197,24 @@ void CGridContour::ComputeCellCentres(bool snap) {
   });
 }
 
-void CGridContour::PrepareTriLines() {
+bool CGridContour::PrepareTriLines() {
   if (!levels_.empty()) {
     SortLevels();
     NudgeNodeValues();
   }
   DropMesh();
-  mesh_.Build(nodes, centres_, step, levels_);
+  return mesh_.Build(nodes, centres_, step, levels_);
 }
 
 namespace {
 
 // The line that method 0 (at one third and one quarter) or 1 (subdivision
-// to tolerance) makes of a line cut inside the triangles; the cut line gives
-// up its points.
-CContourLine SmoothedLine(CContourLine& cut, int method, float tolerance) {
+// to tolerance, its points taken from budget) makes of a line cut inside the
+// triangles; the cut line gives up its points.
+CContourLine SmoothedLine(CContourLine& cut, int method, float tolerance, PointBudget& budget) {
   CContourLine line;
   if (method == 1) {
-    SubdivideLine(cut, tolerance, line);
+    SubdivideLine(cut, tolerance, line, budget);
   } else {
     if (cut.closed && !cut.points.empty()) {
       const LinePoint last = cut.points.back();
@@ -234,7 +244,13 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   tolerance_ = tolerance;
   tracedLines_.clear();
   cutLines_.clear();
-  lines.clear();
+  // The lines of the last calculation come back when the subdivision is
+  // refused for the points it would make.
+  std::vector<CContourLine> previous;
+  if (method == 1)
+    previous.swap(lines);
+  else
+    lines.clear();
   TraceLines();
   // The centres, the segments and the traced lines are working data of this
   // calculation: each stage releases what the next no longer needs.
@@ -259,9 +275,18 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   DropWorkingData();
   std::erase_if(cut, [](const std::optional<CContourLine>& line) { return !line.has_value(); });
   lines.resize(cut.size());
+  PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
   zfw::ParallelFor(cut.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) lines[i] = SmoothedLine(*cut[i], method, tolerance);
+    for (size_t i = begin; i < end; ++i) lines[i] = SmoothedLine(*cut[i], method, tolerance, budget);
   });
+  if (budget.Exhausted()) {
+    lines = std::move(previous);
+    AfxMessageBox(FormatC("Smoothing the lines to the point step %g makes more than %lld points, the points that %s "
+                          "allows one smoothing; the smoothing is refused and the lines stay as they were. A larger "
+                          "point step gives fewer.",
+                          static_cast<double>(tolerance), static_cast<long long>(MemoryBudgetItems(kBytesPerSmoothedPoint)),
+                          MemoryBudgetText().c_str()));
+  }
 }
 
 void CGridContour::TraceLines() { ::TraceLines(mesh_, step, tracedLines_); }

@@ -38,8 +38,17 @@ class CGridContour {
   // The value of a node that was never given one.
   static constexpr double kBlank = 1000000.0;
 
-  // Why a regular grid of rows × cols nodes cannot be made; empty when it can.
+  // What one node of a node grid costs: its record and that of a cell
+  // centre, and the mesh's segment marks and coordinates.
+  static constexpr int64_t kBytesPerNode = 2 * static_cast<int64_t>(sizeof(CGridNode)) + 8;
+
+  // Why a regular grid of rows × cols nodes cannot be made (no row or
+  // column, more nodes than the mesh indexes, more than the memory budget
+  // takes); empty when it can.
   static std::string GridSetUpError(int rows, int cols);
+  // The same for a node grid of that many rows and columns made by a stage
+  // of the calculation; what names the grid in the message.
+  static std::string GridSizeError(const char* what, int64_t rows, int64_t cols);
 
   // rows < 0: scattered mode, without a node grid until one is installed.
   // Otherwise a grid of rows × cols blank nodes (x = y = z = kBlank); a size
@@ -98,13 +107,15 @@ class CGridContour {
   // multiples of the step.
   void ComputeCellCentres(bool snap);
   // Sorts the custom levels and moves values off them, then builds the
-  // segments and their crossings.
-  void PrepareTriLines();
+  // segments and their crossings; false when the mesh refused them (its
+  // crossing budget), and then the lines of the last calculation stay.
+  bool PrepareTriLines();
   // Traces the lines and smooths them into lines: method 0 corner cutting,
   // 1 midpoint subdivision to tolerance (which must be a positive finite
-  // number; otherwise a message and nothing changes), 2 a plain copy. The
-  // cell centres, the segments and the traced and cut lines are released
-  // afterwards.
+  // number; otherwise a message and nothing changes; beyond the points that
+  // one smoothing may make, a message and the lines of the last calculation
+  // stay), 2 a plain copy. The cell centres, the segments and the traced and
+  // cut lines are released afterwards.
   // The lines are smoothed one by one on threads (ZARVO_THREADS) and kept in
   // the order they were traced.
   void SmoothLines(int method, float tolerance);

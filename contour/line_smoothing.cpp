@@ -1,5 +1,6 @@
 #include "contour/line_smoothing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -13,15 +14,16 @@ constexpr double kNearlyStraight = -0.98;
 // The quadratic piece from t0 to t2 with control point t1; every leaf adds
 // its first point, the right half before the left.
 void Subdivide(const LinePoint& t0, const LinePoint& t1, const LinePoint& t2, double tolerance,
-               int depth, std::vector<LinePoint>& out) {
+               int depth, std::vector<LinePoint>& out, PointLease& budget) {
+  if (budget.Exhausted()) return;
   if ((std::fabs(t2.x - t0.x) < tolerance && std::fabs(t2.y - t0.y) < tolerance) ||
       depth >= kMaxSubdivisionDepth) {
-    out.push_back(t0);
+    if (budget.Take()) out.push_back(t0);
     return;
   }
   const LinePoint m{(t0.x + 2.0 * t1.x + t2.x) / 4.0, (t0.y + 2.0 * t1.y + t2.y) / 4.0};
-  Subdivide(m, Midpoint(t1, t2), t2, tolerance, depth + 1, out);
-  Subdivide(t0, Midpoint(t0, t1), m, tolerance, depth + 1, out);
+  Subdivide(m, Midpoint(t1, t2), t2, tolerance, depth + 1, out, budget);
+  Subdivide(t0, Midpoint(t0, t1), m, tolerance, depth + 1, out, budget);
 }
 
 }  // namespace
@@ -108,25 +110,37 @@ void CutCornersQuarter(CContourLine& line) {
   line.points = std::move(cut);
 }
 
-void SubdivideLine(const CContourLine& line, float tolerance, CContourLine& out) {
+int64_t PointBudget::Take(int64_t wanted) {
+  int64_t left = left_.load(std::memory_order_relaxed);
+  while (left > 0)
+    if (const int64_t got = std::min(left, wanted);
+        left_.compare_exchange_weak(left, left - got, std::memory_order_relaxed))
+      return got;
+  exhausted_.store(true, std::memory_order_relaxed);
+  return 0;
+}
+
+bool SubdivideLine(const CContourLine& line, float tolerance, CContourLine& out, PointBudget& shared) {
+  PointLease budget(shared);
   const std::vector<LinePoint>& p = line.points;
   out.level = line.level;
   out.closed = line.closed;
   const size_t n = p.size();
   if (n < 2) {
-    out.points = p;
-    return;
+    for (size_t i = 0; i < n && budget.Take(); ++i) out.points.push_back(p[i]);
+    return !budget.Exhausted();
   }
   const double tol = tolerance;
-  if (!line.closed) out.points.push_back(p.front());
-  for (size_t i = 1; i + 1 < n; ++i) Subdivide(Midpoint(p[i], p[i + 1]), p[i], Midpoint(p[i - 1], p[i]), tol, 0, out.points);
+  if (!line.closed && budget.Take()) out.points.push_back(p.front());
+  for (size_t i = 1; i + 1 < n; ++i)
+    Subdivide(Midpoint(p[i], p[i + 1]), p[i], Midpoint(p[i - 1], p[i]), tol, 0, out.points, budget);
   if (line.closed) {
     // The last point repeats the first: its corner is the one at p[0].
-    Subdivide(Midpoint(p[0], p[1]), p[0], Midpoint(p[n - 2], p[0]), tol, 0, out.points);
-    const LinePoint first = out.points.front();
-    out.points.push_back(first);
-  } else {
+    Subdivide(Midpoint(p[0], p[1]), p[0], Midpoint(p[n - 2], p[0]), tol, 0, out.points, budget);
+    if (!out.points.empty() && budget.Take()) out.points.push_back(out.points.front());
+  } else if (budget.Take()) {
     out.points.push_back(p.back());
   }
   out.points.shrink_to_fit();
+  return !budget.Exhausted();
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/memory_budget.h"
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/parallel_for.h"
@@ -107,12 +108,12 @@ void TriLineMesh::Clear() {
   crossings_ = std::vector<LevelCrossing>();
 }
 
-void TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double step,
+bool TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double step,
                         std::span<const float> levels) {
   Clear();
   if (static_cast<int64_t>(nodes.Rows()) * nodes.Cols() > kMaxMeshNodes) {
     AfxMessageBox("out of memory.");
-    return;
+    return true;
   }
   nodes_ = &nodes;
   centres_ = &centres;
@@ -120,13 +121,17 @@ void TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double
   cols_ = nodes.Cols();
   segmentCount_ = static_cast<SegmentIndex>(rows_) * static_cast<SegmentIndex>(cols_) * 6u;
   hasCrossings_.assign((static_cast<size_t>(segmentCount_) + 63) / 64, 0);
-  BuildCrossings(LevelCounter(step, levels));
+  if (!BuildCrossings(LevelCounter(step, levels))) {
+    Clear();
+    return false;
+  }
   recordsBefore_.resize(hasCrossings_.size());
   uint32_t before = 0;
   for (size_t w = 0; w < hasCrossings_.size(); ++w) {
     recordsBefore_[w] = before;
     before += static_cast<uint32_t>(std::popcount(hasCrossings_[w]));
   }
+  return true;
 }
 
 size_t TriLineMesh::RecordOf(SegmentIndex s) const {
@@ -183,27 +188,39 @@ namespace {
 // Node rows per chunk of the threaded mesh build.
 constexpr size_t kRowsPerChunk = 8;
 
+void ReportCrossingBudget(int64_t budget) {
+  AfxMessageBox(FormatC("The contour levels cross the grid more than %lld times, the crossings that %s allows "
+                        "one calculation; the calculation is refused. A larger contour step gives fewer.",
+                        static_cast<long long>(budget), MemoryBudgetText().c_str()));
+}
+
 }  // namespace
 
-void TriLineMesh::BuildCrossings(const LevelCounter& counter) {
-  bool built = false;
+bool TriLineMesh::BuildCrossings(const LevelCounter& counter) {
+  const int64_t budget = MemoryBudgetItems(kBytesPerCrossing);
+  RowsBuild built = RowsBuild::kInOrder;
   try {
-    built = BuildCrossingsByRows(counter);
+    built = BuildCrossingsByRows(counter, budget);
   } catch (const std::bad_alloc&) {
   }
-  if (built) return;
+  if (built == RowsBuild::kBuilt) return true;
+  if (built == RowsBuild::kOverBudget) {
+    ReportCrossingBudget(budget);
+    return false;
+  }
   std::fill(hasCrossings_.begin(), hasCrossings_.end(), 0);
   crossings_ = std::vector<LevelCrossing>();
   segments_ = std::vector<TriLine>();
-  BuildCrossingsInOrder(counter);
+  return BuildCrossingsInOrder(counter, budget);
 }
 
 // The crossings of every row are counted first, on threads; when no segment
 // is refused, the arrays are made at their sizes and each band of rows
 // fills its own part of them, so that they come out as the ordered build
-// makes them. False when some segment is refused: the ordered build then
-// reports it. Throws std::bad_alloc when memory runs out.
-bool TriLineMesh::BuildCrossingsByRows(const LevelCounter& counter) {
+// makes them. kInOrder when some segment is refused: the ordered build then
+// reports it; kOverBudget when the crossings together pass the budget.
+// Throws std::bad_alloc when memory runs out.
+TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& counter, int64_t budget) {
   const size_t rows = static_cast<size_t>(rows_);
   std::vector<uint64_t> crossingsBefore(rows + 1, 0), recordsBefore(rows + 1, 0);
   std::atomic<bool> refused{false};
@@ -229,7 +246,8 @@ bool TriLineMesh::BuildCrossingsByRows(const LevelCounter& counter) {
     crossingsBefore[r + 1] += crossingsBefore[r];
     recordsBefore[r + 1] += recordsBefore[r];
   }
-  if (refused || crossingsBefore[rows] > UINT32_MAX) return false;
+  if (refused || crossingsBefore[rows] > UINT32_MAX) return RowsBuild::kInOrder;
+  if (crossingsBefore[rows] > static_cast<uint64_t>(budget)) return RowsBuild::kOverBudget;
   crossings_.resize(crossingsBefore[rows]);
   segments_.resize(recordsBefore[rows]);
 
@@ -256,12 +274,15 @@ bool TriLineMesh::BuildCrossingsByRows(const LevelCounter& counter) {
                           });
     }
   });
-  return true;
+  return RowsBuild::kBuilt;
 }
 
 // The crossings segment after segment, each refused segment reported in
 // turn; a lack of memory stops the build with the segments built so far.
-void TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter) {
+// False, with a message, at the first segment whose crossings pass the
+// budget.
+bool TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter, int64_t budget) {
+  struct OverBudget {};
   int r = 0, c = 0, k = 0;
   auto add = [&](int col, int kind, SegmentIndex s, const CGridNode& a, const LevelKey& ka, const CGridNode& b,
                  const LevelKey& kb) {
@@ -275,6 +296,7 @@ void TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter) {
                             n < 9.2e18 ? static_cast<long long>(n) : LLONG_MAX));
       return;
     }
+    if (static_cast<double>(crossings_.size()) + n > static_cast<double>(budget)) throw OverBudget{};
     const LevelKey& low = a.z < b.z ? ka : kb;
     const size_t first = crossings_.size();
     for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
@@ -293,6 +315,9 @@ void TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter) {
       KeysOfRow(counter, r, keys);
       ForEachSegmentOfRow(r, keys, add);
     }
+  } catch (const OverBudget&) {
+    ReportCrossingBudget(budget);
+    return false;
   } catch (const std::bad_alloc&) {
     // Building stops; the segments built so far keep their crossings.
     if (static_cast<int64_t>(rows_) * cols_ > 20000)
@@ -301,6 +326,7 @@ void TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter) {
       AfxMessageBox(FormatC("no.testId:%d 1277 row %d %d -- col %d %d", StageNumber(r, c, k), rows_, r,
                             cols_, c));
   }
+  return true;
 }
 
 // The stage reached on node (r, c) at segment k: raised by one before each

@@ -24,6 +24,12 @@ LinePoint LevelCrossingPoint(double level, const CGridNode& end0, const CGridNod
 
 // A segment with more crossings than this is refused.
 inline constexpr int64_t kMaxCrossingsPerSegment = 1000000;
+// What a crossing costs by the end of a calculation in the worst case, lines
+// of two crossings each (3 million such lines took 5.9 GB): its record, the
+// traced, cut and smoothed lines it is part of and their copies in the
+// display component. One calculation may have as many crossings as the
+// memory budget (core/memory_budget.h) holds at this price.
+inline constexpr int64_t kBytesPerCrossing = 1024;
 // The largest node grid whose segments can be indexed.
 inline constexpr int64_t kMaxMeshNodes = static_cast<int64_t>(kNoSegment) / 6;
 
@@ -34,7 +40,9 @@ class TriLineMesh {
   // strictly above a segment's lower end value and up to its upper one, or,
   // when levels (ascending) is not empty, the levels between both end
   // values. The mesh refers to both grids until it is cleared or rebuilt.
-  void Build(const PointGrid& nodes, const PointGrid& centres, double step,
+  // False, with a message and the mesh left empty, when the crossings of all
+  // segments together pass the budget above.
+  bool Build(const PointGrid& nodes, const PointGrid& centres, double step,
              std::span<const float> levels);
   void Clear();
 
@@ -96,9 +104,11 @@ class TriLineMesh {
   void KeysOfRow(const LevelCounter& counter, int row, RowKeys& keys) const;
   template <class Visit>
   void ForEachSegmentOfRow(int row, const RowKeys& keys, Visit&& visit) const;
-  void BuildCrossings(const LevelCounter& counter);
-  bool BuildCrossingsByRows(const LevelCounter& counter);
-  void BuildCrossingsInOrder(const LevelCounter& counter);
+  // False, with a message, when the crossings pass the budget.
+  bool BuildCrossings(const LevelCounter& counter);
+  enum class RowsBuild { kBuilt, kInOrder, kOverBudget };
+  RowsBuild BuildCrossingsByRows(const LevelCounter& counter, int64_t budget);
+  bool BuildCrossingsInOrder(const LevelCounter& counter, int64_t budget);
   int StageNumber(int row, int col, int k) const;
 
   const PointGrid* nodes_ = nullptr;

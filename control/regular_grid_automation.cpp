@@ -74,7 +74,7 @@ void CZarvoCtrl::ContourWithSmoothing(int Compensate, int CompensateValue, int m
   engine_->BuildCoordinateArrays();
   if (InterposeValue > 0) engine_->RefineGrid(1, RestrictInterposedValue != 0);
   engine_->ComputeCellCentres(true);
-  engine_->PrepareTriLines();
+  if (!engine_->PrepareTriLines()) return;
   engine_->SmoothLines(method, tolerance);
   calculated_ = true;
   TransferLinesToDisplay(false, false);
@@ -104,7 +104,7 @@ void CZarvoCtrl::Calculate3(int Compensate, int CompensateValue, int Detail) {
   if (engine_->dataFile.flag == 1 || engine_->dataFile.DataAndContour != 0) {
     engine_->ComputeCellCentres(false);
     if (auxiliary_) return;
-    engine_->PrepareTriLines();
+    if (!engine_->PrepareTriLines()) return;
     engine_->SmoothLines(2, 0.03f);
     calculated_ = true;
   }

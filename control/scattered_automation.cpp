@@ -92,6 +92,10 @@ CRandomInterpolator* CZarvoCtrl::NewScatteredEngine(int32_t method, int insertLi
                           kMaxGridLines));
     return nullptr;
   }
+  if (const std::string why = CGridContour::GridSizeError("InitialRandom: a grid", lines, lines); !why.empty()) {
+    AfxMessageBox(why);
+    return nullptr;
+  }
   if (CRandomInterpolator::WalksRings(method)) {
     if (CircleCellTable().Empty()) {
       AfxMessageBox(FormatC("InitialRandom: %s needs the neighbour-ring table %s, which is not loaded.",

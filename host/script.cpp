@@ -148,7 +148,11 @@ bool ParseLine(const std::vector<std::string>& w, Statement* s, std::string* err
     s->kind = Statement::Kind::Canvas;
     if (!Need(w, 4, "canvas NAME WIDTH HEIGHT", error)) return false;
     s->object = w[1];
-    return IsIdentifier(s->object) && ParseOperands(w, 2, 4, &s->operands, error);
+    if (!IsIdentifier(s->object)) {
+      *error = "bad canvas name";
+      return false;
+    }
+    return ParseOperands(w, 2, 4, &s->operands, error);
   }
   if (head == "save") {
     s->kind = Statement::Kind::Save;

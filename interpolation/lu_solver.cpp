@@ -1,5 +1,9 @@
 #include "interpolation/lu_solver.h"
 
+// TNT's sparse-matrix header, which the LU solver does not use, does not
+// compile under clang (it hands const pointers to arrays that take plain
+// ones); defining its guard keeps it out.
+#define TNT_SPARSE_MATRIX_CSR_H
 #include <jama/jama_lu.h>
 
 #include <algorithm>

@@ -9,6 +9,7 @@ packages=(
   libgeos-dev libcairo2-dev fonts-dejavu-core
   python3 python3-contourpy python3-numpy python3-scipy python3-skimage locales
   r-cran-gstat
+  clang libclang-rt-14-dev
 )
 
 missing=()

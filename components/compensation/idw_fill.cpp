@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
 
 namespace compensation {
 
@@ -46,9 +45,15 @@ class ValuedNodes {
     if (k >= last || InSquare(row, col, last) == inside) return last + 1;
     // The squares only grow, so the rings that add nothing come first; the
     // last ring adds some.
-    const auto rings = std::views::iota(k + 1, last);
-    const auto first = std::ranges::partition_point(rings, [&](int32_t m) { return InSquare(row, col, m) == inside; });
-    return first == rings.end() ? last : *first;
+    // A binary search over the ring numbers k + 1 .. last (written out: the
+    // fuzz build's clang cannot instantiate the standard library's iota view).
+    int32_t lo = k + 1, hi = last;
+    while (lo < hi) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      if (InSquare(row, col, mid) == inside) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
   }
 
   // Calls visit(r, c) for the valued nodes on square ring k ≥ 1 around

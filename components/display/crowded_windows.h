@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "components/display/geos_support.h"
@@ -55,6 +57,60 @@ inline LineParts SplitAtCrowding(int32_t segments, bool closed, const std::vecto
     k += length;
   }
   return parts;
+}
+
+// The points that the windows of one group of lines may hold together.
+// Snap rounding a crowded spot takes time that grows faster than its points
+// (164,000 took minutes); this many take a few seconds at most.
+inline constexpr size_t kMaxNodedPoints = 60000;
+
+// The pairs of segments that the search for crowded spots may judge: lines
+// piled onto one spot make every pair in its cell a candidate; this many
+// take about a second.
+inline constexpr int64_t kMaxCrowdingPairs = 50'000'000;
+
+// Thrown when a build would pass either bound; it is refused and the
+// polygons built before stay.
+class NodingBudgetExceeded : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The entries of the segment index (a segment in each cell it comes near)
+// that one build may file: lines piled onto a spot or stretched across the
+// plane file many; this many take a few hundred MiB.
+inline constexpr uint64_t kMaxIndexEntries = 32'000'000;
+
+// Throws NodingBudgetExceeded when the segment index would hold more
+// entries than kMaxIndexEntries.
+inline void CheckIndexBudget(uint64_t entries) {
+  if (entries > kMaxIndexEntries)
+    throw NodingBudgetExceeded("The contour lines would be filed " + std::to_string(entries) +
+                               " times in the index of their crowded spots, more than the " +
+                               std::to_string(kMaxIndexEntries) + " that one polygon build files; the polygons "
+                               "are not built.");
+}
+
+// Throws NodingBudgetExceeded when windows hold more than kMaxNodedPoints.
+template <class Windows>
+void CheckNodingBudget(const Windows& windows) {
+  size_t points = 0;
+  for (const auto& w : windows) points += w.size();
+  if (points > kMaxNodedPoints)
+    throw NodingBudgetExceeded("The contour lines come close to each other along " + std::to_string(points) +
+                               " points, more than the " + std::to_string(kMaxNodedPoints) +
+                               " that one polygon build nodes; the polygons are not built. Fewer or coarser lines "
+                               "(a larger contour step or point step) build.");
+}
+
+// Throws NodingBudgetExceeded when the search for crowded spots would judge
+// more than kMaxCrowdingPairs pairs of segments.
+inline void CheckCrowdingBudget(int64_t pairs) {
+  if (pairs > kMaxCrowdingPairs)
+    throw NodingBudgetExceeded("The contour lines pile up so that " + std::to_string(pairs) +
+                               " pairs of their segments lie side by side, more than the " +
+                               std::to_string(kMaxCrowdingPairs) +
+                               " that one polygon build examines; the polygons are not built.");
 }
 
 inline bool RunHolds(SegmentRun run, int32_t segment) {

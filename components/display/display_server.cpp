@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "components/display/contour_data.h"
+#include "components/display/crowded_windows.h"
 #include "components/display/cutting.h"
 #include "components/display/display_server.h"
 #include "components/display/frames.h"
@@ -16,6 +17,7 @@
 #include "components/display/polygon_builder.h"
 #include "components/display/screen_mapping.h"
 #include "platform/framework/com_object.h"
+#include "platform/framework/message_box.h"
 #include "platform/framework/object_factory.h"
 #include "platform/framework/server_exports.h"
 
@@ -158,8 +160,13 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
 
   HRESULT ConvertToPolygon() override {
     return Guarded([&] {
-      std::vector<ContourPolygon> built =
-          BuildContourPolygons(geos_.get(), PolygonSource{lines_, levels_, bounds_, corners_, levelStep_});
+      std::vector<ContourPolygon> built;
+      try {
+        built = BuildContourPolygons(geos_.get(), PolygonSource{lines_, levels_, bounds_, corners_, levelStep_});
+      } catch (const NodingBudgetExceeded& e) {
+        AfxMessageBox(e.what());
+        return E_FAIL;
+      }
       polygons_ = std::move(built);
       polygonPixels_.clear();
       masked_[static_cast<int>(MaskMode::Polygon)] = MaskedResult{};

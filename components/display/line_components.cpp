@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "components/display/band_assignment.h"
+#include "components/display/crowded_windows.h"
 #include "components/display/disjoint_sets.h"
 #include "components/display/parallel_for.h"
 
@@ -55,6 +56,7 @@ LineComponents FindComponents(const PolygonScale& scale, const std::vector<Prepa
                               const SegmentIndex& index) {
   LineComponents found;
   found.crowded.assign(lines.size(), {});
+  CheckCrowdingBudget(index.PairsToJudge());
   const Crowding crowding = index.FindCrowding(scale.near);
   for (const SegmentRef& s : crowding.segments) found.crowded[s.line].push_back(s.index);
 

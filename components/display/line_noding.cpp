@@ -71,6 +71,7 @@ NodedParts NodeComponent(GEOSContextHandle_t h, const PolygonScale& scale, const
     NodedParts parts;
     for (int32_t l : component.lines) SplitLine(lines[l], l, found.crowded[l], whole, parts);
     if (parts.windows.empty()) return parts;
+    CheckNodingBudget(parts.windows);
     std::vector<std::vector<XY>> noded = SnapRoundNode(h, parts.windows, scale.r, scale.grid, withSides);
     if (RestoreAnchors(scale, noded, parts.anchors)) {
       parts.firstNoded = parts.edges.size();

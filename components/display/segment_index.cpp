@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "components/display/crowded_windows.h"
 #include "components/display/parallel_for.h"
 
 namespace display {
@@ -64,6 +65,9 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   ParallelFor(lines.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
     forCellsOfLines(begin, end, [&](SegmentRef, size_t c) { std::atomic_ref<uint32_t>(count[c + 1]).fetch_add(1, std::memory_order_relaxed); });
   });
+  uint64_t entries = 0;
+  for (uint32_t n : count) entries += n;
+  CheckIndexBudget(entries);
   for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
   start_ = count;
   entries_ = std::make_unique_for_overwrite<SegmentRef[]>(count.back());
@@ -111,6 +115,15 @@ Crowding SegmentIndex::FindCrowding(double tol) const {
     crowding.linePairs.insert(crowding.linePairs.end(), found[w].linePairs.begin(), found[w].linePairs.end());
   }
   return crowding;
+}
+
+int64_t SegmentIndex::PairsToJudge() const {
+  int64_t pairs = 0;
+  for (size_t c = 0; c + 1 < start_.size(); ++c) {
+    const int64_t n = start_[c + 1] - start_[c];
+    pairs += n * (n - 1) / 2;
+  }
+  return pairs;
 }
 
 void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, Crowding& crowding) const {

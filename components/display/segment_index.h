@@ -37,6 +37,8 @@ class SegmentIndex {
   // The segments that come within tol (at most pad) of another segment of
   // any line, or of their own line away from the joints of neighbours.
   Crowding FindCrowding(double tol) const;
+  // The pairs of segments that FindCrowding judges: those filed in one cell.
+  int64_t PairsToJudge() const;
 
   // The nearest crossing left of p of the ray from p towards −x, among the
   // segments of lines that accept(line) takes; false when there is none.

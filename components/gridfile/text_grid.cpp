@@ -1,6 +1,7 @@
 #include "components/gridfile/text_grid.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -39,6 +40,10 @@ class NumberReader {
   std::string text_;
   size_t pos_ = 0;
 };
+
+// A node count as the file writes it: a whole number within the counts a
+// grid may have, so that turning it into an integer is exact.
+bool WholeCount(double v) { return v >= 0 && v <= static_cast<double>(kMaxNodes) && v == std::floor(v); }
 
 }  // namespace
 
@@ -83,8 +88,8 @@ HRESULT ReadTextGrid(const std::string& path, GridData* grid, std::string* error
   double version, rows, cols, x0, y0, dx, dy;
   if (!reader.Word(&magic) || magic != "ZGRID" || !reader.Next(&version) || version != 1 ||
       !reader.Next(&rows) || !reader.Next(&cols) || !reader.Next(&x0) || !reader.Next(&y0) ||
-      !reader.Next(&dx) || !reader.Next(&dy) || rows != static_cast<int64_t>(rows) ||
-      cols != static_cast<int64_t>(cols) || !ValidGeometry(static_cast<int64_t>(rows), static_cast<int64_t>(cols))) {
+      !reader.Next(&dx) || !reader.Next(&dy) || !WholeCount(rows) || !WholeCount(cols) ||
+      !ValidGeometry(static_cast<int64_t>(rows), static_cast<int64_t>(cols))) {
     *error = path + " is not a grid file of this kind";
     return STG_E_READFAULT;
   }

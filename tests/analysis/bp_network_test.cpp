@@ -1,4 +1,5 @@
 #include "analysis/bp_network.h"
+#include "analysis/bp_training_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -230,6 +231,28 @@ TEST_F(Network, RefusesWhatFannCannotBuildBeforeCallingIt) {
   EXPECT_TRUE(owner.epochs.empty());
 }
 
+TEST_F(Network, ShapesAndSamplesBeyondTheMemoryBudgetAreRefused) {
+  setenv("ZARVO_MEMORY_BUDGET_MB", "1", 1);
+  // A value of a sample counts 64 bytes, a connection 32.
+  EXPECT_FALSE(network.Initialise(10000, 10000, 5, -1, 0.7f));
+  ASSERT_TRUE(network.Initialise(100, 28, 5, -1, 0.7f));
+  for (int i = 0; i < 130; ++i) network.AddSample();
+  ASSERT_TRUE(network.Initialise(1, 1, 5, -1, 0.7f));
+  network.AddHiddenLayer(200);
+  network.AddHiddenLayer(200);
+  network.AddSample();
+  network.Train();
+  unsetenv("ZARVO_MEMORY_BUDGET_MB");
+  const std::vector<std::string> texts = boxes.Texts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0], "A network of 10000 inputs and 10000 outputs has samples larger than the memory budget of 1 MiB "
+                      "(ZARVO_MEMORY_BUDGET_MB) allows.");
+  EXPECT_EQ(texts[1], texts[2]) << "the 129th and 130th samples";
+  EXPECT_NE(texts[1].find("holds 128 samples of 128 values"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[3].find("40600 connections"), std::string::npos) << texts[3];
+  EXPECT_FALSE(network.Trained());
+}
+
 TEST_F(Network, TestsAndSamplesBeforeTrainingUseTheValuesAsGiven) {
   network.SetTestInput(0, 5);  // before Initialise: no column
   EXPECT_FALSE(network.TestInput(0));
@@ -304,3 +327,28 @@ TEST_F(Network, AFailedFirstTrainingLeavesTheNetworkUntrained) {
 }
 
 }  // namespace
+
+TEST(TrainingFile, CountsAtItsHeadMustFitItsSize) {
+  // FANN allocates what the head states before it reads a value: a file of a
+  // few bytes must not make it ask for gigabytes.
+  ScratchFolder scratch;
+  const struct {
+    std::string text;
+    bool read;
+  } cases[] = {
+      {"4 2 1\n0 0 \n0 \n0 1 \n1 \n1 0 \n1 \n1 1 \n0 \n", true},
+      {"2 1 1\n0 1 1 0", true},                            // the last value without a blank
+      {"not a head", true},                                // FANN refuses it itself
+      {"3 2 2\n1 2\n", false},                             // 12 values in 4 bytes
+      {"1000000000 1000 1000\n1 2 3\n", false},            // 8 GB of floats
+      {"4294967295 4294967295 4294967295\n", false},       // the product passes 64 bits
+      {"-1 1 1\n0 0\n", false},                            // FANN reads the counts unsigned
+      {"0 2 3\n", false},                                   // FANN would leak its empty tables
+      {"2 0 1\n1 2\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = scratch.File("tmp.dat");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+    EXPECT_EQ(TrainingFileHoldsItsCounts(path), c.read) << c.text;
+  }
+}

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tests/components/display_fixture.h"
+#include "tests/support/message_recorder.h"
 
 namespace {
 
@@ -294,4 +295,43 @@ TEST(DisplayDrawing, PolygonsAndMasksPaintWhatTheyShould) {
   const std::string path = testing::TempDir() + "display_polygons.png";
   EXPECT_TRUE(SaveDCAsPNG(dc, path.c_str()));
   for (HDC h : {dc, masked, again}) DeleteDC(h);
+}
+
+TEST(DisplayPolygons, LinesPiledOntoOneSpotAreRefusedWithAMessage) {
+  // 8000 small rings around one point, each turned a little: every pair of
+  // their segments would be judged for crowding, some 290 million of them.
+  MessageRecorder boxes;
+  ComPtr<IDisplayServer> d = NewDisplay();
+  std::vector<TestLine> piled;
+  for (int i = 0; i < 8000; ++i) {
+    std::vector<Pt> ring;
+    for (int k = 0; k <= 3; ++k) {
+      const double a = i * 2.0943951 / 8000 + (k % 3) * 2.0943951;
+      ring.push_back({4.05 + 0.01 * std::cos(a), 4.05 + 0.01 * std::sin(a)});
+    }
+    piled.push_back({1, true, ring});
+  }
+  HandOver(*d.Get(), piled, {0, 1, 2}, kSquare, kCorners);
+  boxes.Clear();
+  EXPECT_EQ(d->ConvertToPolygon(), E_FAIL);
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_NE(boxes.Texts()[0].find("pairs of their segments lie side by side, more than the 50000000"),
+            std::string::npos)
+      << boxes.Texts()[0];
+  int32_t count = -1;
+  EXPECT_EQ(d->GetPolygonCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(DisplayPolygons, LinesCrowdedAlongMorePointsThanOneBuildNodesAreRefused) {
+  // Two rings of 35000 points on one another: all of both would be noded.
+  MessageRecorder boxes;
+  ComPtr<IDisplayServer> d = NewDisplay();
+  HandOver(*d.Get(), {{1, true, Circle(5, 5, 3, 35000)}, {2, true, Circle(5, 5, 3, 35000)}}, {0, 1, 2}, kSquare,
+           kCorners);
+  boxes.Clear();
+  EXPECT_EQ(d->ConvertToPolygon(), E_FAIL);
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_NE(boxes.Texts()[0].find("points, more than the 60000 that one polygon build nodes"), std::string::npos)
+      << boxes.Texts()[0];
 }

@@ -39,23 +39,34 @@ TEST(LineSmoothing, CornerCuttingAtAThirdAndThenAQuarter) {
 }
 
 TEST(LineSmoothing, MidpointSubdivision) {
+  PointBudget unlimited{INT64_MAX};
   CContourLine coarse;
-  SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}, {8, 4}}), 100.0f, coarse);
+  EXPECT_TRUE(SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}, {8, 4}}), 100.0f, coarse, unlimited));
   ExpectPoints(coarse.points, {{0, 0}, {4, 2}, {6, 4}, {8, 4}});
 
   CContourLine fine;
-  SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}}), 1.5f, fine);
+  SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}}), 1.5f, fine, unlimited);
   ExpectPoints(fine.points, {{0, 0}, {2.875, 0.125}, {3.5, 0.5}, {3.875, 1.125}, {4, 2}, {4, 4}});
 
   CContourLine ring;
-  SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}, {0, 0}}, 1), 100.0f, ring);
+  SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}, {0, 0}}, 1), 100.0f, ring, unlimited);
   ExpectPoints(ring.points, {{4, 2}, {2, 2}, {2, 0}, {4, 2}});
   EXPECT_EQ(ring.closed, 1);
 
   // However small the tolerance, the halving stops at its depth bound.
   CContourLine bounded;
-  SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}}), 1e-30f, bounded);
+  SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}}), 1e-30f, bounded, unlimited);
   EXPECT_EQ(bounded.points.size(), (1u << kMaxSubdivisionDepth) + 2);
+
+  // The budget of a smoothing bounds the points of all its lines together.
+  for (const bool closed : {false, true}) {
+    PointBudget budget{100};
+    CContourLine first, second;
+    EXPECT_TRUE(SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}}, closed), 1.5f, first, budget));
+    EXPECT_FALSE(SubdivideLine(Line({{0, 0}, {4, 0}, {4, 4}}, closed), 1e-30f, second, budget));
+    EXPECT_EQ(first.points.size() + second.points.size(), 100u) << closed;
+    EXPECT_TRUE(budget.Exhausted());
+  }
 }
 
 TEST(LineSmoothing, EachMethodFillsTheLinesOfACalculation) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/zarvo_ids.h"
+#include "invoke_by_id.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/unknown.h"
 #include "platform/com/variant.h"
@@ -30,9 +31,3 @@ class ControlHost {
  private:
   ComPtr<IDispatch> control_;
 };
-
-// A by-reference argument pointing at v.
-inline Variant Ref(int32_t& v) { return Variant::ByRef(VT_I4, &v); }
-inline Variant Ref(float& v) { return Variant::ByRef(VT_R4, &v); }
-inline Variant Ref(double& v) { return Variant::ByRef(VT_R8, &v); }
-inline Variant Ref(BSTR& v) { return Variant::ByRef(VT_BSTR, &v); }

@@ -4,3 +4,4 @@ t.Store "unclosed
 expect a =~ b
 frobnicate now
 t.Twice 1
+canvas 9c 10 10

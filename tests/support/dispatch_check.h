@@ -10,6 +10,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/type_library.h"
 #include "platform/com/variant.h"
+#include "invoke_by_id.h"
 
 // A file of the source tree, by its path from the top.
 std::string ReadSourceFile(const std::string& relative);
@@ -19,10 +20,6 @@ std::string ReadSourceFile(const std::string& relative);
 InterfaceInfo AnsweredInterface(const std::string& typeLibraryFile, const std::string& interfaceName,
                                 const std::string& differencesFile = {});
 
-// Invokes a method by DISPID; arguments in their natural order. On
-// DISP_E_EXCEPTION *scode (when given) receives the carried code.
-HRESULT InvokeById(IDispatch* control, DISPID id, std::vector<Variant> args, Variant* result = nullptr,
-                   SCODE* scode = nullptr);
 
 // GetIDsOfNames answers every method's name with its DISPID.
 void ExpectNamesAnswer(IDispatch* control, const InterfaceInfo& answered);

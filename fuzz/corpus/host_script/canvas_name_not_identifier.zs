@@ -1,0 +1,1 @@
+canvas map 10 10
