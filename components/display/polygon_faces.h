@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "components/display/band_assignment.h"
@@ -16,6 +17,7 @@ namespace display {
 // lie directly inside it.
 struct Face {
   Ring shell;
+  Box box;  // of the shell, as it was traced (a ring line's stays empty)
   std::vector<Ring> holeRings;
   std::vector<int32_t> holes;
   std::vector<int32_t> children;
@@ -39,9 +41,11 @@ struct PolygonFaces {
 // the faces that fill the holes that polygonizing found.
 void AddFaces(std::vector<PolygonizedFace>& faces, Component& c, std::vector<Face>& all);
 
-// The faces (numbered from first) whose shells run along the holes of
-// face f: a shell runs the shared stretch in the other direction.
-std::vector<int32_t> FacesInHoles(const std::vector<PolygonizedFace>& faces, int32_t f, int32_t first);
+// For each face of `of`, the faces (numbered from first, ascending) whose
+// shells run along its holes: a shell runs the shared stretch in the other
+// direction.
+std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<PolygonizedFace>& faces,
+                                               std::span<const int32_t> of, int32_t first);
 
 // The first of the faces that holds p, or kNone.
 int32_t FaceHolding(const std::vector<Face>& all, const std::vector<int32_t>& faces, XY p);
