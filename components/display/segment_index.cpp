@@ -1,7 +1,6 @@
 #include "components/display/segment_index.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "components/display/parallel_for.h"
@@ -38,6 +37,7 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   for (const PreparedLine& line : lines) segments += line.points.size() - 1;
   start_.assign(2, 0);
   if (segments == 0) return;
+  constexpr size_t kLinesPerChunk = 256;
   // About two segments per cell, and no more cells than segments.
   const double width = std::max(r.x1 - r.x0, 1e-300), height = std::max(r.y1 - r.y0, 1e-300);
   cell_ = std::sqrt(width * height * 2 / static_cast<double>(segments));
@@ -46,37 +46,49 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   nx_ = std::max(1, static_cast<int>(width / cell_) + 1);
   ny_ = std::max(1, static_cast<int>(height / cell_) + 1);
 
-  // Counting sort of the segments into their cells, on several threads;
-  // each cell is sorted afterwards, so the order does not depend on them.
-  std::vector<uint32_t> count(static_cast<size_t>(nx_) * ny_ + 1, 0);
-  auto forCellsOfLines = [&](size_t begin, size_t end, auto&& f) {
+  // Counting sort of the segments into their cells, in line order, so that
+  // every cell lists its segments by line and index. Bands of cell rows are
+  // counted and filled on several threads, each band going through the
+  // lines that reach its rows and writing only its own cells.
+  struct Rows {
+    int first, last;
+  };
+  std::vector<Rows> rowsOf(lines.size());
+  ParallelFor(lines.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
     for (size_t l = begin; l < end; ++l) {
+      double y0 = INFINITY, y1 = -INFINITY;
+      for (const XY& p : lines[l].points) y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      rowsOf[l] = {CellY(y0 - pad), CellY(y1 + pad)};
+    }
+  });
+  const size_t workers = WorkerCount(lines.size(), kLinesPerChunk);
+  const int bandRows = workers == 1 ? ny_ : std::max(1, ny_ / static_cast<int>(4 * workers));
+  const size_t bands = static_cast<size_t>((ny_ + bandRows - 1) / bandRows);
+  auto forCellsInBand = [&](size_t band, auto&& f) {
+    const int row0 = static_cast<int>(band) * bandRows, row1 = std::min(ny_, row0 + bandRows) - 1;
+    for (size_t l = 0; l < lines.size(); ++l) {
+      if (rowsOf[l].last < row0 || rowsOf[l].first > row1) continue;
       const std::vector<XY>& p = lines[l].points;
       for (int32_t i = 0; i + 1 < static_cast<int32_t>(p.size()); ++i) {
+        const int cy0 = std::max(row0, CellY(std::min(p[i].y, p[i + 1].y) - pad));
+        const int cy1 = std::min(row1, CellY(std::max(p[i].y, p[i + 1].y) + pad));
+        if (cy0 > cy1) continue;
         const int cx0 = CellX(std::min(p[i].x, p[i + 1].x) - pad), cx1 = CellX(std::max(p[i].x, p[i + 1].x) + pad);
-        const int cy0 = CellY(std::min(p[i].y, p[i + 1].y) - pad), cy1 = CellY(std::max(p[i].y, p[i + 1].y) + pad);
         for (int cy = cy0; cy <= cy1; ++cy)
           for (int cx = cx0; cx <= cx1; ++cx) f(SegmentRef{static_cast<int32_t>(l), i}, Cell(cx, cy));
       }
     }
   };
-  constexpr size_t kLinesPerChunk = 256;
-  ParallelFor(lines.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    forCellsOfLines(begin, end, [&](SegmentRef, size_t c) { std::atomic_ref<uint32_t>(count[c + 1]).fetch_add(1, std::memory_order_relaxed); });
+  std::vector<uint32_t> count(static_cast<size_t>(nx_) * ny_ + 1, 0);
+  ParallelFor(bands, 1, [&](size_t begin, size_t end) {
+    for (size_t band = begin; band < end; ++band) forCellsInBand(band, [&](SegmentRef, size_t c) { ++count[c + 1]; });
   });
   for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
   start_ = count;
   entries_ = std::make_unique_for_overwrite<SegmentRef[]>(count.back());
-  ParallelFor(lines.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    forCellsOfLines(begin, end, [&](SegmentRef s, size_t c) {
-      entries_[std::atomic_ref<uint32_t>(count[c]).fetch_add(1, std::memory_order_relaxed)] = s;
-    });
-  });
-  ParallelFor(start_.size() - 1, 4096, [&](size_t begin, size_t end) {
-    for (size_t c = begin; c < end; ++c)
-      std::sort(entries_.get() + start_[c], entries_.get() + start_[c + 1], [](SegmentRef a, SegmentRef b) {
-        return a.line < b.line || (a.line == b.line && a.index < b.index);
-      });
+  ParallelFor(bands, 1, [&](size_t begin, size_t end) {
+    for (size_t band = begin; band < end; ++band)
+      forCellsInBand(band, [&](SegmentRef s, size_t c) { entries_[count[c]++] = s; });
   });
 }
 
