@@ -111,10 +111,11 @@ Crowding SegmentIndex::FindCrowding(double tol) const {
   constexpr int kRowsPerBand = 16;
   std::vector<Crowding> found((ny_ + kRowsPerBand - 1) / kRowsPerBand);
   ParallelFor(found.size(), 1, [&](size_t first, size_t last) {
+    std::vector<CellSegment> cell;
     for (size_t band = first; band < last; ++band) {
       const int rowEnd = std::min(ny_, static_cast<int>(band + 1) * kRowsPerBand);
       for (int cy = static_cast<int>(band) * kRowsPerBand; cy < rowEnd; ++cy)
-        for (int cx = 0; cx < nx_; ++cx) FindCrowdingInCell(cx, cy, tol, found[band]);
+        for (int cx = 0; cx < nx_; ++cx) FindCrowdingInCell(cx, cy, tol, cell, found[band]);
     }
   });
   Crowding crowding = std::move(found[0]);
@@ -125,29 +126,32 @@ Crowding SegmentIndex::FindCrowding(double tol) const {
   return crowding;
 }
 
-void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, Crowding& crowding) const {
+void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::vector<CellSegment>& cell,
+                                     Crowding& crowding) const {
   const double tol2 = tol * tol;
-  const SegmentRef* begin = CellBegin(cx, cy);
-  const SegmentRef* end = CellEnd(cx, cy);
-  for (const SegmentRef* s = begin; s != end; ++s) {
+  // The cell's segments with their points and boxes side by side, so the
+  // pairs below read them from one place.
+  cell.clear();
+  for (const SegmentRef* s = CellBegin(cx, cy); s != CellEnd(cx, cy); ++s) {
     const XY a = Start(*s), b = End(*s);
-    const double sx0 = std::min(a.x, b.x), sx1 = std::max(a.x, b.x);
-    const double sy0 = std::min(a.y, b.y), sy1 = std::max(a.y, b.y);
-    for (const SegmentRef* t = s + 1; t != end; ++t) {
-      const XY c = Start(*t), d = End(*t);
-      const double tx0 = std::min(c.x, d.x), ty0 = std::min(c.y, d.y);
-      if (sx1 + tol < tx0 || std::max(c.x, d.x) + tol < sx0 || sy1 + tol < ty0 || std::max(c.y, d.y) + tol < sy0)
+    cell.push_back({a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, *s});
+  }
+  for (auto s = cell.begin(); s != cell.end(); ++s)
+    for (auto t = s + 1; t != cell.end(); ++t) {
+      if (s->high.x + tol < t->low.x || t->high.x + tol < s->low.x || s->high.y + tol < t->low.y ||
+          t->high.y + tol < s->low.y)
         continue;
       // Each pair is judged once, in the cell of the low corner of the
       // overlap of their widened boxes (both segments are filed there).
-      if (CellX(std::max(sx0, tx0) - tol) != cx || CellY(std::max(sy0, ty0) - tol) != cy) continue;
-      const bool near = Neighbours(*s, *t) ? FoldsBack(*s, *t, tol) : SegmentDistance2(a, b, c, d) < tol2;
+      if (CellX(std::max(s->low.x, t->low.x) - tol) != cx || CellY(std::max(s->low.y, t->low.y) - tol) != cy)
+        continue;
+      const bool near = Neighbours(s->ref, t->ref) ? FoldsBack(s->ref, t->ref, tol)
+                                                   : SegmentDistance2(s->a, s->b, t->a, t->b) < tol2;
       if (!near) continue;
-      crowding.segments.push_back(*s);
-      crowding.segments.push_back(*t);
-      if (s->line != t->line) crowding.linePairs.push_back({s->line, t->line});
+      crowding.segments.push_back(s->ref);
+      crowding.segments.push_back(t->ref);
+      if (s->ref.line != t->ref.line) crowding.linePairs.push_back({s->ref.line, t->ref.line});
     }
-  }
 }
 
 bool SegmentIndex::FoldsBack(SegmentRef s, SegmentRef t, double tol) const {
