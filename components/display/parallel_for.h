@@ -4,6 +4,8 @@
 // rethrown once all have ended.
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -15,10 +17,20 @@
 
 namespace display {
 
-// At most this many threads; fewer when the range is short (grain: the
+// The cores this process may run on (a process pinned to one core runs on
+// one thread), at most eight.
+inline size_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int allowed = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+  const size_t cores = allowed > 0 ? static_cast<size_t>(allowed) : std::thread::hardware_concurrency();
+  return std::clamp<size_t>(cores, 1, 8);
+}
+
+// At most UsableCores() threads; fewer when the range is short (grain: the
 // smallest chunk worth a thread).
 inline size_t WorkerCount(size_t count, size_t grain) {
-  const size_t cores = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const size_t cores = UsableCores();
   return std::clamp<size_t>(count / std::max<size_t>(grain, 1), 1, cores);
 }
 
