@@ -1,6 +1,7 @@
 #include "components/display/polygon_faces.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <unordered_map>
 
@@ -51,14 +52,59 @@ std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<PolygonizedFace
   return inside;
 }
 
-int32_t FaceHolding(const std::vector<Face>& all, const std::vector<int32_t>& faces, XY p) {
+int32_t FaceLocator::Holding(const std::vector<int32_t>& faces, XY p) {
   for (int32_t f : faces) {
-    const Face& face = all[f];
-    if (!face.box.Holds(p) || !RingContains(face.shell, p)) continue;
-    if (std::none_of(face.holeRings.begin(), face.holeRings.end(), [&](const Ring& hole) { return RingContains(hole, p); }))
-      return f;
+    const Face& face = all_[f];
+    if (!face.box.Holds(p) || !Contains(f, 0, p)) continue;
+    bool inHole = false;
+    for (size_t k = 0; k < face.holeRings.size() && !inHole; ++k) inHole = Contains(f, k + 1, p);
+    if (!inHole) return f;
   }
   return kNone;
+}
+
+// The same crossings as RingContains counts, from the segments of p's strip
+// only: a segment that the ray crosses spans p.y, so it is filed there.
+bool FaceLocator::Contains(int32_t face, size_t ring, XY p) {
+  const Ring& points = ring == 0 ? all_[face].shell : all_[face].holeRings[ring - 1];
+  constexpr size_t kFewPoints = 64;
+  if (points.size() < kFewPoints) return RingContains(points, p);
+  const uint64_t key = (static_cast<uint64_t>(face) << 32) | ring;
+  auto it = strips_.find(key);
+  if (it == strips_.end()) it = strips_.emplace(key, StripsOf(points)).first;
+  const Strips& strips = it->second;
+  if (!(p.y >= strips.y0 && p.y < strips.y1)) return false;  // no segment spans p.y
+  const int32_t k = strips.Of(p.y);
+  bool inside = false;
+  for (uint32_t s = strips.start[k]; s < strips.start[k + 1]; ++s) {
+    const XY& a = points[strips.segments[s] - 1];
+    const XY& b = points[strips.segments[s]];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+  }
+  return inside;
+}
+
+FaceLocator::Strips FaceLocator::StripsOf(const Ring& ring) {
+  Strips strips;
+  double y0 = INFINITY, y1 = -INFINITY;
+  for (const XY& q : ring) y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+  strips.count = std::max<int32_t>(1, static_cast<int32_t>(2 * std::sqrt(static_cast<double>(ring.size()))));
+  strips.y0 = y0, strips.y1 = y1;
+  strips.height = y1 > y0 ? (y1 - y0) / strips.count : 1;
+  auto strip = [&](double y) { return strips.Of(y); };
+  auto forStrips = [&](auto&& f) {
+    for (uint32_t i = 1; i < ring.size(); ++i) {
+      const int32_t k1 = strip(std::max(ring[i - 1].y, ring[i].y));
+      for (int32_t k = strip(std::min(ring[i - 1].y, ring[i].y)); k <= k1; ++k) f(k, i);
+    }
+  };
+  strips.start.assign(strips.count + 1, 0);
+  forStrips([&](int32_t k, uint32_t) { ++strips.start[k + 1]; });
+  for (int32_t k = 0; k < strips.count; ++k) strips.start[k + 1] += strips.start[k];
+  strips.segments.resize(strips.start.back());
+  std::vector<uint32_t> fill(strips.start.begin(), strips.start.end() - 1);
+  forStrips([&](int32_t k, uint32_t i) { strips.segments[fill[k]++] = i; });
+  return strips;
 }
 
 }  // namespace display
