@@ -4,10 +4,12 @@
 // is a file of rows × cols doubles, row after row, node (r, c) at x = c,
 // y = r. Reports one JSON line with the process's peak memory and its
 // resident memory before ConvertToPolygon (the lines in the engine and in
-// the component):
+// the component), and a hash of the polygons:
 //   display_polygons_bench <grid file> <rows> <cols> <step>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -41,16 +43,45 @@ bool HandOver(const CGridContour& engine, IDisplayServer& d) {
                          static_cast<float>(engine.nodes(0, 0).y), static_cast<float>(engine.nodes(last, right).y)) == S_OK;
 }
 
-// The polygons tile the grid rectangle when their net areas (holes taken
-// out) add up to the rectangle's.
-double NetArea(IDisplayServer& d, int32_t polygonCount) {
-  double net = 0;
-  for (int32_t p = 0; p < polygonCount; ++p) {
-    int32_t pointCount = 0;
-    float low = 0, high = 0, withoutHoles = 0, withHoles = 0;
-    if (d.GetPolygonInfo(p, &pointCount, &low, &high, &withoutHoles, &withHoles) == S_OK) net += withHoles;
+// What the benchmark reads back from the polygons: their net areas (holes
+// taken out), which tile the grid rectangle when they add up to its area,
+// and a hash of everything a caller can get (points, values, areas, hole
+// indices), equal between two builds exactly when their polygons are.
+struct Readback {
+  double netArea = 0;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a, 64 bits
+
+  template <class T>
+  void Mix(T value) {
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    for (unsigned char b : bytes) hash = (hash ^ b) * 1099511628211ull;
   }
-  return net;
+};
+
+Readback ReadBack(IDisplayServer& d, int32_t polygonCount) {
+  Readback back;
+  back.Mix(polygonCount);
+  for (int32_t p = 0; p < polygonCount; ++p) {
+    int32_t pointCount = 0, holeCount = 0;
+    float low = 0, high = 0, withoutHoles = 0, withHoles = 0;
+    if (d.GetPolygonInfo(p, &pointCount, &low, &high, &withoutHoles, &withHoles) != S_OK) continue;
+    back.netArea += withHoles;
+    back.Mix(pointCount), back.Mix(low), back.Mix(high), back.Mix(withoutHoles), back.Mix(withHoles);
+    for (int32_t i = 0; i < pointCount; ++i) {
+      float x = 0, y = 0;
+      d.GetPolygonPoint(p, i, &x, &y);
+      back.Mix(x), back.Mix(y);
+    }
+    d.GetPolygonHoleCount(p, &holeCount);
+    back.Mix(holeCount);
+    for (int32_t h = 0; h < holeCount; ++h) {
+      int32_t index = -1;
+      d.GetHolePolygonIndex(p, h, &index);
+      back.Mix(index);
+    }
+  }
+  return back;
 }
 
 }  // namespace
@@ -97,14 +128,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  const Readback back = ReadBack(*display.Get(), polygonCount);
   size_t points = 0;
   for (const CContourLine& line : engine.lines) points += line.points.size();
   std::printf(
       "{\"lines\": %zu, \"points\": %zu, \"polygons\": %d, \"contouring\": %.4f, \"hand_over\": %.4f, "
       "\"convert_to_polygon\": %.4f, \"resident_before_polygons\": %ld, \"peak_bytes\": %ld, "
-      "\"net_area\": %.6g, \"rectangle_area\": %.6g}\n",
+      "\"net_area\": %.6g, \"rectangle_area\": %.6g, \"hash\": \"%016llx\"}\n",
       engine.lines.size(), points, polygonCount, contouring, handOver, polygons, residentBefore,
-      PeakResidentBytes(), NetArea(*display.Get(), polygonCount),
-      static_cast<double>(rows - 1) * static_cast<double>(cols - 1));
+      PeakResidentBytes(), back.netArea, static_cast<double>(rows - 1) * static_cast<double>(cols - 1),
+      static_cast<unsigned long long>(back.hash));
   return 0;
 }

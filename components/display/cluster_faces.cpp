@@ -44,7 +44,8 @@ std::optional<FramedFaces> FrameFaces(GEOSContextHandle_t h, const PolygonScale&
   MergeSliversInHoles(h, faces, kSliverSteps * scale.grid);
   std::sort(faces.begin(), faces.end(), [](const auto& a, const auto& b) { return a.area > b.area; });
   FramedFaces framed;
-  framed.outlineFaces = FacesInHoles(faces, 0, -1);
+  const int32_t outer = 0;
+  framed.outlineFaces = std::move(FacesInHoles(faces, {&outer, 1}, -1)[0]);
   framed.outline = std::move(faces[0].holes);
   faces.erase(faces.begin());
   for (const PolygonizedFace& f : faces)

@@ -36,10 +36,10 @@ std::vector<RayHit> CastRays(const LineComponents& found, size_t firstApart, con
 class Nester {
  public:
   Nester(const GridRectangle& r, const std::vector<PreparedLine>& lines, const PolygonFaces& faces)
-      : r_(r), lines_(lines), faces_(faces), found_(faces.found) {}
+      : r_(r), lines_(lines), faces_(faces), found_(faces.found), locator_(faces.faces) {}
 
   // The face just left of the component's leftmost point.
-  int32_t FaceLeftOf(int32_t c, RayHit ray) const {
+  int32_t FaceLeftOf(int32_t c, RayHit ray) {
     const std::vector<Component>& components = found_.components;
     const XY q = components[c].anchor;
     if (!ray.found) return FaceOnLeftSide(q.y);
@@ -57,8 +57,8 @@ class Nester {
       return inside ? next.faces[0] : next.parentFace;
     }
     if (nextComponent == 0)
-      if (const int32_t f = FaceHolding(faces_.faces, faces_.loopFaces, q); f != kNone) return f;
-    if (const int32_t f = FaceHolding(faces_.faces, next.faces, q); f != kNone) return f;
+      if (const int32_t f = locator_.Holding(faces_.loopFaces, q); f != kNone) return f;
+    if (const int32_t f = locator_.Holding(next.faces, q); f != kNone) return f;
     return next.parentFace != kNone ? next.parentFace : components[0].faces[0];
   }
 
@@ -76,6 +76,7 @@ class Nester {
   const std::vector<PreparedLine>& lines_;
   const PolygonFaces& faces_;
   const LineComponents& found_;
+  FaceLocator locator_;
 };
 
 }  // namespace
@@ -91,7 +92,7 @@ PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std
   std::iota(order.begin(), order.end(), 1);
   std::sort(order.begin(), order.end(),
             [&](int32_t a, int32_t b) { return components[a].anchor.x < components[b].anchor.x; });
-  const Nester nester(r, lines, faces);
+  Nester nester(r, lines, faces);
   for (int32_t c : order) {
     Component& component = components[c];
     if (component.lines.empty() || faces.found.componentOf[component.lines[0]] == kNone) continue;  // vanished

@@ -55,8 +55,8 @@ class BandFinder {
     for (size_t other = 1; other < components.size(); ++other)
       if (static_cast<int32_t>(other) != c && !components[other].outline.empty())
         candidates.insert(candidates.end(), components[other].faces.begin(), components[other].faces.end());
-    int32_t parent = FaceHolding(all, candidates, p);
-    if (parent == kNone) parent = FaceHolding(all, components[0].faces, p);
+    int32_t parent = locator_.Holding(candidates, p);
+    if (parent == kNone) parent = locator_.Holding(components[0].faces, p);
     if (parent == kNone) parent = components[0].faces[0];
     island.parentFace = parent;
     all[parent].children.push_back(c);
@@ -89,6 +89,7 @@ class BandFinder {
   const std::vector<PreparedLine>& lines_;
   const SegmentIndex& index_;
   PolygonFaces& faces_;
+  FaceLocator locator_{faces_.faces};
 };
 
 }  // namespace

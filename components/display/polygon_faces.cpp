@@ -1,49 +1,110 @@
 #include "components/display/polygon_faces.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <unordered_map>
 
 namespace display {
 
 void AddFaces(std::vector<PolygonizedFace>& faces, Component& c, std::vector<Face>& all) {
   const int32_t first = static_cast<int32_t>(all.size());
+  std::vector<int32_t> everyFace(faces.size());
+  std::iota(everyFace.begin(), everyFace.end(), 0);
+  std::vector<std::vector<int32_t>> inHoles = FacesInHoles(faces, everyFace, first);
   for (int32_t f = 0; f < static_cast<int32_t>(faces.size()); ++f) {
     c.faces.push_back(first + f);
-    all.emplace_back().holes = FacesInHoles(faces, f, first);
-  }
-  for (int32_t f = 0; f < static_cast<int32_t>(faces.size()); ++f) {
-    Face& face = all[first + f];
+    Face& face = all.emplace_back();
+    face.holes = std::move(inHoles[f]);
     face.area = faces[f].area;
     face.shell = std::move(faces[f].shell);
+    face.box = Box(face.shell);
     face.holeRings = std::move(faces[f].holes);
   }
 }
 
-std::vector<int32_t> FacesInHoles(const std::vector<PolygonizedFace>& faces, int32_t f, int32_t first) {
-  std::vector<int32_t> inside;
-  if (faces[f].holes.empty()) return inside;
-  std::unordered_map<SegmentKey, int32_t, SegmentKeyHash> holeSegments;
-  for (const Ring& hole : faces[f].holes)
-    for (size_t k = 1; k < hole.size(); ++k) holeSegments.emplace(SegmentKey{hole[k], hole[k - 1]}, 0);
+std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<PolygonizedFace>& faces,
+                                               std::span<const int32_t> of, int32_t first) {
+  std::vector<std::vector<int32_t>> inside(of.size());
+  // Every segment of the holes, reversed, to the entry of `of` whose hole it is.
+  std::unordered_multimap<SegmentKey, size_t, SegmentKeyHash> holeSegments;
+  Box holesBox;
+  for (size_t i = 0; i < of.size(); ++i)
+    for (const Ring& hole : faces[of[i]].holes)
+      for (size_t k = 1; k < hole.size(); ++k) {
+        holeSegments.emplace(SegmentKey{hole[k], hole[k - 1]}, i);
+        holesBox.Add(hole[k - 1]);
+      }
+  if (holeSegments.empty()) return inside;
+  // One pass over the shells, in order, so each list comes out ascending
+  // and a face is listed once however many segments it shares.
   for (int32_t g = 0; g < static_cast<int32_t>(faces.size()); ++g) {
     const Ring& shell = faces[g].shell;
-    for (size_t k = 1; g != f && k < shell.size(); ++k)
-      if (holeSegments.count({shell[k - 1], shell[k]})) {
-        inside.push_back(first + g);
-        break;
+    for (size_t k = 1; k < shell.size(); ++k) {
+      if (!holesBox.Holds(shell[k])) continue;  // no hole has this point
+      const auto [begin, end] = holeSegments.equal_range({shell[k - 1], shell[k]});
+      for (auto it = begin; it != end; ++it) {
+        std::vector<int32_t>& list = inside[it->second];
+        if (of[it->second] != g && (list.empty() || list.back() != first + g)) list.push_back(first + g);
       }
+    }
   }
   return inside;
 }
 
-int32_t FaceHolding(const std::vector<Face>& all, const std::vector<int32_t>& faces, XY p) {
+int32_t FaceLocator::Holding(const std::vector<int32_t>& faces, XY p) {
   for (int32_t f : faces) {
-    const Face& face = all[f];
-    if (!Box(face.shell).Holds(p) || !RingContains(face.shell, p)) continue;
-    if (std::none_of(face.holeRings.begin(), face.holeRings.end(), [&](const Ring& hole) { return RingContains(hole, p); }))
-      return f;
+    const Face& face = all_[f];
+    if (!face.box.Holds(p) || !Contains(f, 0, p)) continue;
+    bool inHole = false;
+    for (size_t k = 0; k < face.holeRings.size() && !inHole; ++k) inHole = Contains(f, k + 1, p);
+    if (!inHole) return f;
   }
   return kNone;
+}
+
+// The same crossings as RingContains counts, from the segments of p's strip
+// only: a segment that the ray crosses spans p.y, so it is filed there.
+bool FaceLocator::Contains(int32_t face, size_t ring, XY p) {
+  const Ring& points = ring == 0 ? all_[face].shell : all_[face].holeRings[ring - 1];
+  constexpr size_t kFewPoints = 64;
+  if (points.size() < kFewPoints) return RingContains(points, p);
+  const uint64_t key = (static_cast<uint64_t>(face) << 32) | ring;
+  auto it = strips_.find(key);
+  if (it == strips_.end()) it = strips_.emplace(key, StripsOf(points)).first;
+  const Strips& strips = it->second;
+  if (!(p.y >= strips.y0 && p.y < strips.y1)) return false;  // no segment spans p.y
+  const int32_t k = strips.Of(p.y);
+  bool inside = false;
+  for (uint32_t s = strips.start[k]; s < strips.start[k + 1]; ++s) {
+    const XY& a = points[strips.segments[s] - 1];
+    const XY& b = points[strips.segments[s]];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+  }
+  return inside;
+}
+
+FaceLocator::Strips FaceLocator::StripsOf(const Ring& ring) {
+  Strips strips;
+  double y0 = INFINITY, y1 = -INFINITY;
+  for (const XY& q : ring) y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+  strips.count = std::max<int32_t>(1, static_cast<int32_t>(2 * std::sqrt(static_cast<double>(ring.size()))));
+  strips.y0 = y0, strips.y1 = y1;
+  strips.height = y1 > y0 ? (y1 - y0) / strips.count : 1;
+  auto strip = [&](double y) { return strips.Of(y); };
+  auto forStrips = [&](auto&& f) {
+    for (uint32_t i = 1; i < ring.size(); ++i) {
+      const int32_t k1 = strip(std::max(ring[i - 1].y, ring[i].y));
+      for (int32_t k = strip(std::min(ring[i - 1].y, ring[i].y)); k <= k1; ++k) f(k, i);
+    }
+  };
+  strips.start.assign(strips.count + 1, 0);
+  forStrips([&](int32_t k, uint32_t) { ++strips.start[k + 1]; });
+  for (int32_t k = 0; k < strips.count; ++k) strips.start[k + 1] += strips.start[k];
+  strips.segments.resize(strips.start.back());
+  std::vector<uint32_t> fill(strips.start.begin(), strips.start.end() - 1);
+  forStrips([&](int32_t k, uint32_t i) { strips.segments[fill[k]++] = i; });
+  return strips;
 }
 
 }  // namespace display

@@ -3,7 +3,10 @@
 // the components they belong to and the rectangle's sides.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "components/display/band_assignment.h"
@@ -16,6 +19,7 @@ namespace display {
 // lie directly inside it.
 struct Face {
   Ring shell;
+  Box box;  // of the shell, as it was traced (a ring line's stays empty)
   std::vector<Ring> holeRings;
   std::vector<int32_t> holes;
   std::vector<int32_t> children;
@@ -39,11 +43,37 @@ struct PolygonFaces {
 // the faces that fill the holes that polygonizing found.
 void AddFaces(std::vector<PolygonizedFace>& faces, Component& c, std::vector<Face>& all);
 
-// The faces (numbered from first) whose shells run along the holes of
-// face f: a shell runs the shared stretch in the other direction.
-std::vector<int32_t> FacesInHoles(const std::vector<PolygonizedFace>& faces, int32_t f, int32_t first);
+// For each face of `of`, the faces (numbered from first, ascending) whose
+// shells run along its holes: a shell runs the shared stretch in the other
+// direction.
+std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<PolygonizedFace>& faces,
+                                               std::span<const int32_t> of, int32_t first);
 
-// The first of the faces that holds p, or kNone.
-int32_t FaceHolding(const std::vector<Face>& all, const std::vector<int32_t>& faces, XY p);
+// Finds the faces that hold points, for many points in turn: rings of many
+// points are tested through strips of their segments across y, built the
+// first time a ring is asked about. The faces' rings must not change while
+// a locator is in use; faces may be added.
+class FaceLocator {
+ public:
+  explicit FaceLocator(const std::vector<Face>& all) : all_(all) {}
+
+  // The first of the faces that holds p, or kNone.
+  int32_t Holding(const std::vector<int32_t>& faces, XY p);
+
+ private:
+  // The segments of a ring (segment i ends at point i) by strips across y.
+  struct Strips {
+    double y0 = 0, y1 = 0, height = 1;
+    int32_t count = 0;
+    std::vector<uint32_t> start, segments;
+    int32_t Of(double y) const { return std::clamp(static_cast<int32_t>((y - y0) / height), 0, count - 1); }
+  };
+
+  bool Contains(int32_t face, size_t ring, XY p);
+  static Strips StripsOf(const Ring& ring);
+
+  const std::vector<Face>& all_;
+  std::unordered_map<uint64_t, Strips> strips_;  // by face and ring
+};
 
 }  // namespace display

@@ -6,6 +6,7 @@
 #include "components/display/cluster_faces.h"
 #include "components/display/disjoint_sets.h"
 #include "components/display/face_tracing.h"
+#include "components/display/parallel_for.h"
 
 namespace display {
 
@@ -85,21 +86,36 @@ class RectangleSplitter {
     for (int32_t s = 0; s < static_cast<int32_t>(sides.size()); ++s)
       firsts.emplace(SegmentKey{sides[s][0], sides[s][1]}, -2 - s);
     faces_.sideFaces.assign(sides.size(), kNone);
-    for (int32_t f : found_.components[0].faces) {
-      auto visit = [&](const Ring& ring) {
-        for (size_t k = 1; k < ring.size(); ++k)
-          for (bool forward : {true, false}) {
-            const XY a = forward ? ring[k - 1] : ring[k], b = forward ? ring[k] : ring[k - 1];
-            if (!starts(a)) continue;
-            auto it = firsts.find({a, b});
-            if (it == firsts.end()) continue;
-            if (it->second >= 0) (forward ? pieces[it->second].right : pieces[it->second].left) = f;
-            else if (!forward) faces_.sideFaces[-2 - it->second] = f;
-          }
-      };
-      visit(faces_.faces[f].shell);
-      for (const Ring& hole : faces_.faces[f].holeRings) visit(hole);
-    }
+    // The faces are looked up on several threads and their findings set
+    // in the order of the faces, so a later face wins as it would alone.
+    struct Finding {
+      int32_t face, first;
+      bool forward;
+    };
+    const std::vector<int32_t>& faceList = found_.components[0].faces;
+    constexpr size_t kFacesPerTask = 256;
+    std::vector<std::vector<Finding>> findings((faceList.size() + kFacesPerTask - 1) / kFacesPerTask);
+    ParallelFor(faceList.size(), kFacesPerTask, [&](size_t begin, size_t end) {
+      std::vector<Finding>& found = findings[begin / kFacesPerTask];
+      for (size_t i = begin; i < end; ++i) {
+        const int32_t f = faceList[i];
+        auto visit = [&](const Ring& ring) {
+          for (size_t k = 1; k < ring.size(); ++k)
+            for (bool forward : {true, false}) {
+              const XY a = forward ? ring[k - 1] : ring[k], b = forward ? ring[k] : ring[k - 1];
+              if (!starts(a)) continue;
+              if (auto it = firsts.find({a, b}); it != firsts.end()) found.push_back({f, it->second, forward});
+            }
+        };
+        visit(faces_.faces[f].shell);
+        for (const Ring& hole : faces_.faces[f].holeRings) visit(hole);
+      }
+    });
+    for (const std::vector<Finding>& found : findings)
+      for (const Finding& hit : found) {
+        if (hit.first >= 0) (hit.forward ? pieces[hit.first].right : pieces[hit.first].left) = hit.face;
+        else if (!hit.forward) faces_.sideFaces[-2 - hit.first] = hit.face;
+      }
   }
 
  private:

@@ -1,7 +1,6 @@
 #include "components/display/segment_index.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "components/display/crowded_windows.h"
@@ -39,6 +38,7 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   for (const PreparedLine& line : lines) segments += line.points.size() - 1;
   start_.assign(2, 0);
   if (segments == 0) return;
+  constexpr size_t kLinesPerChunk = 256;
   // About two segments per cell, and no more cells than segments.
   const double width = std::max(r.x1 - r.x0, 1e-300), height = std::max(r.y1 - r.y0, 1e-300);
   cell_ = std::sqrt(width * height * 2 / static_cast<double>(segments));
@@ -47,23 +47,42 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   nx_ = std::max(1, static_cast<int>(width / cell_) + 1);
   ny_ = std::max(1, static_cast<int>(height / cell_) + 1);
 
-  // Counting sort of the segments into their cells, on several threads;
-  // each cell is sorted afterwards, so the order does not depend on them.
-  std::vector<uint32_t> count(static_cast<size_t>(nx_) * ny_ + 1, 0);
-  auto forCellsOfLines = [&](size_t begin, size_t end, auto&& f) {
+  // Counting sort of the segments into their cells, in line order, so that
+  // every cell lists its segments by line and index. Bands of cell rows are
+  // counted and filled on several threads, each band going through the
+  // lines that reach its rows and writing only its own cells.
+  struct Rows {
+    int first, last;
+  };
+  std::vector<Rows> rowsOf(lines.size());
+  ParallelFor(lines.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
     for (size_t l = begin; l < end; ++l) {
+      double y0 = INFINITY, y1 = -INFINITY;
+      for (const XY& p : lines[l].points) y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      rowsOf[l] = {CellY(y0 - pad), CellY(y1 + pad)};
+    }
+  });
+  const size_t workers = WorkerCount(lines.size(), kLinesPerChunk);
+  const int bandRows = workers == 1 ? ny_ : std::max(1, ny_ / static_cast<int>(4 * workers));
+  const size_t bands = static_cast<size_t>((ny_ + bandRows - 1) / bandRows);
+  auto forCellsInBand = [&](size_t band, auto&& f) {
+    const int row0 = static_cast<int>(band) * bandRows, row1 = std::min(ny_, row0 + bandRows) - 1;
+    for (size_t l = 0; l < lines.size(); ++l) {
+      if (rowsOf[l].last < row0 || rowsOf[l].first > row1) continue;
       const std::vector<XY>& p = lines[l].points;
       for (int32_t i = 0; i + 1 < static_cast<int32_t>(p.size()); ++i) {
+        const int cy0 = std::max(row0, CellY(std::min(p[i].y, p[i + 1].y) - pad));
+        const int cy1 = std::min(row1, CellY(std::max(p[i].y, p[i + 1].y) + pad));
+        if (cy0 > cy1) continue;
         const int cx0 = CellX(std::min(p[i].x, p[i + 1].x) - pad), cx1 = CellX(std::max(p[i].x, p[i + 1].x) + pad);
-        const int cy0 = CellY(std::min(p[i].y, p[i + 1].y) - pad), cy1 = CellY(std::max(p[i].y, p[i + 1].y) + pad);
         for (int cy = cy0; cy <= cy1; ++cy)
           for (int cx = cx0; cx <= cx1; ++cx) f(SegmentRef{static_cast<int32_t>(l), i}, Cell(cx, cy));
       }
     }
   };
-  constexpr size_t kLinesPerChunk = 256;
-  ParallelFor(lines.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    forCellsOfLines(begin, end, [&](SegmentRef, size_t c) { std::atomic_ref<uint32_t>(count[c + 1]).fetch_add(1, std::memory_order_relaxed); });
+  std::vector<uint32_t> count(static_cast<size_t>(nx_) * ny_ + 1, 0);
+  ParallelFor(bands, 1, [&](size_t begin, size_t end) {
+    for (size_t band = begin; band < end; ++band) forCellsInBand(band, [&](SegmentRef, size_t c) { ++count[c + 1]; });
   });
   uint64_t entries = 0;
   for (uint32_t n : count) entries += n;
@@ -71,16 +90,9 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
   start_ = count;
   entries_ = std::make_unique_for_overwrite<SegmentRef[]>(count.back());
-  ParallelFor(lines.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    forCellsOfLines(begin, end, [&](SegmentRef s, size_t c) {
-      entries_[std::atomic_ref<uint32_t>(count[c]).fetch_add(1, std::memory_order_relaxed)] = s;
-    });
-  });
-  ParallelFor(start_.size() - 1, 4096, [&](size_t begin, size_t end) {
-    for (size_t c = begin; c < end; ++c)
-      std::sort(entries_.get() + start_[c], entries_.get() + start_[c + 1], [](SegmentRef a, SegmentRef b) {
-        return a.line < b.line || (a.line == b.line && a.index < b.index);
-      });
+  ParallelFor(bands, 1, [&](size_t begin, size_t end) {
+    for (size_t band = begin; band < end; ++band)
+      forCellsInBand(band, [&](SegmentRef s, size_t c) { entries_[count[c]++] = s; });
   });
 }
 
@@ -103,10 +115,11 @@ Crowding SegmentIndex::FindCrowding(double tol) const {
   constexpr int kRowsPerBand = 16;
   std::vector<Crowding> found((ny_ + kRowsPerBand - 1) / kRowsPerBand);
   ParallelFor(found.size(), 1, [&](size_t first, size_t last) {
+    std::vector<CellSegment> cell;
     for (size_t band = first; band < last; ++band) {
       const int rowEnd = std::min(ny_, static_cast<int>(band + 1) * kRowsPerBand);
       for (int cy = static_cast<int>(band) * kRowsPerBand; cy < rowEnd; ++cy)
-        for (int cx = 0; cx < nx_; ++cx) FindCrowdingInCell(cx, cy, tol, found[band]);
+        for (int cx = 0; cx < nx_; ++cx) FindCrowdingInCell(cx, cy, tol, cell, found[band]);
     }
   });
   Crowding crowding = std::move(found[0]);
@@ -126,29 +139,32 @@ int64_t SegmentIndex::PairsToJudge() const {
   return pairs;
 }
 
-void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, Crowding& crowding) const {
+void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::vector<CellSegment>& cell,
+                                     Crowding& crowding) const {
   const double tol2 = tol * tol;
-  const SegmentRef* begin = CellBegin(cx, cy);
-  const SegmentRef* end = CellEnd(cx, cy);
-  for (const SegmentRef* s = begin; s != end; ++s) {
+  // The cell's segments with their points and boxes side by side, so the
+  // pairs below read them from one place.
+  cell.clear();
+  for (const SegmentRef* s = CellBegin(cx, cy); s != CellEnd(cx, cy); ++s) {
     const XY a = Start(*s), b = End(*s);
-    const double sx0 = std::min(a.x, b.x), sx1 = std::max(a.x, b.x);
-    const double sy0 = std::min(a.y, b.y), sy1 = std::max(a.y, b.y);
-    for (const SegmentRef* t = s + 1; t != end; ++t) {
-      const XY c = Start(*t), d = End(*t);
-      const double tx0 = std::min(c.x, d.x), ty0 = std::min(c.y, d.y);
-      if (sx1 + tol < tx0 || std::max(c.x, d.x) + tol < sx0 || sy1 + tol < ty0 || std::max(c.y, d.y) + tol < sy0)
+    cell.push_back({a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, *s});
+  }
+  for (auto s = cell.begin(); s != cell.end(); ++s)
+    for (auto t = s + 1; t != cell.end(); ++t) {
+      if (s->high.x + tol < t->low.x || t->high.x + tol < s->low.x || s->high.y + tol < t->low.y ||
+          t->high.y + tol < s->low.y)
         continue;
       // Each pair is judged once, in the cell of the low corner of the
       // overlap of their widened boxes (both segments are filed there).
-      if (CellX(std::max(sx0, tx0) - tol) != cx || CellY(std::max(sy0, ty0) - tol) != cy) continue;
-      const bool near = Neighbours(*s, *t) ? FoldsBack(*s, *t, tol) : SegmentDistance2(a, b, c, d) < tol2;
+      if (CellX(std::max(s->low.x, t->low.x) - tol) != cx || CellY(std::max(s->low.y, t->low.y) - tol) != cy)
+        continue;
+      const bool near = Neighbours(s->ref, t->ref) ? FoldsBack(s->ref, t->ref, tol)
+                                                   : SegmentDistance2(s->a, s->b, t->a, t->b) < tol2;
       if (!near) continue;
-      crowding.segments.push_back(*s);
-      crowding.segments.push_back(*t);
-      if (s->line != t->line) crowding.linePairs.push_back({s->line, t->line});
+      crowding.segments.push_back(s->ref);
+      crowding.segments.push_back(t->ref);
+      if (s->ref.line != t->ref.line) crowding.linePairs.push_back({s->ref.line, t->ref.line});
     }
-  }
 }
 
 bool SegmentIndex::FoldsBack(SegmentRef s, SegmentRef t, double tol) const {

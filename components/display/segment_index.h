@@ -53,7 +53,11 @@ class SegmentIndex {
  private:
   XY Start(SegmentRef s) const { return lines_[s.line].points[s.index]; }
   XY End(SegmentRef s) const { return lines_[s.line].points[s.index + 1]; }
-  void FindCrowdingInCell(int cx, int cy, double tol, Crowding& crowding) const;
+  struct CellSegment {
+    XY a, b, low, high;
+    SegmentRef ref;
+  };
+  void FindCrowdingInCell(int cx, int cy, double tol, std::vector<CellSegment>& cell, Crowding& crowding) const;
   bool Neighbours(SegmentRef s, SegmentRef t) const;
   bool FoldsBack(SegmentRef s, SegmentRef t, double tol) const;
   int CellX(double x) const;

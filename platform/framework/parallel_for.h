@@ -5,6 +5,8 @@
 // indices gives the same result on any number of threads.
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -19,8 +21,17 @@
 
 namespace zfw {
 
+// The cores this process may run on (a process pinned to one core runs its
+// loops on one thread).
+inline size_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int allowed = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+  return allowed > 0 ? static_cast<size_t>(allowed) : std::thread::hardware_concurrency();
+}
+
 // The most threads a loop may use: ZARVO_THREADS when it is a whole number
-// from 1 (serial) to 256, else the cores, at most 8.
+// from 1 (serial) to 256, else the usable cores, at most 8.
 inline size_t ThreadLimit() {
   if (const char* text = std::getenv("ZARVO_THREADS")) {
     size_t n = 0;
@@ -28,7 +39,7 @@ inline size_t ThreadLimit() {
     if (auto [last, error] = std::from_chars(text, end, n); error == std::errc() && last == end && n >= 1 && n <= 256)
       return n;
   }
-  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  return std::clamp<size_t>(UsableCores(), 1, 8);
 }
 
 // At most ThreadLimit() threads; fewer when the range is short (grain: the
