@@ -35,7 +35,7 @@ class CArrowModel {
 
   float startValue = 0, endValue = 0;
   float minArrowLength = 0, maxArrowLength = 0;
-  uint32_t fillColor = 0;     // red in the low byte
+  uint32_t fillColor = 0;  // red in the low byte
   uint32_t outlineColor = 0;
   std::vector<ArrowVertex> vertices;
   std::vector<ArrowScreenPoint> screenPoints;  // empty until placed on a view

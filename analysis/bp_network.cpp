@@ -72,15 +72,16 @@ BPSample CBPNetwork::MakeSample() const {
   return {std::vector<float>(inputCount_), std::vector<float>(outputCount_)};
 }
 
-bool CBPNetwork::Initialise(int inputCount, int outputCount, int maxEpochs, float desiredError, float learningRate) {
+bool CBPNetwork::Initialise(int inputCount, int outputCount, int maxEpochs, float desiredError,
+                            float learningRate) {
   if (inputCount < 0 || outputCount < 0) {
     AfxMessageBox(FormatC("A network cannot have %d inputs and %d outputs: the counts must not be negative.",
                           inputCount, outputCount));
     return false;
   }
   if (!FitsMemoryBudget(int64_t{inputCount} + outputCount, kBytesPerSampleValue)) {
-    AfxMessageBox(FormatC("A network of %d inputs and %d outputs has samples larger than %s allows.", inputCount,
-                          outputCount, MemoryBudgetText().c_str()));
+    AfxMessageBox(FormatC("A network of %d inputs and %d outputs has samples larger than %s allows.",
+                          inputCount, outputCount, MemoryBudgetText().c_str()));
     return false;
   }
   Clear();
@@ -97,7 +98,8 @@ bool CBPNetwork::Initialise(int inputCount, int outputCount, int maxEpochs, floa
 
 void CBPNetwork::AddHiddenLayer(int size) {
   if (size < 1) {
-    AfxMessageBox(FormatC("A hidden layer of %d units cannot be added: a layer needs at least one unit.", size));
+    AfxMessageBox(
+        FormatC("A hidden layer of %d units cannot be added: a layer needs at least one unit.", size));
     return;
   }
   hiddenSizes_.push_back(size);
@@ -106,8 +108,9 @@ void CBPNetwork::AddHiddenLayer(int size) {
 void CBPNetwork::AddSample() {
   const int64_t values = (static_cast<int64_t>(samples_.size()) + 1) * (int64_t{inputCount_} + outputCount_);
   if (!FitsMemoryBudget(values, kBytesPerSampleValue)) {
-    AfxMessageBox(FormatC("The network holds %zu samples of %d values, as many as %s allows; no sample is added.",
-                          samples_.size(), inputCount_ + outputCount_, MemoryBudgetText().c_str()));
+    AfxMessageBox(
+        FormatC("The network holds %zu samples of %d values, as many as %s allows; no sample is added.",
+                samples_.size(), inputCount_ + outputCount_, MemoryBudgetText().c_str()));
     return;
   }
   samples_.push_back(MakeSample());
@@ -156,19 +159,22 @@ std::optional<std::vector<unsigned>> CBPNetwork::CheckedLayers() const {
   unsigned long long connections = 0;
   for (size_t i = 0; i < sizes.size(); ++i) {
     if (sizes[i] < 1) {
-      AfxMessageBox(FormatC("The network cannot be trained: its layer %zu has %d units, and every layer needs at "
-                            "least one.",
-                            i, sizes[i]));
+      AfxMessageBox(
+          FormatC("The network cannot be trained: its layer %zu has %d units, and every layer needs at "
+                  "least one.",
+                  i, sizes[i]));
       return std::nullopt;
     }
-    if (i > 0) connections += (static_cast<unsigned long long>(sizes[i - 1]) + 1) * static_cast<unsigned>(sizes[i]);
+    if (i > 0)
+      connections += (static_cast<unsigned long long>(sizes[i - 1]) + 1) * static_cast<unsigned>(sizes[i]);
     if (connections > kMaxConnections) {
       AfxMessageBox("The network cannot be trained: its layers are too large.");
       return std::nullopt;
     }
     if (!FitsMemoryBudget(static_cast<int64_t>(connections), kBytesPerConnection)) {
-      AfxMessageBox(FormatC("The network cannot be trained: its layers have %llu connections, more than %s allows.",
-                            connections, MemoryBudgetText().c_str()));
+      AfxMessageBox(
+          FormatC("The network cannot be trained: its layers have %llu connections, more than %s allows.",
+                  connections, MemoryBudgetText().c_str()));
       return std::nullopt;
     }
   }

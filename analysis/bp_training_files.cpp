@@ -13,8 +13,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "analysis/bp_network.h"
@@ -70,7 +70,8 @@ int WritePair(const std::string& folder, const std::string& rawText, const std::
   }
   bool ok = rc == 0 || (*error = Reason(normalisedPath), false);
   ok = ok && ReplaceFile(folder + "/" + kRawName, rawText, error);
-  ok = ok && ((ftruncate(fd, 0) == 0 && WriteAll(fd, normalisedText)) || (*error = Reason(normalisedPath), false));
+  ok = ok &&
+       ((ftruncate(fd, 0) == 0 && WriteAll(fd, normalisedText)) || (*error = Reason(normalisedPath), false));
   if (ok) return fd;
   close(fd);
   return -1;
@@ -131,9 +132,12 @@ std::string TrainingFileText(const std::vector<BPSample>& samples, int inputCoun
   return text;
 }
 
-std::optional<std::string> ProcessCacheFolder(std::string* error) { return Folders().For(CacheRoot(), error); }
+std::optional<std::string> ProcessCacheFolder(std::string* error) {
+  return Folders().For(CacheRoot(), error);
+}
 
-std::optional<TrainingFiles> TrainingFiles::Write(const std::string& libraryFolder, const std::string& rawText,
+std::optional<TrainingFiles> TrainingFiles::Write(const std::string& libraryFolder,
+                                                  const std::string& rawText,
                                                   const std::string& normalisedText, std::string* error) {
   if (int fd = WritePair(libraryFolder, rawText, normalisedText, error); fd >= 0)
     return TrainingFiles(libraryFolder, fd);
@@ -164,17 +168,19 @@ bool TrainingFileHoldsItsCounts(const std::string& path) {
     return true;  // FANN's reader says what is wrong with it
   if (samples == 0 || inputs == 0 || outputs == 0) {
     // FANN would make tables of no rows and never free them.
-    std::fprintf(stderr, "The training file \"%s\" states %u samples of %u inputs and %u outputs; it is not read.\n",
+    std::fprintf(stderr,
+                 "The training file \"%s\" states %u samples of %u inputs and %u outputs; it is not read.\n",
                  path.c_str(), samples, inputs, outputs);
     return false;
   }
   // Every value takes a digit and a blank at least, the last one no blank.
   const unsigned __int128 values = static_cast<unsigned __int128>(samples) * (uint64_t{inputs} + outputs);
   if (values * 2 <= static_cast<unsigned __int128>(status.st_size) + 1) return true;
-  std::fprintf(stderr,
-               "The training file \"%s\" states %u samples of %u inputs and %u outputs, more values than its %lld "
-               "bytes can hold; it is not read.\n",
-               path.c_str(), samples, inputs, outputs, static_cast<long long>(status.st_size));
+  std::fprintf(
+      stderr,
+      "The training file \"%s\" states %u samples of %u inputs and %u outputs, more values than its %lld "
+      "bytes can hold; it is not read.\n",
+      path.c_str(), samples, inputs, outputs, static_cast<long long>(status.st_size));
   return false;
 }
 
@@ -184,8 +190,9 @@ fann_train_data* TrainingFiles::ReadNormalised() const {
   const locale_t previous = c ? uselocale(c) : static_cast<locale_t>(0);
   // FANN sizes its tables by the counts at the head of the file before it
   // reads a value, so counts that the file cannot hold are refused first.
-  fann_train_data* data =
-      TrainingFileHoldsItsCounts(NormalisedPath()) ? fann_read_train_from_file(NormalisedPath().c_str()) : nullptr;
+  fann_train_data* data = TrainingFileHoldsItsCounts(NormalisedPath())
+                              ? fann_read_train_from_file(NormalisedPath().c_str())
+                              : nullptr;
   if (c) {
     uselocale(previous);
     freelocale(c);

@@ -20,8 +20,10 @@ void TrainOnFile(BPNetworkOwner& owner, fann* network, TrainingFiles files, int 
 void TrainOnData(BPNetworkOwner& owner, fann* network, fann_train_data* data, int maxEpochs, int reports,
                  float desiredError, uint64_t& epochsTrained) {
   if (reports != 0) {
-    std::fputs(FormatC("Max epochs %8d. Desired error: %.10f.\n", maxEpochs, static_cast<double>(desiredError)).c_str(),
-               stdout);
+    std::fputs(
+        FormatC("Max epochs %8d. Desired error: %.10f.\n", maxEpochs, static_cast<double>(desiredError))
+            .c_str(),
+        stdout);
     std::fflush(stdout);
   }
   const uint64_t limit = static_cast<uint32_t>(maxEpochs);

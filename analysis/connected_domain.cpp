@@ -9,8 +9,9 @@
 
 std::string CConnectedDomain::SizeError(int32_t rows, int32_t cols) {
   if (rows > 0 && cols > 0 && static_cast<int64_t>(rows) * cols > kMaxCells)
-    return FormatC("A connected-domain grid of %d x %d cells is too large; at most %lld cells can be labelled.",
-                   rows, cols, static_cast<long long>(kMaxCells));
+    return FormatC(
+        "A connected-domain grid of %d x %d cells is too large; at most %lld cells can be labelled.", rows,
+        cols, static_cast<long long>(kMaxCells));
   return {};
 }
 
@@ -111,7 +112,8 @@ void CConnectedDomain::ScanRuns(bool cornersTouch) {
       const int32_t end = NextColumn<true>(bits, words_, start);
       while (first < above.size() && above[first].end + reach <= start) ++first;
       int32_t root = kNone;
-      for (size_t k = first; k < above.size() && above[k].start < end + reach; ++k) root = Join(root, above[k].node);
+      for (size_t k = first; k < above.size() && above[k].start < end + reach; ++k)
+        root = Join(root, above[k].node);
       if (root == kNone) root = NewNode();
       FillRun(tags, start, end, root);
       nodes_[root].cells += end - start;

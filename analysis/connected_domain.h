@@ -40,9 +40,7 @@ class CConnectedDomain {
 
   int32_t Rows() const { return rows_; }
   int32_t Cols() const { return cols_; }
-  bool Contains(int32_t row, int32_t col) const {
-    return row >= 0 && row < rows_ && col >= 0 && col < cols_;
-  }
+  bool Contains(int32_t row, int32_t col) const { return row >= 0 && row < rows_ && col >= 0 && col < cols_; }
 
   // Marks the cell as set; a cell outside the grid is ignored. A cell set
   // after a search has no group until the next search.
@@ -60,7 +58,9 @@ class CConnectedDomain {
   int32_t GetGroupIndex(int32_t row, int32_t col) const;
 
   // 0 before the first search.
-  int32_t GroupCount() const { return static_cast<int32_t>(groupStart_.empty() ? 0 : groupStart_.size() - 1); }
+  int32_t GroupCount() const {
+    return static_cast<int32_t>(groupStart_.empty() ? 0 : groupStart_.size() - 1);
+  }
   // The number of cells of a group; 0 for a group outside 0 … GroupCount() − 1.
   int32_t GroupSize(int32_t group) const;
   // Row and column of the group's k-th cell; false, leaving both unchanged,

@@ -90,8 +90,8 @@ std::vector<int> CStreamLineField::BuildSeedIndices(int n, float spacing) {
   return list;
 }
 
-void CStreamLineField::Initialize(int rowCount, int colCount, float x0, float x1, float y0, float y1, float stepLength,
-                                  int density) {
+void CStreamLineField::Initialize(int rowCount, int colCount, float x0, float x1, float y0, float y1,
+                                  float stepLength, int density) {
   lines.clear();
   componentIndex = 0;
   FreeArrays();
@@ -110,8 +110,9 @@ void CStreamLineField::Initialize(int rowCount, int colCount, float x0, float x1
   yAxis.assign(static_cast<size_t>(rows), 0.0);
   if (xmin == xmax) SetExtents(x0, x1, y0, y1);
   step = stepLength;
-  const float spacing = density > 1 ? static_cast<float>(std::max(rows, cols)) / static_cast<float>(density - 1)
-                                    : std::numeric_limits<float>::infinity();
+  const float spacing = density > 1
+                            ? static_cast<float>(std::max(rows, cols)) / static_cast<float>(density - 1)
+                            : std::numeric_limits<float>::infinity();
   seedCols = BuildSeedIndices(cols, spacing);
   seedRows = BuildSeedIndices(rows, spacing);
   ResetSpeedRange();
@@ -133,9 +134,10 @@ void CStreamLineField::LoadCoordinates(const PointGrid& nodes) {
 bool CStreamLineField::LoadComponent(const PointGrid& nodes, std::vector<double>& target, const char* name) {
   if (gradientMode || !HasGrid()) return false;
   if (nodes.Rows() != rows || nodes.Cols() != cols) {
-    AfxMessageBox(FormatC("The %s grid has %d x %d nodes where the field has %d x %d; the stream-line field "
-                          "is left without a grid.",
-                          name, nodes.Rows(), nodes.Cols(), rows, cols));
+    AfxMessageBox(
+        FormatC("The %s grid has %d x %d nodes where the field has %d x %d; the stream-line field "
+                "is left without a grid.",
+                name, nodes.Rows(), nodes.Cols(), rows, cols));
     FreeArrays();
     return false;
   }
@@ -174,7 +176,8 @@ bool CStreamLineField::SetUpAuxiliaryControl(std::unique_ptr<IAuxiliaryControl> 
   if (!auxiliaryControl) return false;
   // Registered after the first control of the process was made, so it runs
   // before the objects that a control's destruction touches are destroyed.
-  static const bool releaseAtExit = std::atexit([] { GlobalStreamLineField().ReleaseAuxiliaryControl(); }) == 0;
+  static const bool releaseAtExit =
+      std::atexit([] { GlobalStreamLineField().ReleaseAuxiliaryControl(); }) == 0;
   (void)releaseAtExit;
   return InitialRandomByName(insertLineCount, nearPointCount, IDW2Dist, InterpolateMethod, *auxiliaryControl);
 }
@@ -190,9 +193,8 @@ namespace {
 // (node (r, c) at r + c × rows): the neighbours in the node's column weigh
 // 1/8, all others 1/16, the node itself 1/4; nodes outside the grid drop out.
 void SmoothPass(std::vector<double>& values, int rows, int cols) {
-  static constexpr double kWeight[3][3] = {{1.0 / 16, 1.0 / 8, 1.0 / 16},
-                                           {1.0 / 16, 1.0 / 4, 1.0 / 16},
-                                           {1.0 / 16, 1.0 / 8, 1.0 / 16}};
+  static constexpr double kWeight[3][3] = {
+      {1.0 / 16, 1.0 / 8, 1.0 / 16}, {1.0 / 16, 1.0 / 4, 1.0 / 16}, {1.0 / 16, 1.0 / 8, 1.0 / 16}};
   const std::vector<double> source = values;
   const auto at = [&](int r, int c) { return static_cast<size_t>(r) + static_cast<size_t>(c) * rows; };
   for (int r = 0; r < rows; ++r)
@@ -239,7 +241,9 @@ void CStreamLineField::MakeGradientField(int iterationCount) {
   Initialize(rowCount, colCount, static_cast<float>(x0), static_cast<float>(xN), static_cast<float>(y0),
              static_cast<float>(yN), static_cast<float>(std::fabs(xN - x0) / (colCount - 1) * DeltaH),
              SpeadLineDensity);
-  const auto f = [&](double x, double y) { return static_cast<double>(static_cast<float>(Lagrange2D(xs, ys, values, x, y))); };
+  const auto f = [&](double x, double y) {
+    return static_cast<double>(static_cast<float>(Lagrange2D(xs, ys, values, x, y)));
+  };
   for (int i = 0; i < rows; ++i) yAxis[static_cast<size_t>(i)] = y0 + i * dy;
   for (int j = 0; j < cols; ++j) xAxis[static_cast<size_t>(j)] = x0 + j * dx;
   for (int i = 0; i < rows; ++i)

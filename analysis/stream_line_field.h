@@ -19,16 +19,16 @@
 #include "core/grid.h"
 
 struct StreamCell {
-  int32_t owner = 0;   // 1-based number of the line that last entered; 0 free
-  int8_t visits = 0;   // entries, stopping at 127
+  int32_t owner = 0;  // 1-based number of the line that last entered; 0 free
+  int8_t visits = 0;  // entries, stopping at 127
 };
 
 struct StreamPoint {
   double x = 0, y = 0;
-  double u = 0, v = 0;          // the field at the point
+  double u = 0, v = 0;  // the field at the point
   int32_t screenX = 0, screenY = 0;
-  uint32_t colour = 0;          // red in the low byte
-  double speed = 0;             // √(u² + v²)
+  uint32_t colour = 0;  // red in the low byte
+  double speed = 0;     // √(u² + v²)
 };
 
 struct StreamLine {
@@ -54,7 +54,8 @@ class CStreamLineField {
   // zeroed grid of that size, takes the extent when it is unset (xmin equal
   // to xmax), and builds the regular seeds. Fewer rows or columns leave the
   // field without a grid and without seeds.
-  void Initialize(int rows, int cols, float xmin, float xmax, float ymin, float ymax, float step, int density);
+  void Initialize(int rows, int cols, float xmin, float xmax, float ymin, float ymax, float step,
+                  int density);
   // The axes from the nodes' coordinates: x of row 0, y of column 0.
   void LoadCoordinates(const PointGrid& nodes);
   // u or v from the nodes' values, unless in gradient mode. A node grid of

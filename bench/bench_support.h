@@ -47,14 +47,15 @@ inline long ResidentBytes() {
 inline bool ReadValues(const char* path, size_t count, std::vector<double>& values) {
   values.resize(count);
   std::ifstream in(path, std::ios::binary);
-  return static_cast<bool>(
-      in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double))));
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(values.data()),
+                                   static_cast<std::streamsize>(values.size() * sizeof(double))));
 }
 
 // Fills the engine's nodes from the file; false when it is too short.
 inline bool ReadGrid(const char* path, CGridContour& engine) {
   std::vector<double> values;
-  if (!ReadValues(path, static_cast<size_t>(engine.rows) * static_cast<size_t>(engine.cols), values)) return false;
+  if (!ReadValues(path, static_cast<size_t>(engine.rows) * static_cast<size_t>(engine.cols), values))
+    return false;
   for (int r = 0; r < engine.rows; ++r)
     for (int c = 0; c < engine.cols; ++c)
       engine.nodes(r, c).Set(r, c, c, r, values[static_cast<size_t>(r) * engine.cols + c], 1, engine.step);

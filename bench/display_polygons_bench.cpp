@@ -6,8 +6,8 @@
 // resident memory before ConvertToPolygon (the lines in the engine and in
 // the component), and a hash of the polygons:
 //   display_polygons_bench <grid file> <rows> <cols> <step>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -33,14 +33,17 @@ bool HandOver(const CGridContour& engine, IDisplayServer& d) {
          d.SetLineStyle(i, line.colour, line.size) == S_OK &&
          d.SetLinePointCount(i, static_cast<int32_t>(line.points.size())) == S_OK;
     for (int32_t j = 0; ok && j < static_cast<int32_t>(line.points.size()); ++j)
-      ok = d.SetLinePoint(i, j, static_cast<float>(line.points[j].x), static_cast<float>(line.points[j].y)) == S_OK;
+      ok = d.SetLinePoint(i, j, static_cast<float>(line.points[j].x), static_cast<float>(line.points[j].y)) ==
+           S_OK;
   }
   const auto z = [&](int r, int c) { return static_cast<float>(engine.nodes(r, c).z); };
   const int last = engine.rows - 1, right = engine.cols - 1;
   return ok && d.SetCornerValues(z(0, 0), z(0, right), z(last, right), z(last, 0)) == S_OK &&
          d.SetShowProgress(0) == S_OK &&
-         d.SetGridBounds(static_cast<float>(engine.nodes(0, 0).x), static_cast<float>(engine.nodes(last, right).x),
-                         static_cast<float>(engine.nodes(0, 0).y), static_cast<float>(engine.nodes(last, right).y)) == S_OK;
+         d.SetGridBounds(static_cast<float>(engine.nodes(0, 0).x),
+                         static_cast<float>(engine.nodes(last, right).x),
+                         static_cast<float>(engine.nodes(0, 0).y),
+                         static_cast<float>(engine.nodes(last, right).y)) == S_OK;
 }
 
 // What the benchmark reads back from the polygons: their net areas (holes
@@ -98,7 +101,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   ComPtr<IDisplayServer> display;
-  if (CoCreateInstance(CLSID_DisplayServer, nullptr, CLSCTX_ALL, IID_IDisplayServer, display.ReceiveVoid()) != S_OK) {
+  if (CoCreateInstance(CLSID_DisplayServer, nullptr, CLSCTX_ALL, IID_IDisplayServer, display.ReceiveVoid()) !=
+      S_OK) {
     std::fprintf(stderr, "%s\n", ZcomLastError().c_str());
     return 2;
   }

@@ -34,9 +34,8 @@ std::optional<Lattice> LatticeOf(const DataFileOutput& s) {
   const double rows = LatticeCount(s.YStart, s.YEnd, s.YInterval);
   const bool fits = cols >= 1.0 && rows >= 1.0 && cols * rows <= kInt32Max;
   if (!UsableInterval(s.XInterval) || !UsableInterval(s.YInterval) || !fits) {
-    AfxMessageBox(FormatC(
-        "Wrong Row or Col Number.Check parameters in SetOutputDirection,please.\n%d,%d ",
-        ShownCount(rows), ShownCount(cols)));
+    AfxMessageBox(FormatC("Wrong Row or Col Number.Check parameters in SetOutputDirection,please.\n%d,%d ",
+                          ShownCount(rows), ShownCount(cols)));
     return std::nullopt;
   }
   return Lattice{static_cast<int32_t>(rows), static_cast<int32_t>(cols)};
@@ -72,9 +71,8 @@ void WriteGridToDataFile(IGridFileServer* server, const IndexSpaceGrid& grid,
     rows.push_back(LagrangeWindowAt(cy, IndexOf(ySamples, y)));
   }
 
-  ThrowIfFailed(server->CreateGridFile(settings.Path.c_str(), lattice->rows, lattice->cols,
-                                       settings.XStart, settings.YStart, settings.XInterval,
-                                       settings.YInterval));
+  ThrowIfFailed(server->CreateGridFile(settings.Path.c_str(), lattice->rows, lattice->cols, settings.XStart,
+                                       settings.YStart, settings.XInterval, settings.YInterval));
   std::vector<float> values(static_cast<size_t>(lattice->rows) * static_cast<size_t>(lattice->cols));
   for (size_t i = 0; i < rows.size(); ++i)
     for (size_t j = 0; j < columns.size(); ++j)

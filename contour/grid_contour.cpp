@@ -20,8 +20,8 @@
 
 std::string CGridContour::GridSetUpError(int rows, int cols) {
   if (rows < 1 || cols < 1)
-    return FormatC("A grid of %d x %d nodes cannot be made: it needs at least one row and one column.",
-                   rows, cols);
+    return FormatC("A grid of %d x %d nodes cannot be made: it needs at least one row and one column.", rows,
+                   cols);
   return GridSizeError("A grid", rows, cols);
 }
 
@@ -31,9 +31,9 @@ std::string CGridContour::GridSizeError(const char* what, int64_t rows, int64_t 
     return FormatC("%s of %lld x %lld nodes is too large.", what, static_cast<long long>(rows),
                    static_cast<long long>(cols));
   if (!FitsMemoryBudget(nodes, kBytesPerNode))
-    return FormatC("%s of %lld x %lld nodes needs %lld MiB, more than %s.", what, static_cast<long long>(rows),
-                   static_cast<long long>(cols), static_cast<long long>(nodes * kBytesPerNode >> 20),
-                   MemoryBudgetText().c_str());
+    return FormatC("%s of %lld x %lld nodes needs %lld MiB, more than %s.", what,
+                   static_cast<long long>(rows), static_cast<long long>(cols),
+                   static_cast<long long>(nodes * kBytesPerNode >> 20), MemoryBudgetText().c_str());
   return {};
 }
 
@@ -63,9 +63,7 @@ CGridContour::~CGridContour() {
   CoUninitialize();
 }
 
-int32_t CGridContour::GetMethodCode() const {
-  return interpolator ? interpolator->methodCode : modeCode_;
-}
+int32_t CGridContour::GetMethodCode() const { return interpolator ? interpolator->methodCode : modeCode_; }
 
 void CGridContour::InstallNodeGrid(PointGrid grid) {
   nodes = std::move(grid);
@@ -136,7 +134,8 @@ void CGridContour::BuildCoordinateArrays() {
   for (size_t c = 0; c < gridCols; ++c) xs_[c] = nodes(0, static_cast<int>(c)).x;
   for (size_t r = 0; r < gridRows; ++r) ys_[r] = nodes(static_cast<int>(r), 0).y;
   for (size_t r = 0; r < gridRows; ++r)
-    for (size_t c = 0; c < gridCols; ++c) zs_[c * gridRows + r] = nodes(static_cast<int>(r), static_cast<int>(c)).z;
+    for (size_t c = 0; c < gridCols; ++c)
+      zs_[c * gridRows + r] = nodes(static_cast<int>(r), static_cast<int>(c)).z;
 }
 
 IndexSpaceGrid CGridContour::CoordinateGrid() const { return {zs_, DataRows(), DataCols()}; }
@@ -238,7 +237,8 @@ constexpr size_t kLinesPerChunk = 64;
 
 void CGridContour::SmoothLines(int method, float tolerance) {
   if (method == 1 && !(tolerance > 0.0f && std::isfinite(tolerance))) {
-    AfxMessageBox(FormatC("The point step %g cannot be used: it must be a positive finite number.", static_cast<double>(tolerance)));
+    AfxMessageBox(FormatC("The point step %g cannot be used: it must be a positive finite number.",
+                          static_cast<double>(tolerance)));
     return;
   }
   tolerance_ = tolerance;
@@ -281,11 +281,12 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   });
   if (budget.Exhausted()) {
     lines = std::move(previous);
-    AfxMessageBox(FormatC("Smoothing the lines to the point step %g makes more than %lld points, the points that %s "
-                          "allows one smoothing; the smoothing is refused and the lines stay as they were. A larger "
-                          "point step gives fewer.",
-                          static_cast<double>(tolerance), static_cast<long long>(MemoryBudgetItems(kBytesPerSmoothedPoint)),
-                          MemoryBudgetText().c_str()));
+    AfxMessageBox(FormatC(
+        "Smoothing the lines to the point step %g makes more than %lld points, the points that %s "
+        "allows one smoothing; the smoothing is refused and the lines stay as they were. A larger "
+        "point step gives fewer.",
+        static_cast<double>(tolerance), static_cast<long long>(MemoryBudgetItems(kBytesPerSmoothedPoint)),
+        MemoryBudgetText().c_str()));
   }
 }
 

@@ -50,10 +50,10 @@ std::vector<AxisSample> AxisSamples(int n, std::span<const double> axis, double 
     const int64_t k = PiecesOf(n, d, g);
     // Coordinate and fraction are computed in doubles and rounded once.
     for (int64_t j = 0; j < k; ++j)
-      samples.push_back({static_cast<int32_t>(i),
-                         static_cast<float>(axis[i] + static_cast<double>(j) * d / static_cast<double>(k)),
-                         static_cast<float>(static_cast<double>(i) +
-                                            static_cast<double>(j) / static_cast<double>(k))});
+      samples.push_back(
+          {static_cast<int32_t>(i),
+           static_cast<float>(axis[i] + static_cast<double>(j) * d / static_cast<double>(k)),
+           static_cast<float>(static_cast<double>(i) + static_cast<double>(j) / static_cast<double>(k))});
   }
   const size_t last = axis.size() - 1;
   samples.push_back({static_cast<int32_t>(last), static_cast<float>(axis[last]), static_cast<float>(last)});
@@ -66,8 +66,8 @@ float ClampToCell(const IndexSpaceGrid& grid, const AxisSample& sy, const AxisSa
     for (int b = 0; b < 2; ++b) {
       const int r = std::min(sy.index + a, grid.dataRows - 1);
       const int c = std::min(sx.index + b, grid.dataCols - 1);
-      const float z = static_cast<float>(grid.zs[static_cast<size_t>(c) * static_cast<size_t>(grid.dataRows) +
-                                                 static_cast<size_t>(r)]);
+      const float z = static_cast<float>(
+          grid.zs[static_cast<size_t>(c) * static_cast<size_t>(grid.dataRows) + static_cast<size_t>(r)]);
       lo = std::min(lo, z);
       hi = std::max(hi, z);
     }
@@ -91,9 +91,8 @@ PointGrid RefinedGrid(const IndexSpaceGrid& grid, std::span<const AxisSample> yS
     for (int j = 0; j < refined.Cols(); ++j) {
       const AxisSample& sy = ySamples[static_cast<size_t>(i)];
       const AxisSample& sx = xSamples[static_cast<size_t>(j)];
-      float v = static_cast<float>(LagrangeEvaluate(xWindows[static_cast<size_t>(j)],
-                                                    yWindows[static_cast<size_t>(i)], grid.zs,
-                                                    grid.dataRows));
+      float v = static_cast<float>(LagrangeEvaluate(
+          xWindows[static_cast<size_t>(j)], yWindows[static_cast<size_t>(i)], grid.zs, grid.dataRows));
       if (clamp) v = ClampToCell(grid, sy, sx, v);
       refined(i, j).Set(i, j, sx.coord, sy.coord, v, 1, step);
     }

@@ -7,13 +7,10 @@
 namespace {
 
 // Rows of the neighbourhood from −1 to +1, columns likewise.
-constexpr float kKernel[3][3] = {{1.0f / 16, 2.0f / 16, 1.0f / 16},
-                                 {2.0f / 16, 4.0f / 16, 2.0f / 16},
-                                 {1.0f / 16, 2.0f / 16, 1.0f / 16}};
+constexpr float kKernel[3][3] = {
+    {1.0f / 16, 2.0f / 16, 1.0f / 16}, {2.0f / 16, 4.0f / 16, 2.0f / 16}, {1.0f / 16, 2.0f / 16, 1.0f / 16}};
 
-double Coordinate(const PointGrid& nodes, bool byX, int k) {
-  return byX ? nodes(0, k).x : nodes(k, 0).y;
-}
+double Coordinate(const PointGrid& nodes, bool byX, int k) { return byX ? nodes(0, k).x : nodes(k, 0).y; }
 
 // The first node of the first row (or column) at or beyond v, moved to the
 // nearer of it and its predecessor; -1 when there is none.

@@ -13,8 +13,8 @@ constexpr double kNearlyStraight = -0.98;
 
 // The quadratic piece from t0 to t2 with control point t1; every leaf adds
 // its first point, the right half before the left.
-void Subdivide(const LinePoint& t0, const LinePoint& t1, const LinePoint& t2, double tolerance,
-               int depth, std::vector<LinePoint>& out, PointLease& budget) {
+void Subdivide(const LinePoint& t0, const LinePoint& t1, const LinePoint& t2, double tolerance, int depth,
+               std::vector<LinePoint>& out, PointLease& budget) {
   if (budget.Exhausted()) return;
   if ((std::fabs(t2.x - t0.x) < tolerance && std::fabs(t2.y - t0.y) < tolerance) ||
       depth >= kMaxSubdivisionDepth) {

@@ -6,7 +6,8 @@
 
 void CTinContourEngine::SmoothSparseMatrix(int32_t times, int32_t crude) {
   crude_ = std::max(crude, 1);
-  kernel_ = {0.0625f, 0.125f, 0.0625f, 0.125f, 0.25f * static_cast<float>(crude_), 0.125f, 0.0625f, 0.125f, 0.0625f};
+  kernel_ = {0.0625f, 0.125f,  0.0625f, 0.125f, 0.25f * static_cast<float>(crude_),
+             0.125f,  0.0625f, 0.125f,  0.0625f};
   for (int32_t pass = 0; pass < times; ++pass) {
     std::vector<float> before(static_cast<size_t>(rows_) * cols_);
     for (size_t n = 0; n < before.size(); ++n) before[n] = nodes_[n].z;

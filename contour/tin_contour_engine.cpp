@@ -36,10 +36,11 @@ bool TryTwiceForMemory(const std::function<void()>& make, const std::function<vo
 
 std::string CTinContourEngine::SizeError(int32_t rows, int32_t cols) {
   if (rows < 2 || cols < 2)
-    return FormatC("A mesh grid of %d x %d nodes cannot be made: it needs at least 2 rows and 2 columns.", rows, cols);
+    return FormatC("A mesh grid of %d x %d nodes cannot be made: it needs at least 2 rows and 2 columns.",
+                   rows, cols);
   if (static_cast<int64_t>(rows) * cols > kMaxGridNodes)
-    return FormatC("A mesh grid of %d x %d nodes is too large; at most %lld nodes can be contoured.", rows, cols,
-                   static_cast<long long>(kMaxGridNodes));
+    return FormatC("A mesh grid of %d x %d nodes is too large; at most %lld nodes can be contoured.", rows,
+                   cols, static_cast<long long>(kMaxGridNodes));
   return {};
 }
 
@@ -84,7 +85,8 @@ bool CTinContourEngine::CellHasLevel(float a, float b) const {
 void CTinContourEngine::ComputeCellCentres() {
   for (int32_t i = 0; i + 1 < rows_; ++i)
     for (int32_t j = 0; j + 1 < cols_; ++j) {
-      const float z[4] = {GridNode(i, j).z, GridNode(i, j + 1).z, GridNode(i + 1, j).z, GridNode(i + 1, j + 1).z};
+      const float z[4] = {GridNode(i, j).z, GridNode(i, j + 1).z, GridNode(i + 1, j).z,
+                          GridNode(i + 1, j + 1).z};
       if (!std::all_of(z, z + 4, [](float v) { return v < TinMeshNode::kNoValue; })) continue;
       const float lo = *std::min_element(z, z + 4), hi = *std::max_element(z, z + 4);
       if (!(hi > lo) || !CellHasLevel(lo, hi)) continue;
@@ -100,7 +102,8 @@ void CTinContourEngine::BuildCellTriangles() {
       for (const auto& corners : kTriangleCellTemplate) {
         const auto a = static_cast<int32_t>(GridIndex(i + corners[0][0], j + corners[0][1]));
         const auto b = static_cast<int32_t>(GridIndex(i + corners[1][0], j + corners[1][1]));
-        if (nodes_[a].HasValue() && nodes_[b].HasValue()) AddTriangleWithSides({{{a, b}, {a, centre}, {b, centre}}});
+        if (nodes_[a].HasValue() && nodes_[b].HasValue())
+          AddTriangleWithSides({{{a, b}, {a, centre}, {b, centre}}});
       }
     }
 }
@@ -168,8 +171,8 @@ void CTinContourEngine::AppendLevelMarks(float z0, float z1) {
     if (first == L.size() || L[first] > hi) return;
     reach = static_cast<size_t>(std::lower_bound(L.begin() + first, L.end(), hi) - L.begin());
   } else {
-    first = static_cast<size_t>(std::find_if(L.begin(), L.end(), [&](float l) { return lo <= l && l <= hi; }) -
-                                L.begin());
+    first = static_cast<size_t>(
+        std::find_if(L.begin(), L.end(), [&](float l) { return lo <= l && l <= hi; }) - L.begin());
     if (first == L.size()) return;
     reach = static_cast<size_t>(std::find_if(L.begin() + first, L.end(), [&](float l) { return l >= hi; }) -
                                 L.begin());

@@ -106,7 +106,9 @@ class CTinContourEngine {
   const TinMeshNode& NodeAt(int32_t index) const { return nodes_[static_cast<size_t>(index)]; }
   const std::vector<TinMeshEdge>& Edges() const { return edges_; }
   const std::vector<TinMeshTriangle>& Triangles() const { return triangles_; }
-  std::span<const LevelMark> Marks(const TinMeshEdge& e) const { return {marks_.data() + e.firstMark, e.markCount}; }
+  std::span<const LevelMark> Marks(const TinMeshEdge& e) const {
+    return {marks_.data() + e.firstMark, e.markCount};
+  }
   const std::vector<float>& Levels() const { return levels_; }
 
  private:

@@ -15,7 +15,8 @@ bool IsValue(float value) { return std::isfinite(value) && value < TinMeshNode::
 CTinContourHost::CTinContourHost() = default;
 CTinContourHost::~CTinContourHost() = default;
 
-void CTinContourHost::NewEngine(float xStart, float xEnd, float yStart, float yEnd, int32_t rows, int32_t cols) {
+void CTinContourHost::NewEngine(float xStart, float xEnd, float yStart, float yEnd, int32_t rows,
+                                int32_t cols) {
   zmin_ = FLT_MAX;
   zmax_ = -FLT_MAX;
   levelListBuilt_ = false;
@@ -75,15 +76,17 @@ void CTinContourHost::AppendSteppedLevels(float step) {
   if (!(step > 0.0f) || !std::isfinite(step) || !(zmin_ <= zmax_)) return;
   // The quotient in 4-byte reals, unless it overflows there.
   const float quotient = zmin_ / step;
-  const double first =
-      std::trunc(std::isfinite(quotient) ? static_cast<double>(quotient) : static_cast<double>(zmin_) / step) * step;
+  const double first = std::trunc(std::isfinite(quotient) ? static_cast<double>(quotient)
+                                                          : static_cast<double>(zmin_) / step) *
+                       step;
   const double count = std::floor((static_cast<double>(zmax_) - first) / step) + 1.0;
-  int64_t levels = count > 0 ? static_cast<int64_t>(std::min(count, static_cast<double>(kMaxLevels) + 1.0)) : 0;
+  int64_t levels =
+      count > 0 ? static_cast<int64_t>(std::min(count, static_cast<double>(kMaxLevels) + 1.0)) : 0;
   if (levels > kMaxLevels) {
-    AfxMessageBox(FormatC("The contour step %g makes more than %lld levels from %g to %g; only the first %lld are "
-                          "used.",
-                          step, static_cast<long long>(kMaxLevels), zmin_, zmax_,
-                          static_cast<long long>(kMaxLevels)));
+    AfxMessageBox(
+        FormatC("The contour step %g makes more than %lld levels from %g to %g; only the first %lld are "
+                "used.",
+                step, static_cast<long long>(kMaxLevels), zmin_, zmax_, static_cast<long long>(kMaxLevels)));
     levels = kMaxLevels;
   }
   for (int64_t i = 0; i <= levels; ++i) {

@@ -94,9 +94,9 @@ std::vector<float> ParseContourLevels(float step, std::string_view text, double 
       if (levels[i] > levels[j]) std::swap(levels[i], levels[j]);
   // A level that the text repeats further on ("1 2 1") is kept once: twice,
   // every edge it crosses would get two crossings of it.
-  levels.erase(std::unique(levels.begin(), levels.end(),
-                           [](float a, float b) { return NearlyEqual(a, b, 0.001f); }),
-               levels.end());
+  levels.erase(
+      std::unique(levels.begin(), levels.end(), [](float a, float b) { return NearlyEqual(a, b, 0.001f); }),
+      levels.end());
   return levels;
 }
 
@@ -132,8 +132,8 @@ TinTracer::Step TinTracer::NextTinEdge(const CTinTriangle* from, const CTinEdge&
     reportedDeadEnd_ = true;
     const auto& t = next.triangle->edges;
     const auto z = [&t](int k, bool b) { return t[k] ? (b ? t[k]->b->z : t[k]->a->z) : 0.0; };
-    AfxMessageBox(FormatC("%f %f     %f  %f    %f  %f      %f", z(0, false), z(0, true), z(1, false), z(1, true),
-                          z(2, false), z(2, true), static_cast<double>(level)));
+    AfxMessageBox(FormatC("%f %f     %f  %f    %f  %f      %f", z(0, false), z(0, true), z(1, false),
+                          z(1, true), z(2, false), z(2, true), static_cast<double>(level)));
     AfxMessageBox("next error edge");
   }
   return next;
@@ -173,7 +173,8 @@ void TinTracer::TraceFromEdge(CTinTriangle* start, CTinEdge& startEdge) {
   }
 }
 
-void TINToContours(CRandomInterpolator& tin, float step, std::string_view text, std::vector<CContourLine>& lines) {
+void TINToContours(CRandomInterpolator& tin, float step, std::string_view text,
+                   std::vector<CContourLine>& lines) {
   lines.clear();
   for (const std::unique_ptr<CTinEdge>& e : tin.tinEdges) e->crossings.clear();
   const std::vector<float> levels = ParseContourLevels(step, text, tin.zMin, tin.zMax);

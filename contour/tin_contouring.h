@@ -23,4 +23,5 @@ void MoveSamplesOffLevels(float step, const std::vector<float>& levels, SampleLi
 // Empties lines and fills them with the network's contour lines; the
 // levels' text is taken up to its 511th character. Lines that start on an
 // inner edge end with a copy of their first point and are marked closed.
-void TINToContours(CRandomInterpolator& tin, float step, std::string_view text, std::vector<CContourLine>& lines);
+void TINToContours(CRandomInterpolator& tin, float step, std::string_view text,
+                   std::vector<CContourLine>& lines);

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <bit>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "core/memory_budget.h"
@@ -21,12 +21,9 @@ struct LinkEntry {
 // The other sides of the (at most two) triangles that hold segment k of
 // node (r, c), as offsets (dr, dc) of the owning node and its segment.
 constexpr LinkEntry kLinks[6][4] = {
-    {{0, 0, 2}, {0, 0, 3}, {-1, 0, 4}, {-1, 0, 5}},
-    {{0, 0, 2}, {0, 0, 4}, {0, -1, 3}, {0, -1, 5}},
-    {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 4}},
-    {{0, 0, 0}, {0, 0, 2}, {0, 0, 5}, {0, 1, 1}},
-    {{0, 0, 1}, {0, 0, 2}, {0, 0, 5}, {1, 0, 0}},
-    {{0, 0, 3}, {0, 0, 4}, {0, 1, 1}, {1, 0, 0}},
+    {{0, 0, 2}, {0, 0, 3}, {-1, 0, 4}, {-1, 0, 5}}, {{0, 0, 2}, {0, 0, 4}, {0, -1, 3}, {0, -1, 5}},
+    {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 4}},   {{0, 0, 0}, {0, 0, 2}, {0, 0, 5}, {0, 1, 1}},
+    {{0, 0, 1}, {0, 0, 2}, {0, 0, 5}, {1, 0, 0}},   {{0, 0, 3}, {0, 0, 4}, {0, 1, 1}, {1, 0, 0}},
 };
 
 // Counts levels for one calculation. Levels are numbered: the multiples of
@@ -59,10 +56,10 @@ class TriLineMesh::LevelCounter {
       const double atOrBelow = std::isfinite(q) ? std::floor(q) : std::nan("");
       return {atOrBelow + 1.0, atOrBelow + 1.0};
     }
-    const auto below = std::lower_bound(levels_.begin(), levels_.end(), z,
-                                        [](float level, double v) { return level < v; });
-    const auto atOrBelow = std::upper_bound(below, levels_.end(), z,
-                                            [](double v, float level) { return v < level; });
+    const auto below =
+        std::lower_bound(levels_.begin(), levels_.end(), z, [](float level, double v) { return level < v; });
+    const auto atOrBelow =
+        std::upper_bound(below, levels_.end(), z, [](double v, float level) { return v < level; });
     return {static_cast<double>(below - levels_.begin()), static_cast<double>(atOrBelow - levels_.begin())};
   }
 
@@ -87,8 +84,8 @@ class TriLineMesh::LevelCounter {
   std::span<const float> levels_;
 };
 
-LinePoint InterpolateLevelPoint(double level, double x0, double y0, double z0, double x1,
-                                double y1, double z1) {
+LinePoint InterpolateLevelPoint(double level, double x0, double y0, double z0, double x1, double y1,
+                                double z1) {
   if (z0 == z1) return {(x0 + x1) / 2.0, (y0 + y1) / 2.0};
   return {((level - z0) * x1 + (z1 - level) * x0) / (z1 - z0),
           ((level - z0) * y1 + (z1 - level) * y0) / (z1 - z0)};
@@ -189,9 +186,10 @@ namespace {
 constexpr size_t kRowsPerChunk = 8;
 
 void ReportCrossingBudget(int64_t budget) {
-  AfxMessageBox(FormatC("The contour levels cross the grid more than %lld times, the crossings that %s allows "
-                        "one calculation; the calculation is refused. A larger contour step gives fewer.",
-                        static_cast<long long>(budget), MemoryBudgetText().c_str()));
+  AfxMessageBox(
+      FormatC("The contour levels cross the grid more than %lld times, the crossings that %s allows "
+              "one calculation; the calculation is refused. A larger contour step gives fewer.",
+              static_cast<long long>(budget), MemoryBudgetText().c_str()));
 }
 
 }  // namespace
@@ -230,8 +228,8 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
       KeysOfRow(counter, static_cast<int>(r), keys);
       uint64_t crossings = 0, records = 0;
       ForEachSegmentOfRow(static_cast<int>(r), keys,
-                          [&](int, int, SegmentIndex, const CGridNode& a, const LevelKey& ka, const CGridNode& b,
-                              const LevelKey& kb) {
+                          [&](int, int, SegmentIndex, const CGridNode& a, const LevelKey& ka,
+                              const CGridNode& b, const LevelKey& kb) {
                             const double n = LevelCounter::Count(a.z, ka, b.z, kb);
                             if (n == 0.0) return;
                             if (n > static_cast<double>(kMaxCrossingsPerSegment)) refused = true;
@@ -256,22 +254,23 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
     for (size_t r = first; r < end; ++r) {
       KeysOfRow(counter, static_cast<int>(r), keys);
       size_t crossing = crossingsBefore[r], record = recordsBefore[r];
-      ForEachSegmentOfRow(static_cast<int>(r), keys,
-                          [&](int, int, SegmentIndex s, const CGridNode& a, const LevelKey& ka, const CGridNode& b,
-                              const LevelKey& kb) {
-                            const double n = LevelCounter::Count(a.z, ka, b.z, kb);
-                            if (n == 0.0) return;
-                            const LevelKey& low = a.z < b.z ? ka : kb;
-                            segments_[record++] = {static_cast<int32_t>(n), 0, static_cast<uint32_t>(crossing)};
-                            for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
-                              const double level = counter.LevelAt(low, i);
-                              const LinePoint p = LevelCrossingPoint(level, a, b);
-                              crossings_[crossing++] = {s, 0, p.x, p.y, level};
-                            }
-                            // Neighbouring rows may share a word of the bit set.
-                            std::atomic_ref<uint64_t>(hasCrossings_[s / 64])
-                                .fetch_or(uint64_t{1} << (s % 64), std::memory_order_relaxed);
-                          });
+      ForEachSegmentOfRow(
+          static_cast<int>(r), keys,
+          [&](int, int, SegmentIndex s, const CGridNode& a, const LevelKey& ka, const CGridNode& b,
+              const LevelKey& kb) {
+            const double n = LevelCounter::Count(a.z, ka, b.z, kb);
+            if (n == 0.0) return;
+            const LevelKey& low = a.z < b.z ? ka : kb;
+            segments_[record++] = {static_cast<int32_t>(n), 0, static_cast<uint32_t>(crossing)};
+            for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
+              const double level = counter.LevelAt(low, i);
+              const LinePoint p = LevelCrossingPoint(level, a, b);
+              crossings_[crossing++] = {s, 0, p.x, p.y, level};
+            }
+            // Neighbouring rows may share a word of the bit set.
+            std::atomic_ref<uint64_t>(hasCrossings_[s / 64])
+                .fetch_or(uint64_t{1} << (s % 64), std::memory_order_relaxed);
+          });
     }
   });
   return RowsBuild::kBuilt;
@@ -284,8 +283,8 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
 bool TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter, int64_t budget) {
   struct OverBudget {};
   int r = 0, c = 0, k = 0;
-  auto add = [&](int col, int kind, SegmentIndex s, const CGridNode& a, const LevelKey& ka, const CGridNode& b,
-                 const LevelKey& kb) {
+  auto add = [&](int col, int kind, SegmentIndex s, const CGridNode& a, const LevelKey& ka,
+                 const CGridNode& b, const LevelKey& kb) {
     c = col;
     k = kind;
     const double n = LevelCounter::Count(a.z, ka, b.z, kb);
@@ -323,8 +322,8 @@ bool TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter, int64_t bud
     if (static_cast<int64_t>(rows_) * cols_ > 20000)
       AfxMessageBox("out of memory.");
     else
-      AfxMessageBox(FormatC("no.testId:%d 1277 row %d %d -- col %d %d", StageNumber(r, c, k), rows_, r,
-                            cols_, c));
+      AfxMessageBox(
+          FormatC("no.testId:%d 1277 row %d %d -- col %d %d", StageNumber(r, c, k), rows_, r, cols_, c));
   }
   return true;
 }

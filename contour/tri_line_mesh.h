@@ -18,8 +18,8 @@
 // Position of a level on the straight piece between two valued points:
 // x = ((level − z0)·x1 + (z1 − level)·x0)/(z1 − z0), y likewise; the
 // midpoint when the values are equal.
-LinePoint InterpolateLevelPoint(double level, double x0, double y0, double z0, double x1,
-                                double y1, double z1);
+LinePoint InterpolateLevelPoint(double level, double x0, double y0, double z0, double x1, double y1,
+                                double z1);
 LinePoint LevelCrossingPoint(double level, const CGridNode& end0, const CGridNode& end1);
 
 // A segment with more crossings than this is refused.
@@ -42,8 +42,7 @@ class TriLineMesh {
   // values. The mesh refers to both grids until it is cleared or rebuilt.
   // False, with a message and the mesh left empty, when the crossings of all
   // segments together pass the budget above.
-  bool Build(const PointGrid& nodes, const PointGrid& centres, double step,
-             std::span<const float> levels);
+  bool Build(const PointGrid& nodes, const PointGrid& centres, double step, std::span<const float> levels);
   void Clear();
 
   int Rows() const { return rows_; }
@@ -52,7 +51,9 @@ class TriLineMesh {
 
   SegmentIndex Index(int row, int col, int k) const {
     return (static_cast<SegmentIndex>(row) * static_cast<SegmentIndex>(cols_) +
-            static_cast<SegmentIndex>(col)) * 6u + static_cast<SegmentIndex>(k);
+            static_cast<SegmentIndex>(col)) *
+               6u +
+           static_cast<SegmentIndex>(k);
   }
   // The record of segment s; an empty one when s has no crossings.
   const TriLine& Segment(SegmentIndex s) const {

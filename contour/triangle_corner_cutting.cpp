@@ -44,8 +44,8 @@ LineEquation BisectorLine(const LinePoint& b, const LinePoint& a, const LinePoin
   return LineThrough(b, d);
 }
 
-std::pair<LinePoint, LinePoint> ArmPoints(const LinePoint& b, const LinePoint& a,
-                                          const LinePoint& c, const LineEquation& bisector) {
+std::pair<LinePoint, LinePoint> ArmPoints(const LinePoint& b, const LinePoint& a, const LinePoint& c,
+                                          const LineEquation& bisector) {
   LinePoint m1, m2;
   if (SquaredDistance(a, b) <= SquaredDistance(c, b)) {
     m1 = a;
@@ -57,8 +57,7 @@ std::pair<LinePoint, LinePoint> ArmPoints(const LinePoint& b, const LinePoint& a
   return {Midpoint(b, m1), Midpoint(b, m2)};
 }
 
-TriangleCornerCutter::TriangleCornerCutter(const TriLineMesh& mesh, const PointGrid& nodes,
-                                           double step)
+TriangleCornerCutter::TriangleCornerCutter(const TriLineMesh& mesh, const PointGrid& nodes, double step)
     : mesh_(mesh), step_(step) {
   if (!nodes.Empty()) {
     boxLow_ = PointOf(nodes(0, 0));
@@ -116,8 +115,7 @@ void TriangleCornerCutter::AddCorner(const LevelCrossing& ca, const LevelCrossin
   const LinePoint e = GetCrossPoint(PointOf(e0), PointOf(e1), a, c);
   // The end of the segment on the far side of B from where the chord AC
   // meets the segment's line.
-  const CGridNode& v =
-      IsBetween(e, b, PointOf(e0)) || SamePoint(e, PointOf(e0)) ? e1 : e0;
+  const CGridNode& v = IsBetween(e, b, PointOf(e0)) || SamePoint(e, PointOf(e0)) ? e1 : e0;
   if (SamePoint(b, PointOf(v))) return addThirds();
 
   const ValuedPoint f = BulgePoint(e, d, v, ca, cb, cc);
@@ -125,10 +123,9 @@ void TriangleCornerCutter::AddCorner(const LevelCrossing& ca, const LevelCrossin
   CGridNode atB;
   atB.Set(0, 0, b.x, b.y, cb.level, 0, step_);
   const double zB = atB.z;
-  const LinePoint q =
-      std::min(f.z, zB) < nextLevel && nextLevel < std::max(f.z, zB)
-          ? InterpolateLevelPoint(nextLevel, f.p.x, f.p.y, f.z, b.x, b.y, zB)
-          : f.p;
+  const LinePoint q = std::min(f.z, zB) < nextLevel && nextLevel < std::max(f.z, zB)
+                          ? InterpolateLevelPoint(nextLevel, f.p.x, f.p.y, f.z, b.x, b.y, zB)
+                          : f.p;
 
   const LineEquation tangent = PerpendicularLine(bisector, b.x, b.y);
   const auto [m1, m2] = ArmPoints(b, a, c, bisector);
@@ -143,9 +140,11 @@ void TriangleCornerCutter::AddCorner(const LevelCrossing& ca, const LevelCrossin
   }
 }
 
-TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(
-    const LinePoint& e, const LinePoint& d, const CGridNode& v, const LevelCrossing& ca,
-    const LevelCrossing& cb, const LevelCrossing& cc) const {
+TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const LinePoint& e, const LinePoint& d,
+                                                                   const CGridNode& v,
+                                                                   const LevelCrossing& ca,
+                                                                   const LevelCrossing& cb,
+                                                                   const LevelCrossing& cc) const {
   const CGridNode& e0 = mesh_.End0(cb.segment);
   const CGridNode& e1 = mesh_.End1(cb.segment);
   if (SamePoint(d, e)) {
@@ -153,16 +152,14 @@ TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(
     const CGridNode& end = towardsE0 ? e1 : e0;
     return {PointOf(end), end.z};
   }
-  const SegmentIndex first =
-      IsBetween(d, PointOf(ca), e) ? cc.segment : ca.segment;
+  const SegmentIndex first = IsBetween(d, PointOf(ca), e) ? cc.segment : ca.segment;
   const LinePoint b = PointOf(cb);
   for (const SegmentIndex g : {first, ThirdSide(first, cb.segment)}) {
     if (g == kNoSegment || !mesh_.Exists(g)) continue;
     const CGridNode& g0 = mesh_.End0(g);
     const CGridNode& g1 = mesh_.End1(g);
     const LinePoint p = GetCrossPoint(PointOf(g0), PointOf(g1), b, d);
-    if (IsBetween(p, PointOf(g0), PointOf(g1)) || SamePoint(p, PointOf(g0)) ||
-        SamePoint(p, PointOf(g1)))
+    if (IsBetween(p, PointOf(g0), PointOf(g1)) || SamePoint(p, PointOf(g0)) || SamePoint(p, PointOf(g1)))
       return {p, ValueOnSegment(p, g0, g1)};
   }
   return {PointOf(v), v.z};

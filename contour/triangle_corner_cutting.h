@@ -24,8 +24,8 @@ double ValueOnSegment(const LinePoint& p, const CGridNode& u, const CGridNode& w
 LineEquation BisectorLine(const LinePoint& b, const LinePoint& a, const LinePoint& c);
 // Two points on the arms BA and BC, symmetric about the bisector, at half
 // the shorter arm from B.
-std::pair<LinePoint, LinePoint> ArmPoints(const LinePoint& b, const LinePoint& a,
-                                          const LinePoint& c, const LineEquation& bisector);
+std::pair<LinePoint, LinePoint> ArmPoints(const LinePoint& b, const LinePoint& a, const LinePoint& c,
+                                          const LineEquation& bisector);
 
 class TriangleCornerCutter {
  public:
@@ -48,9 +48,8 @@ class TriangleCornerCutter {
   };
   void AddCorner(const LevelCrossing& a, const LevelCrossing& b, const LevelCrossing& c,
                  std::vector<LinePoint>& out) const;
-  ValuedPoint BulgePoint(const LinePoint& e, const LinePoint& d, const CGridNode& v,
-                         const LevelCrossing& a, const LevelCrossing& b,
-                         const LevelCrossing& c) const;
+  ValuedPoint BulgePoint(const LinePoint& e, const LinePoint& d, const CGridNode& v, const LevelCrossing& a,
+                         const LevelCrossing& b, const LevelCrossing& c) const;
 
   const TriLineMesh& mesh_;
   double step_;

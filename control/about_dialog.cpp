@@ -32,6 +32,4 @@ void CAboutDialog::OnCommand(int itemId) {
   if (itemId == IDC_WEB_PAGE) OnWebPage();
 }
 
-void CAboutDialog::OnWebPage() {
-  ShellExecute(Window(), "open", WebPage().c_str(), "", "", SW_SHOW);
-}
+void CAboutDialog::OnWebPage() { ShellExecute(Window(), "open", WebPage().c_str(), "", "", SW_SHOW); }

@@ -22,7 +22,9 @@ void CZarvoCtrl::NewArrowModel(float startValue, float endValue, float minArrowL
 
 void CZarvoCtrl::SetArrowSizeRange(float minSize, float maxSize) { arrowSet_.SetSizeRange(minSize, maxSize); }
 
-void CZarvoCtrl::SetArrowLenRangeForSHP(float minLen, float maxLen) { arrowSet_.SetSizeRange(minLen, maxLen); }
+void CZarvoCtrl::SetArrowLenRangeForSHP(float minLen, float maxLen) {
+  arrowSet_.SetSizeRange(minLen, maxLen);
+}
 
 void CZarvoCtrl::AddNewArrowProperties(float value, float angle, float x, float y) {
   arrowSet_.AddArrow(value, angle, x, y);

@@ -11,16 +11,22 @@ uint8_t Blue(int32_t c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
 // One channel, in extended precision, truncated toward zero.
 int Channel(uint8_t low, uint8_t high, float d, float r) {
   const long double value =
-      (static_cast<long double>(high) - low) * static_cast<long double>(d) / static_cast<long double>(r) + low;
+      (static_cast<long double>(high) - low) * static_cast<long double>(d) / static_cast<long double>(r) +
+      low;
   return static_cast<int>(value);
 }
 
 }  // namespace
 
 CColorSegment::CColorSegment(int32_t lowColour, float low, int32_t highColour, float high)
-    : lowRed(Red(lowColour)), lowGreen(Green(lowColour)), lowBlue(Blue(lowColour)),
-      highRed(Red(highColour)), highGreen(Green(highColour)), highBlue(Blue(highColour)),
-      lowValue(low), highValue(high) {}
+    : lowRed(Red(lowColour)),
+      lowGreen(Green(lowColour)),
+      lowBlue(Blue(lowColour)),
+      highRed(Red(highColour)),
+      highGreen(Green(highColour)),
+      highBlue(Blue(highColour)),
+      lowValue(low),
+      highValue(high) {}
 
 int32_t CColorSegment::GetColor(float value) const {
   const float d = value - lowValue;
@@ -45,11 +51,12 @@ void CColorClass::Build() {
   const size_t n = colors.size();
   breaks.clear();
   for (size_t i = 0; i < n; ++i)
-    breaks.push_back(static_cast<float>((static_cast<long double>(zMax) - zMin) / static_cast<long double>(n - 1) *
-                                            static_cast<long double>(i) +
+    breaks.push_back(static_cast<float>((static_cast<long double>(zMax) - zMin) /
+                                            static_cast<long double>(n - 1) * static_cast<long double>(i) +
                                         zMin));
   segments.clear();
-  for (size_t i = 0; i + 1 < n; ++i) segments.emplace_back(colors[i], breaks[i], colors[i + 1], breaks[i + 1]);
+  for (size_t i = 0; i + 1 < n; ++i)
+    segments.emplace_back(colors[i], breaks[i], colors[i + 1], breaks[i + 1]);
 }
 
 int32_t CColorClass::GetColor(float v) {

@@ -5,7 +5,9 @@
 #include "control/zarvo_ctrl.h"
 #include "core/numeric_helpers.h"
 
-void CZarvoCtrl::SetDefaultZValueRange(float MinValue, float MaxValue) { colorClass_->SetRange(MinValue, MaxValue); }
+void CZarvoCtrl::SetDefaultZValueRange(float MinValue, float MaxValue) {
+  colorClass_->SetRange(MinValue, MaxValue);
+}
 
 void CZarvoCtrl::ClearAllDefaultColorElements() {}
 
@@ -20,8 +22,10 @@ void CZarvoCtrl::ClearColorClass() {
 
 void CZarvoCtrl::ApplyColorClassToLines(bool afterCut) {
   int n = 0;
-  if (afterCut) GetLineCountAfterCut(&n);
-  else GetLineCount(&n);
+  if (afterCut)
+    GetLineCountAfterCut(&n);
+  else
+    GetLineCount(&n);
   auto valueOf = [&](int i) {
     float value = 0;
     if (afterCut) {
@@ -43,20 +47,26 @@ void CZarvoCtrl::ApplyColorClassToLines(bool afterCut) {
   colorClass_->Build();
   for (int i = 0; i < n; ++i) {
     const int colour = colorClass_->GetColor(valueOf(i));
-    if (afterCut) SetLineColorAfterCut(i, colour);
-    else SetLineColor(i, colour);
+    if (afterCut)
+      SetLineColorAfterCut(i, colour);
+    else
+      SetLineColor(i, colour);
   }
 }
 
 void CZarvoCtrl::ApplyColorClassToPolygons(int borderColor, bool afterCut) {
   int n = 0;
-  if (afterCut) GetPolygonCountAfterCut(&n);
-  else GetPolygonCount(&n);
+  if (afterCut)
+    GetPolygonCountAfterCut(&n);
+  else
+    GetPolygonCount(&n);
   auto bandOf = [&](int i, float* low, float* high) {
     int points = 0;
     float without = 0, with = 0;
-    if (afterCut) GetPolygonPntCountValueAfterCut(i, &points, low, high);
-    else GetPolygonPointCountValueArea(i, &points, low, high, &without, &with);
+    if (afterCut)
+      GetPolygonPntCountValueAfterCut(i, &points, low, high);
+    else
+      GetPolygonPointCountValueArea(i, &points, low, high, &without, &with);
   };
   if (!colorClass_->HasRange()) {
     double lo = 2147483648.0, hi = -2147483648.0;
@@ -74,8 +84,10 @@ void CZarvoCtrl::ApplyColorClassToPolygons(int borderColor, bool afterCut) {
     bandOf(i, &low, &high);
     const int fill = colorClass_->GetColor(low);
     const int border = borderColor >= 0 ? borderColor : fill;
-    if (afterCut) ResetOnePolygonColorAfterCut(i, fill, border);
-    else ResetOnePolygonColor(i, fill, border);
+    if (afterCut)
+      ResetOnePolygonColorAfterCut(i, fill, border);
+    else
+      ResetOnePolygonColor(i, fill, border);
   }
 }
 

@@ -9,8 +9,7 @@
 template <class Interface>
 ComPtr<Interface> CreateComponent(REFCLSID clsid, REFIID iid) {
   ComPtr<Interface> component;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, iid, component.ReceiveVoid())))
-    component.Reset();
+  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, iid, component.ReceiveVoid()))) component.Reset();
   return component;
 }
 

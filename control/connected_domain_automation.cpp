@@ -1,8 +1,8 @@
 // The connected-domain methods of the control: one grid of cells, marked by
 // the host, labelled by a named neighbourhood and read back group by group.
+#include <strings.h>
 #include <new>
 #include <optional>
-#include <strings.h>
 
 #include "analysis/connected_domain.h"
 #include "control/zarvo_ctrl.h"
@@ -35,8 +35,9 @@ void CZarvoCtrl::InitializeConnectedDomain(int RowCount, int ColCount) {
     connectedDomain_.reset();
     connectedDomain_ = std::make_unique<CConnectedDomain>(RowCount, ColCount);
   } catch (const std::bad_alloc&) {
-    AfxMessageBox(FormatC("InitializeConnectedDomain: there is not enough memory for a grid of %d x %d cells.",
-                          RowCount, ColCount));
+    AfxMessageBox(
+        FormatC("InitializeConnectedDomain: there is not enough memory for a grid of %d x %d cells.",
+                RowCount, ColCount));
   }
 }
 
@@ -71,7 +72,8 @@ int CZarvoCtrl::GetConnectedDomainPtCntInGroup(int groupIndex) {
   return connectedDomain_ ? connectedDomain_->GroupSize(groupIndex) : 0;
 }
 
-void CZarvoCtrl::GetConnectedDomainPntFromGroup(int groupIndex, int PointIndex, int* RowIndex, int* ColIndex) {
+void CZarvoCtrl::GetConnectedDomainPntFromGroup(int groupIndex, int PointIndex, int* RowIndex,
+                                                int* ColIndex) {
   int32_t row = 0, col = 0;
   if (connectedDomain_ && connectedDomain_->GroupCell(groupIndex, PointIndex, &row, &col)) {
     *RowIndex = row;

@@ -84,7 +84,7 @@ void CZarvoCtrl::GetPolygonPointXYAfterCut(int polygonIndex, int PointIndex, flo
 }
 
 void CZarvoCtrl::GetPolygonPntCountValueAfterCut(int polyIndex, int* PointCount, float* MinValue,
-                                                  float* MaxValue) {
+                                                 float* MaxValue) {
   if (!display_) return;
   double low = *MinValue, high = *MaxValue;
   int holes = 0;
@@ -205,8 +205,8 @@ int CZarvoCtrl::AddFrmCtrlPointFromTXTFile(const BSTR& Path) {
     // A vertex without a value takes the component's value for such points.
     if (xyz.size() == 2) ThrowIfFailed(display_->AddFrameControlPoint(xyz[0], xyz[1]));
     if (xyz.size() == 3)
-      ThrowIfFailed(display_->AddFrameControlPointForTIN(static_cast<float>(xyz[0]), static_cast<float>(xyz[1]),
-                                                         static_cast<float>(xyz[2])));
+      ThrowIfFailed(display_->AddFrameControlPointForTIN(
+          static_cast<float>(xyz[0]), static_cast<float>(xyz[1]), static_cast<float>(xyz[2])));
   }
   if (!file.Failure().empty()) {
     AfxMessageBox("The frame point file could not be read to its end: " + file.Failure() +

@@ -13,10 +13,10 @@ constexpr float kFullTurn = 6.283185307f;
 
 // Whether the turn at b on the way a → b → c is within angle of straight.
 bool IsNearlyStraight(const LinePoint& a, const LinePoint& b, const LinePoint& c, float angle) {
-  const float a1 = DirectionAngle(static_cast<float>(a.x), static_cast<float>(a.y),
-                                  static_cast<float>(b.x), static_cast<float>(b.y));
-  const float a2 = DirectionAngle(static_cast<float>(b.x), static_cast<float>(b.y),
-                                  static_cast<float>(c.x), static_cast<float>(c.y));
+  const float a1 = DirectionAngle(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
+                                  static_cast<float>(b.y));
+  const float a2 = DirectionAngle(static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(c.x),
+                                  static_cast<float>(c.y));
   const float turn = std::fabs(a1 - a2);
   return turn < angle || turn > kFullTurn - angle;
 }
@@ -27,7 +27,7 @@ bool IsNearlyStraight(const LinePoint& a, const LinePoint& b, const LinePoint& c
 void SimplifyLine(CContourLine& line, float angle) {
   std::vector<LinePoint>& p = line.points;
   if (p.size() < 3) return;
-  size_t kept = 0;     // p[0..kept] are final
+  size_t kept = 0;  // p[0..kept] are final
   size_t candidate = 1;
   for (size_t next = 2; next < p.size(); ++next) {
     if (!IsNearlyStraight(p[kept], p[candidate], p[next], angle)) p[++kept] = p[candidate];

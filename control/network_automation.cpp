@@ -66,8 +66,8 @@ CZarvoCtrl& CZarvoCtrl::MemberControl(int index) const {
   return *static_cast<CZarvoCtrl*>(network_->Member(index));
 }
 
-void CZarvoCtrl::ANNBPInitialize(int InputValueCount, int outputValueCount, int TrainMaxTimes, float learningRate,
-                                 float eps) {
+void CZarvoCtrl::ANNBPInitialize(int InputValueCount, int outputValueCount, int TrainMaxTimes,
+                                 float learningRate, float eps) {
   if (RefuseWhileTraining("ANNBPInitialize")) return;
   auto network = std::make_unique<CBPNetwork>(this);
   if (!network->Initialise(InputValueCount, outputValueCount, TrainMaxTimes, eps, learningRate)) return;

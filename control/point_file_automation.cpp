@@ -31,7 +31,9 @@ CRandomInterpolator* InterpolatorOf(const CZarvoCtrl* control) {
   return engine ? engine->interpolator.get() : nullptr;
 }
 
-float Narrow(double v) { return static_cast<float>(std::clamp(v, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX))); }
+float Narrow(double v) {
+  return static_cast<float>(std::clamp(v, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
 
 }  // namespace
 
@@ -50,11 +52,11 @@ int CZarvoCtrl::AddSamplesFromFile(const char* method, const BSTR* path, const S
     if (const std::optional<std::array<double, 3>> sample = sampleOf(line, number))
       ++(AddRandomSample(*target, (*sample)[0], (*sample)[1], (*sample)[2]) ? added : refused);
   if (refused > 0)
-    AfxMessageBox(FormatC("%s: %d lines were skipped: their numbers are not finite 4-byte real numbers.", method,
-                          refused));
+    AfxMessageBox(FormatC("%s: %d lines were skipped: their numbers are not finite 4-byte real numbers.",
+                          method, refused));
   if (!reader.Failure().empty()) {
-    AfxMessageBox(FormatC("%s: %s; the %d samples read before it are kept.", method, reader.Failure().c_str(),
-                          added));
+    AfxMessageBox(
+        FormatC("%s: %s; the %d samples read before it are kept.", method, reader.Failure().c_str(), added));
     return -1;
   }
   return added;
@@ -69,7 +71,8 @@ int CZarvoCtrl::AddRandomPointsFromFile(BSTR* Path) {
                             });
 }
 
-int CZarvoCtrl::AddRandomPntFromFileWithColN(int XColNum, int YColNum, int ZColNum, int StartRowNum, BSTR* Path) {
+int CZarvoCtrl::AddRandomPntFromFileWithColN(int XColNum, int YColNum, int ZColNum, int StartRowNum,
+                                             BSTR* Path) {
   const int last = std::max({XColNum, YColNum, ZColNum});
   const bool columnsExist = std::min({XColNum, YColNum, ZColNum}) >= 0;
   return AddSamplesFromFile(

@@ -14,8 +14,8 @@ struct FillStyleName {
 };
 
 constexpr FillStyleName kFillStyles[] = {
-    {"fpDOWNWARDDIAGONAL", 3}, {"fpCROSS", 4},      {"fpDIAGCROSS", 5}, {"fpUPWARDDIAGONAL", 2},
-    {"fpHORIZONTAL", 0},       {"fpVERTICAL", 1},   {"fpSOLID", -1},
+    {"fpDOWNWARDDIAGONAL", 3}, {"fpCROSS", 4},    {"fpDIAGCROSS", 5}, {"fpUPWARDDIAGONAL", 2},
+    {"fpHORIZONTAL", 0},       {"fpVERTICAL", 1}, {"fpSOLID", -1},
 };
 
 int FillStyleFromName(std::string_view name) {
@@ -70,9 +70,10 @@ void CZarvoCtrl::GetPolygonCount(int* PolygonCount) {
 }
 
 void CZarvoCtrl::GetPolygonPointCountValueArea(int index, int* PointCount, float* MinValue, float* MaxValue,
-                                                float* AreaWithoutHoles, float* AreaWithHoles) {
+                                               float* AreaWithoutHoles, float* AreaWithHoles) {
   if (display_)
-    ThrowIfFailed(display_->GetPolygonInfo(index, PointCount, MinValue, MaxValue, AreaWithoutHoles, AreaWithHoles));
+    ThrowIfFailed(
+        display_->GetPolygonInfo(index, PointCount, MinValue, MaxValue, AreaWithoutHoles, AreaWithHoles));
 }
 
 void CZarvoCtrl::GetPolygonPointXY(int polygonIndex, int PointIndex, float* x, float* y) {
@@ -92,7 +93,8 @@ void CZarvoCtrl::ResetOnePolygonColor(int polygonIndex, int fillColor, int borde
 }
 
 void CZarvoCtrl::ResetOnePolygonFillStyle(int polygonIndex, const BSTR& Style) {
-  if (display_) ThrowIfFailed(display_->SetPolygonFillStyle(polygonIndex, FillStyleFromName(BstrView(Style))));
+  if (display_)
+    ThrowIfFailed(display_->SetPolygonFillStyle(polygonIndex, FillStyleFromName(BstrView(Style))));
 }
 
 void CZarvoCtrl::DrawPolygon(int dc, int polygonIndex, int drawChildPolygons) {

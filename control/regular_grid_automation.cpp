@@ -21,8 +21,7 @@ constexpr double kNoCoordinate = 999999;
 
 }  // namespace
 
-void CZarvoCtrl::Initial(int row, int col, double step, short interposeValue,
-                         short restrictInterposedValue) {
+void CZarvoCtrl::Initial(int row, int col, double step, short interposeValue, short restrictInterposedValue) {
   if (RefusedWhileGridding("Initial")) return;
   engine_.reset();
   if (!std::isfinite(step) || step <= 0) {
@@ -62,8 +61,8 @@ bool CZarvoCtrl::NeedsDataFileStop(const char* message) {
   return settings.DataAndContour == 0;
 }
 
-void CZarvoCtrl::ContourWithSmoothing(int Compensate, int CompensateValue, int method,
-                                      float tolerance, const char* fileMessage) {
+void CZarvoCtrl::ContourWithSmoothing(int Compensate, int CompensateValue, int method, float tolerance,
+                                      const char* fileMessage) {
   if (!engine_) return;
   if (!engine_->HasNodeGrid()) {
     AfxMessageBox("There is no grid to contour yet.");
@@ -147,8 +146,8 @@ void CZarvoCtrl::CompensateData(int CompensateValue) {
     ~ComScope() { CoUninitialize(); }
   } com;
   ComPtr<ICompensationServer> server;
-  ThrowIfFailed(CoCreateInstance(CLSID_CompensationServer, nullptr, CLSCTX_ALL,
-                                 IID_ICompensationServer, server.ReceiveVoid()));
+  ThrowIfFailed(CoCreateInstance(CLSID_CompensationServer, nullptr, CLSCTX_ALL, IID_ICompensationServer,
+                                 server.ReceiveVoid()));
   ThrowIfFailed(server->Initialize(rows, cols, xMin_, yMin_, xMax_, yMax_, CompensateValue));
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
@@ -209,17 +208,18 @@ void CZarvoCtrl::GetMatrixPosFromXY(float x, float y, float, int* RowIndex, int*
   if (!engine_) return;
   *RowIndex = *ColIndex = -1;
   if (!engine_->HasNodeGrid()) return;
-  *ColIndex = NearestIndex(x, engine_->cols, [&](int c) { return static_cast<float>(engine_->nodes(0, c).x); });
-  *RowIndex = NearestIndex(y, engine_->rows, [&](int r) { return static_cast<float>(engine_->nodes(r, 0).y); });
+  *ColIndex =
+      NearestIndex(x, engine_->cols, [&](int c) { return static_cast<float>(engine_->nodes(0, c).x); });
+  *RowIndex =
+      NearestIndex(y, engine_->rows, [&](int r) { return static_cast<float>(engine_->nodes(r, 0).y); });
 }
 
 void CZarvoCtrl::SetSmoothMatrixPara(int _times) {
   if (engine_) engine_->smoothPasses = _times;
 }
 
-void CZarvoCtrl::SetOutputDirectionToDataFile(const BSTR& Path, float XStart, float XEnd,
-                                              float XInterval, float YStart, float YEnd,
-                                              float YInterval, int DataAndContour) {
+void CZarvoCtrl::SetOutputDirectionToDataFile(const BSTR& Path, float XStart, float XEnd, float XInterval,
+                                              float YStart, float YEnd, float YInterval, int DataAndContour) {
   if (!engine_) return;
   DataFileOutput& settings = engine_->dataFile;
   settings.flag = 0;

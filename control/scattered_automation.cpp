@@ -72,8 +72,7 @@ void MapPositions(CRandomInterpolator& s, PointGrid& grid, Map map) {
 // ---- Selectors
 
 bool CZarvoCtrl::RefusedWhileGridding(const char* method) const {
-  if (gridding_)
-    AfxMessageBox(FormatC("%s: refused while the scattered samples are being gridded.", method));
+  if (gridding_) AfxMessageBox(FormatC("%s: refused while the scattered samples are being gridded.", method));
   return gridding_;
 }
 
@@ -92,7 +91,8 @@ CRandomInterpolator* CZarvoCtrl::NewScatteredEngine(int32_t method, int insertLi
                           kMaxGridLines));
     return nullptr;
   }
-  if (const std::string why = CGridContour::GridSizeError("InitialRandom: a grid", lines, lines); !why.empty()) {
+  if (const std::string why = CGridContour::GridSizeError("InitialRandom: a grid", lines, lines);
+      !why.empty()) {
     AfxMessageBox(why);
     return nullptr;
   }
@@ -104,9 +104,10 @@ CRandomInterpolator* CZarvoCtrl::NewScatteredEngine(int32_t method, int insertLi
     }
     const float reach = CircleCellTable().Reach();
     if (const int limit = LinesWithinReach(reach); lines > limit) {
-      AfxMessageBox(FormatC("InitialRandom: %s cannot grid %d lines: the neighbour-ring table reaches %g cells, "
-                            "the diagonal of at most %d lines.",
-                            CRandomInterpolator::MethodName(method), lines, static_cast<double>(reach), limit));
+      AfxMessageBox(
+          FormatC("InitialRandom: %s cannot grid %d lines: the neighbour-ring table reaches %g cells, "
+                  "the diagonal of at most %d lines.",
+                  CRandomInterpolator::MethodName(method), lines, static_cast<double>(reach), limit));
       return nullptr;
     }
   }
@@ -117,7 +118,9 @@ CRandomInterpolator* CZarvoCtrl::NewScatteredEngine(int32_t method, int insertLi
     return nullptr;
   }
   CRandomInterpolator& s = *engine_->interpolator;
-  s.splineDistanceEvent = [this](float r, float* result, int* customed) { FireTPSplineDistFun(r, result, customed); };
+  s.splineDistanceEvent = [this](float r, float* result, int* customed) {
+    FireTPSplineDistFun(r, result, customed);
+  };
   s.SetGridParameters(lines, nearPointCount < 0 ? kDefaultNearPoints : nearPointCount, para1);
   s.methodCode = method;
   return &s;
@@ -134,19 +137,22 @@ void CZarvoCtrl::InitialRandomIIDW(int insertLineCount, int nearPointCount, floa
 }
 
 void CZarvoCtrl::InitialRandomCFWAI(int insertLineCount, float step, int Smooth) {
-  if (CRandomInterpolator* s = NewScatteredEngine(CRandomInterpolator::kCFWAI, insertLineCount, -1, step, -1.0f))
+  if (CRandomInterpolator* s =
+          NewScatteredEngine(CRandomInterpolator::kCFWAI, insertLineCount, -1, step, -1.0f))
     s->Smooth = Smooth;
 }
 
-void CZarvoCtrl::InitialRandomKrigingOK(int insertLineCount, int nearPointCount, float step, int Smooth, int) {
+void CZarvoCtrl::InitialRandomKrigingOK(int insertLineCount, int nearPointCount, float step, int Smooth,
+                                        int) {
   if (CRandomInterpolator* s =
           NewScatteredEngine(CRandomInterpolator::kKrigingOK, insertLineCount, nearPointCount, step, -1.0f))
     s->Smooth = Smooth;
 }
 
-void CZarvoCtrl::InitialRandomIDW2(int insertLineCount, float distance, float DistPowerExponent, float step, int Smooth,
-                                   int AtLeastOnePointFound, float ValueWhenNoFound) {
-  CRandomInterpolator* s = NewScatteredEngine(CRandomInterpolator::kIDW2, insertLineCount, -1, step, distance);
+void CZarvoCtrl::InitialRandomIDW2(int insertLineCount, float distance, float DistPowerExponent, float step,
+                                   int Smooth, int AtLeastOnePointFound, float ValueWhenNoFound) {
+  CRandomInterpolator* s =
+      NewScatteredEngine(CRandomInterpolator::kIDW2, insertLineCount, -1, step, distance);
   if (!s) return;
   s->Smooth = Smooth;
   s->DistPowerExponent = DistPowerExponent;
@@ -154,7 +160,8 @@ void CZarvoCtrl::InitialRandomIDW2(int insertLineCount, float distance, float Di
   s->ValueWhenNoFound = ValueWhenNoFound;
 }
 
-void CZarvoCtrl::InitialRandomCFPAI(int insertLineCount, int nearPointCount, float step, int Smooth, float Power) {
+void CZarvoCtrl::InitialRandomCFPAI(int insertLineCount, int nearPointCount, float step, int Smooth,
+                                    float Power) {
   CRandomInterpolator* s =
       NewScatteredEngine(CRandomInterpolator::kCFPAI, insertLineCount, nearPointCount, step, -1.0f);
   if (!s) return;
@@ -168,7 +175,8 @@ void CZarvoCtrl::InitialRandomNN(float step, int Smooth, int) {
     s->Smooth = Smooth;
 }
 
-void CZarvoCtrl::InitialRandomCressman(int insertLineCount, int nearPointCount, float step, float Esp, int Smooth) {
+void CZarvoCtrl::InitialRandomCressman(int insertLineCount, int nearPointCount, float step, float Esp,
+                                       int Smooth) {
   CRandomInterpolator* s =
       NewScatteredEngine(CRandomInterpolator::kCressman, insertLineCount, nearPointCount, step, -1.0f);
   if (!s) return;
@@ -177,12 +185,13 @@ void CZarvoCtrl::InitialRandomCressman(int insertLineCount, int nearPointCount, 
 }
 
 void CZarvoCtrl::InitialRandomTPSpline(int insertLineCount, float step, int Smooth) {
-  if (CRandomInterpolator* s = NewScatteredEngine(CRandomInterpolator::kTPSpline, insertLineCount, -1, step, -1.0f))
+  if (CRandomInterpolator* s =
+          NewScatteredEngine(CRandomInterpolator::kTPSpline, insertLineCount, -1, step, -1.0f))
     s->Smooth = Smooth;
 }
 
-void CZarvoCtrl::InitialRandomLocalTPSpline(int insertLineCount, int nearPointCount, float step, float SplineFai,
-                                            int Smooth) {
+void CZarvoCtrl::InitialRandomLocalTPSpline(int insertLineCount, int nearPointCount, float step,
+                                            float SplineFai, int Smooth) {
   CRandomInterpolator* s = NewScatteredEngine(CRandomInterpolator::kLocalTPSpline, insertLineCount,
                                               nearPointCount < 0 ? 12 : nearPointCount, step, -1.0f);
   if (!s) return;
@@ -197,7 +206,8 @@ void CZarvoCtrl::InitialRandomMShepard(int insertLineCount, int nearPointCount, 
 }
 
 void CZarvoCtrl::InitialRandomDQR(int insertLineCount, float step) {
-  if (CRandomInterpolator* s = NewScatteredEngine(CRandomInterpolator::kDQR, insertLineCount, -1, step, -1.0f))
+  if (CRandomInterpolator* s =
+          NewScatteredEngine(CRandomInterpolator::kDQR, insertLineCount, -1, step, -1.0f))
     s->Smooth = 2;
 }
 
@@ -217,7 +227,8 @@ float CZarvoCtrl::GetTestV() {
 CRandomInterpolator* CZarvoCtrl::SampleTarget() const {
   const CGridContour* engine = engine_.get();
   if (!engine)
-    if (const IAuxiliaryControl* auxiliary = GlobalStreamLineField().auxiliaryControl.get()) engine = auxiliary->Engine();
+    if (const IAuxiliaryControl* auxiliary = GlobalStreamLineField().auxiliaryControl.get())
+      engine = auxiliary->Engine();
   return engine ? engine->interpolator.get() : nullptr;
 }
 
@@ -236,9 +247,10 @@ void CZarvoCtrl::AddPointRandom(double x, double y, double value) {
     return;
   }
   if (!AddRandomSample(*target, x, y, value))
-    AfxMessageBox(FormatC("AddPointRandom: the sample (%g, %g, %g) is refused: its coordinates and value "
-                          "must be finite 4-byte real numbers.",
-                          x, y, value));
+    AfxMessageBox(
+        FormatC("AddPointRandom: the sample (%g, %g, %g) is refused: its coordinates and value "
+                "must be finite 4-byte real numbers.",
+                x, y, value));
 }
 
 // ---- The gridding run
@@ -281,7 +293,8 @@ void CZarvoCtrl::CalculateRandom() {
     return;
   }
   if (!CRandomInterpolator::CanGrid(code)) {
-    AfxMessageBox(FormatC("The interpolation method %s (code %d) is not available in this build.", method, code));
+    AfxMessageBox(
+        FormatC("The interpolation method %s (code %d) is not available in this build.", method, code));
     return;
   }
 

@@ -7,8 +7,8 @@
 
 #include "analysis/stream_line_field.h"
 #include "contour/grid_contour.h"
-#include "core/numeric_helpers.h"
 #include "control/zarvo_ctrl.h"
+#include "core/numeric_helpers.h"
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"
 #include "writers/shape_layer_writer.h"
@@ -25,8 +25,8 @@ std::string Record(std::string text) {
 
 void AddAppendedFields(CShapeLayerWriter& writer, const std::vector<AppendedFieldDef>& fields, size_t limit) {
   for (const AppendedFieldDef& f : fields)
-    writer.AddField(std::string_view(f.name).substr(0, limit), std::string_view(f.type).substr(0, limit), f.width,
-                    f.width / 3);
+    writer.AddField(std::string_view(f.name).substr(0, limit), std::string_view(f.type).substr(0, limit),
+                    f.width, f.width / 3);
 }
 
 // Polygons with a value strictly inside their band are written; all of
@@ -54,8 +54,10 @@ void CZarvoCtrl::AddDBField(BSTR* Name, BSTR* DataType, int ByteLength) {
 void CZarvoCtrl::AddAppendedField(BSTR* SHPType, BSTR* FieldName, BSTR* FieldType, int CharLength) {
   const std::string_view kind = BstrView(*SHPType);
   AppendedFieldDef field{BstrToString(*FieldName), BstrToString(*FieldType), CharLength};
-  if (EqualsIgnoringCase(kind, "line")) lineAppendedFields.push_back(std::move(field));
-  else if (EqualsIgnoringCase(kind, "polygon")) polygonAppendedFields.push_back(std::move(field));
+  if (EqualsIgnoringCase(kind, "line"))
+    lineAppendedFields.push_back(std::move(field));
+  else if (EqualsIgnoringCase(kind, "polygon"))
+    polygonAppendedFields.push_back(std::move(field));
 }
 
 void CZarvoCtrl::ClearSelectPolygonForShp() {

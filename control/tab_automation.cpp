@@ -13,8 +13,8 @@ constexpr int kTabPenPattern = 2;
 
 }  // namespace
 
-void CZarvoCtrl::CreateMapInfoTABFile(const BSTR& Projection, float East, float West, float North, float South,
-                                      const BSTR& FileName, const BSTR& LineOrPolygon) {
+void CZarvoCtrl::CreateMapInfoTABFile(const BSTR& Projection, float East, float West, float North,
+                                      float South, const BSTR& FileName, const BSTR& LineOrPolygon) {
   const std::string projection = BstrToString(Projection), file = BstrToString(FileName);
   const std::string_view kind = BstrView(LineOrPolygon);
   TAB_Initialize();

@@ -55,7 +55,8 @@ bool TextLineReader::Next(std::string* line) {
     anything = true;
     const char* start = buffer_.data() + begin_;
     const void* found = std::memchr(start, '\n', end_ - begin_);
-    const size_t length = found ? static_cast<size_t>(static_cast<const char*>(found) - start) : end_ - begin_;
+    const size_t length =
+        found ? static_cast<size_t>(static_cast<const char*>(found) - start) : end_ - begin_;
     if (line->size() + length > kMaxLineBytes) {
       failure_ = "line " + std::to_string(linesRead_ + 1) + " is longer than 1 MiB";
       return false;

@@ -18,7 +18,8 @@ namespace {
 
 template <class List>
 auto* At(List& list, int index) {
-  return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].get() : nullptr;
+  return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].get()
+                                                                : nullptr;
 }
 
 }  // namespace
@@ -169,8 +170,8 @@ void CZarvoCtrl::AddFrmCtrlPointForTIN(double x, double y, double value) {
     AfxMessageBox("no initial yet:2");
     return;
   }
-  const HRESULT result =
-      display_->AddFrameControlPointForTIN(static_cast<float>(x), static_cast<float>(y), static_cast<float>(value));
+  const HRESULT result = display_->AddFrameControlPointForTIN(static_cast<float>(x), static_cast<float>(y),
+                                                              static_cast<float>(value));
   if (result == E_UNEXPECTED) {
     AfxMessageBox("AddFrmCtrlPointForTIN: no frame is open; AddNewFrame starts one.");
     return;

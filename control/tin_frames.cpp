@@ -35,9 +35,12 @@ char ClassifySegments(PointF a, PointF b, PointF c, PointF d, PointF* crossing) 
     return 'F';
   const auto same = [](PointF p, PointF q) { return SamePoint(p.x, p.y, q.x, q.y); };
   if (!same(a, c) && !same(a, d) && !same(b, c) && !same(b, d)) {
-    if (TriangleArea(a.x, a.y, b.x, b.y, c.x, c.y) * TriangleArea(a.x, a.y, b.x, b.y, d.x, d.y) > 0) return 'F';
-    if (TriangleArea(c.x, c.y, d.x, d.y, a.x, a.y) * TriangleArea(c.x, c.y, d.x, d.y, b.x, b.y) > 0) return 'F';
-    const LinePoint x = IntersectLineEquations(LineThroughPoints(a.x, a.y, b.x, b.y), LineThroughPoints(c.x, c.y, d.x, d.y));
+    if (TriangleArea(a.x, a.y, b.x, b.y, c.x, c.y) * TriangleArea(a.x, a.y, b.x, b.y, d.x, d.y) > 0)
+      return 'F';
+    if (TriangleArea(c.x, c.y, d.x, d.y, a.x, a.y) * TriangleArea(c.x, c.y, d.x, d.y, b.x, b.y) > 0)
+      return 'F';
+    const LinePoint x =
+        IntersectLineEquations(LineThroughPoints(a.x, a.y, b.x, b.y), LineThroughPoints(c.x, c.y, d.x, d.y));
     *crossing = {static_cast<float>(x.x), static_cast<float>(x.y)};
     return 'J';
   }
@@ -61,8 +64,8 @@ bool CFrameConstrainedTin::IsInsideFrames(float x, float y) const {
   return inside > 0;
 }
 
-std::unique_ptr<CRandomInterpolator> CFrameConstrainedTin::ConstrainTinToFrames(const CRandomInterpolator& old,
-                                                                                float step, CZarvoCtrl* owner) {
+std::unique_ptr<CRandomInterpolator> CFrameConstrainedTin::ConstrainTinToFrames(
+    const CRandomInterpolator& old, float step, CZarvoCtrl* owner) {
   const int n = FrameCount();
   if (n < 1) return nullptr;
   ThrowIfFailed(display_->PrepareFrames());

@@ -56,8 +56,8 @@ class CFrameConstrainedTin {
   bool IsTriangleInsideFrames(const CTinTriangle& t) const;
   bool ShouldRemoveTriangle(const CTinTriangle& t) const;
   void InsertFrameEdges(CRandomInterpolator& tin, const Run& run);
-  std::vector<CrossedEdge> CollectCrossedEdges(const CRandomInterpolator& tin, CRandomPoint* a, CRandomPoint* b,
-                                               std::array<Chain, 2>& chains) const;
+  std::vector<CrossedEdge> CollectCrossedEdges(const CRandomInterpolator& tin, CRandomPoint* a,
+                                               CRandomPoint* b, std::array<Chain, 2>& chains) const;
 
   IDisplayServer* display_;
   bool deleteOutside_;

@@ -56,17 +56,20 @@ bool CZarvoCtrl::ScreenSegment(float x, float y, double theta, double length, PO
   const double phi = DirectionAngle(static_cast<float>(origin.x), static_cast<float>(origin.y),
                                     static_cast<float>(far.x), static_cast<float>(far.y));
   const auto offset = [&](double c) { return std::trunc(std::trunc(k * length * c) / k); };
-  end = {TruncateToInt32(origin.x + offset(std::cos(phi))), TruncateToInt32(origin.y + offset(std::sin(phi)))};
+  end = {TruncateToInt32(origin.x + offset(std::cos(phi))),
+         TruncateToInt32(origin.y + offset(std::sin(phi)))};
   return true;
 }
 
 void CZarvoCtrl::LineHeadStrokes(const StreamPoint& p, const StreamPoint& q, POINT& first, POINT& second) {
-  const double back = DirectionAngle(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(q.x),
-                                     static_cast<float>(q.y));
+  const double back = DirectionAngle(static_cast<float>(p.x), static_cast<float>(p.y),
+                                     static_cast<float>(q.x), static_cast<float>(q.y));
   const double a = Field().lineHeadAngle * kDegree;
   POINT origin;
-  ScreenSegment(static_cast<float>(p.x), static_cast<float>(p.y), back - a, Field().arrowHeadLength, origin, first);
-  ScreenSegment(static_cast<float>(p.x), static_cast<float>(p.y), back + a, Field().arrowHeadLength, origin, second);
+  ScreenSegment(static_cast<float>(p.x), static_cast<float>(p.y), back - a, Field().arrowHeadLength, origin,
+                first);
+  ScreenSegment(static_cast<float>(p.x), static_cast<float>(p.y), back + a, Field().arrowHeadLength, origin,
+                second);
 }
 
 void CZarvoCtrl::DrawSegment(HDC dc, float x, float y, double theta, double length, float* endX, float* endY,
@@ -99,9 +102,11 @@ int CZarvoCtrl::ArrowLengthFromSpeed(double speed) const {
   if (f.speedMax == f.speedMin) {
     length = f.speedMax;
   } else {
-    length = f.arrowMinLength + (speed - f.speedMin) * (f.arrowMaxLength - f.arrowMinLength) / (f.speedMax - f.speedMin);
+    length = f.arrowMinLength +
+             (speed - f.speedMin) * (f.arrowMaxLength - f.arrowMinLength) / (f.speedMax - f.speedMin);
     // A host may give the range reversed: the upper end then wins.
-    length = std::min(std::max(length, static_cast<double>(f.arrowMinLength)), static_cast<double>(f.arrowMaxLength));
+    length = std::min(std::max(length, static_cast<double>(f.arrowMinLength)),
+                      static_cast<double>(f.arrowMaxLength));
   }
   return TruncateToInt32(length);
 }
@@ -122,9 +127,9 @@ bool CZarvoCtrl::FieldArrowAt(float x, float y, float* speed, float* direction) 
 
 // ---- Set-up and calculation
 
-void CZarvoCtrl::InitialVector2D(int insertLineCount, int nearPointCount, float IDW2Dist, float DeltaH, int RKType,
-                                 int SpeadLineDensity, int DistBetweenLines, int DistBetweenArrows,
-                                 const BSTR& InterpolateMethod) {
+void CZarvoCtrl::InitialVector2D(int insertLineCount, int nearPointCount, float IDW2Dist, float DeltaH,
+                                 int RKType, int SpeadLineDensity, int DistBetweenLines,
+                                 int DistBetweenArrows, const BSTR& InterpolateMethod) {
   CStreamLineField& f = Field();
   f.gradientMode = 0;
   f.DeltaH = DeltaH > 0 && DeltaH < 1 ? DeltaH : 0.3f;
@@ -171,7 +176,9 @@ void CZarvoCtrl::CalculateVector() {
   f.TraceAll(simplify_, simplifyAngle_);
 }
 
-void CZarvoCtrl::toGradMatrix(int iterationCount, const BSTR& method) { Field().MakeGradientField(iterationCount); }
+void CZarvoCtrl::toGradMatrix(int iterationCount, const BSTR& method) {
+  Field().MakeGradientField(iterationCount);
+}
 
 int CZarvoCtrl::AddRandomVectorPointsFromFile(BSTR* Path) {
   TextLineReader reader;
@@ -189,7 +196,8 @@ int CZarvoCtrl::AddRandomVectorPointsFromFile(BSTR* Path) {
     for (int i = 0; i < 4; ++i) value[i] = static_cast<float>(n[static_cast<size_t>(i)]);
     if (std::any_of(value, value + 4, [](float a) { return NearlyEqual(a, kNoSpeed, 0.0001f); })) continue;
     AddVectorPointRandom(value[0], value[1], value[2], value[3]);
-    const double speed = std::sqrt(static_cast<double>(value[2]) * value[2] + static_cast<double>(value[3]) * value[3]);
+    const double speed =
+        std::sqrt(static_cast<double>(value[2]) * value[2] + static_cast<double>(value[3]) * value[3]);
     if (speed >= f.speedMax) f.speedMax = speed;
     if (speed <= f.speedMin) f.speedMin = speed;
     ++count;
@@ -315,12 +323,13 @@ void CZarvoCtrl::InitializeForMaskVectorLines() {
     ThrowIfFailed(display_->BeginVectorLine(line.Count()));
     for (int j = 0; j < line.Count(); ++j) {
       const StreamPoint& p = line.points[static_cast<size_t>(j)];
-      ThrowIfFailed(display_->SetVectorLinePoint(j, VectorLinePoint{p.x, p.y, p.screenX, p.screenY, p.colour}));
+      ThrowIfFailed(
+          display_->SetVectorLinePoint(j, VectorLinePoint{p.x, p.y, p.screenX, p.screenY, p.colour}));
       if (!HasHeadAt(j)) continue;
       POINT first, second;
       LineHeadStrokes(p, line.points[static_cast<size_t>(j - 1)], first, second);
-      ThrowIfFailed(display_->AddArrowHead(
-          ArrowHeadRecord{first.x, first.y, p.screenX, p.screenY, second.x, second.y, static_cast<int32_t>(p.colour)}));
+      ThrowIfFailed(display_->AddArrowHead(ArrowHeadRecord{first.x, first.y, p.screenX, p.screenY, second.x,
+                                                           second.y, static_cast<int32_t>(p.colour)}));
     }
   }
 }
@@ -352,9 +361,11 @@ void CZarvoCtrl::GetVectorLinePointCount(int LineIndex, int* PointCount) {
   *PointCount = held ? lines[static_cast<size_t>(LineIndex)].Count() : -1;
 }
 
-void CZarvoCtrl::GetVectorLinePointPosAndValue(int LineIndex, int PointIndex, float* x, float* y, float* u, float* v) {
+void CZarvoCtrl::GetVectorLinePointPosAndValue(int LineIndex, int PointIndex, float* x, float* y, float* u,
+                                               float* v) {
   const CStreamLineField& f = Field();
-  if (!vectorPair_[0] || !f.HasGrid() || LineIndex < 0 || static_cast<size_t>(LineIndex) >= f.lines.size()) return;
+  if (!vectorPair_[0] || !f.HasGrid() || LineIndex < 0 || static_cast<size_t>(LineIndex) >= f.lines.size())
+    return;
   const StreamLine& line = f.lines[static_cast<size_t>(LineIndex)];
   if (PointIndex < 0 || PointIndex >= line.Count()) return;
   const StreamPoint& p = line.points[static_cast<size_t>(PointIndex)];

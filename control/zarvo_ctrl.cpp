@@ -86,8 +86,10 @@ void CZarvoCtrl::FreeData() {
   morphology_.reset();
   if (display_) ThrowIfFailed(display_->Clear());
   simplify_ = false;
-  if (networkTraining_) freeNetworkAfterTraining_ = true;
-  else network_.reset();
+  if (networkTraining_)
+    freeNetworkAfterTraining_ = true;
+  else
+    network_.reset();
   connectedDomain_.reset();
 }
 
@@ -143,8 +145,8 @@ void CZarvoCtrl::OnDraw(HDC dc, const RECT& bounds, const RECT&) {
     GetBitmapSize(bitmap, &width, &height);
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    StretchBlt(dc, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top, memory, 0, 0, width,
-               height, SRCCOPY);
+    StretchBlt(dc, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top, memory, 0, 0, width, height,
+               SRCCOPY);
     SelectObject(memory, old);
     DeleteDC(memory);
     DeleteObject(bitmap);

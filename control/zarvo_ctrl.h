@@ -64,8 +64,8 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void GetSstValueFromXY(float x, float y, float* value);
   void GetMatrixPosFromXY(float x, float y, float offset, int* RowIndex, int* ColIndex);
   void SetSmoothMatrixPara(int _times);
-  void SetOutputDirectionToDataFile(const BSTR& Path, float XStart, float XEnd, float XInterval,
-                                    float YStart, float YEnd, float YInterval, int DataAndContour);
+  void SetOutputDirectionToDataFile(const BSTR& Path, float XStart, float XEnd, float XInterval, float YStart,
+                                    float YEnd, float YInterval, int DataAndContour);
   void SetMapScale(float MinX, float MinY, float MaxX, float MaxY);
   void Substract(int* Matrix1, int* Matrix2, int row, int col);
   void CompensateWithoutCal(int CompensateValue);
@@ -193,14 +193,16 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void InitialRandomCFWAI(int insertLineCount, float step, int Smooth);
   void CalculateRandom();
   void AddPointRandom(double x, double y, double value);
-  void InitialRandomKrigingOK(int insertLineCount, int nearPointCount, float step, int Smooth, int ReservedValue);
+  void InitialRandomKrigingOK(int insertLineCount, int nearPointCount, float step, int Smooth,
+                              int ReservedValue);
   void InitialRandomIDW2(int insertLineCount, float distance, float DistPowerExponent, float step, int Smooth,
                          int AtLeastOnePointFound, float ValueWhenNoFound);
   void InitialRandomCFPAI(int insertLineCount, int nearPointCount, float step, int Smooth, float Power);
   void InitialRandomNN(float step, int Smooth, int para1);
   void InitialRandomCressman(int insertLineCount, int nearPointCount, float step, float Esp, int Smooth);
   void InitialRandomTPSpline(int insertLineCount, float step, int Smooth);
-  void InitialRandomLocalTPSpline(int insertLineCount, int nearPointCount, float step, float SplineFai, int Smooth);
+  void InitialRandomLocalTPSpline(int insertLineCount, int nearPointCount, float step, float SplineFai,
+                                  int Smooth);
   void InitialRandomMShepard(int insertLineCount, int nearPointCount, float step, int Smooth);
   void InitialRandomDQR(int insertLineCount, float step);
   float GetTestV();
@@ -215,7 +217,8 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void GetTriangleEdgeCount(int* EdgeCount);
   void GetTriangleEdgeEndPoints(int EdgeIndex, float* x1, float* y1, float* x2, float* y2);
   void GetTriangleNeighborsViaEdge(int EdgeIndex, int* TriangleIndex1, int* TriangleIndex2);
-  void GetTriangleNeighborsViaSelf(int SelfIndex, int* TriangleIndex1, int* TriangleIndex2, int* TriangleIndex3);
+  void GetTriangleNeighborsViaSelf(int SelfIndex, int* TriangleIndex1, int* TriangleIndex2,
+                                   int* TriangleIndex3);
   void GetRandomPointCountInFrm(int* FrmPoints, int* InnerPoints);
   void DrawTIN(int dc);
   void TIN2Contours(float SimpleStep, const BSTR& CustomizeSteps);
@@ -227,7 +230,8 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void GetMinMaxXYFromRandomPoints(float* MinX, float* MaxX, float* MinY, float* MaxY);
 
   // --- Neural network (network_automation.cpp)
-  void ANNBPInitialize(int InputValueCount, int outputValueCount, int TrainMaxTimes, float learningRate, float eps);
+  void ANNBPInitialize(int InputValueCount, int outputValueCount, int TrainMaxTimes, float learningRate,
+                       float eps);
   void ANNBPAddMaskLayerCount(int maskLayerCount);
   void ANNBPAddNewSample();
   void ANNBPAddInputItem(int InputValueIndexInASample, float InputValueInASample);
@@ -257,8 +261,8 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void Initial3DMap(int handle);
   void Test3D(int hand, float x1, float x2, float y1, float y2);
   void Set3DZZoomFactor(float factor);
-  void Set3DScalarBar(const BSTR& title, float x, float y, float height, float width, int textColor, int textSize,
-                      short Vertical, short numOfLabel);
+  void Set3DScalarBar(const BSTR& title, float x, float y, float height, float width, int textColor,
+                      int textSize, short Vertical, short numOfLabel);
   void Set3DLineSize(int LineSize);
 
   // --- Morphology (morphology_automation.cpp)
@@ -278,8 +282,8 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   float MatMorpGetElementValue(int r, int c);
 
   // --- Large sparse matrices and customised triangulations (mesh_automation.cpp)
-  void InitialLargeSparseMatrix(int RowCount, int ColCount, float XStart, float XEnd, float YStart, float YEnd,
-                                float step);
+  void InitialLargeSparseMatrix(int RowCount, int ColCount, float XStart, float XEnd, float YStart,
+                                float YEnd, float step);
   int AddLargeSparseMatrixPoint(int RowIndex, int ColIndex, float value);
   void CalculateLargeSparseMatrix();
   void SmoothLargeSparseMatrix(int times, int crude);
@@ -298,7 +302,8 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void GetConnectedDomainPntFromGroup(int groupIndex, int PointIndex, int* RowIndex, int* ColIndex);
   // --- Vector fields (vector_field_automation.cpp)
   void InitialVector2D(int insertLineCount, int nearPointCount, float IDW2Dist, float DeltaH, int RKType,
-                       int SpeadLineDensity, int DistBetweenLines, int DistBetweenArrows, const BSTR& InterpolateMethod);
+                       int SpeadLineDensity, int DistBetweenLines, int DistBetweenArrows,
+                       const BSTR& InterpolateMethod);
   void AddVectorPointRandom(double x, double y, double uValue, double vValue);
   void CalculateVector();
   void DrawVectorLines(int dc);
@@ -456,7 +461,8 @@ class CZarvoCtrl : public zfw::OleControl, public IAuxiliaryControl, public BPNe
   void CalculateTIN();
   void RestoreSampleCoordinates(CRandomInterpolator& samples, PointGrid& grid);
   // x, y and value of a file's line (numbered from 0), if it gives a sample.
-  using SampleOfLine = std::function<std::optional<std::array<double, 3>>(const std::string& line, int64_t number)>;
+  using SampleOfLine =
+      std::function<std::optional<std::array<double, 3>>(const std::string& line, int64_t number)>;
   // The samples of a text file: their count, or -1 when it cannot be opened.
   int AddSamplesFromFile(const char* method, const BSTR* path, const SampleOfLine& sampleOf);
 

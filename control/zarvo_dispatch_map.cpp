@@ -257,7 +257,7 @@ constexpr DispatchEntry kZarvoMethods[] = {
 }  // namespace
 
 const DispatchMap& CZarvoCtrl::GetDispatchMap() const {
-  static const DispatchMap map = DispatchMap::FromTypeLibrary(kZarvoMethods, kZarvoTypeLibrary, DIID__DZarvo,
-                                                              kZarvoDispatchDifferences);
+  static const DispatchMap map =
+      DispatchMap::FromTypeLibrary(kZarvoMethods, kZarvoTypeLibrary, DIID__DZarvo, kZarvoDispatchDifferences);
   return map;
 }

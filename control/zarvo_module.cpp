@@ -24,8 +24,8 @@ class CZarvoCtrlFactory final : public zfw::OleObjectFactory {
   bool UpdateRegistry(bool registering) override {
     if (!registering) return zfw::AfxOleUnregisterClass(ClassId(), kZarvoProgId);
     return zfw::AfxOleRegisterControlClass(Module(), ClassId(), kZarvoProgId, IDS_ZARVO, IDB_ZARVO,
-                                           zfw::afxRegApartmentThreading, kZarvoMiscStatus,
-                                           LIBID_ZARVOLib, 1, 0);
+                                           zfw::afxRegApartmentThreading, kZarvoMiscStatus, LIBID_ZARVOLib, 1,
+                                           0);
   }
 };
 

@@ -21,9 +21,7 @@ class Grid {
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }
   bool Empty() const { return cells_.empty(); }
-  bool Contains(int row, int col) const {
-    return row >= 0 && row < rows_ && col >= 0 && col < cols_;
-  }
+  bool Contains(int row, int col) const { return row >= 0 && row < rows_ && col >= 0 && col < cols_; }
 
   Cell& operator()(int row, int col) { return cells_[Index(row, col)]; }
   const Cell& operator()(int row, int col) const { return cells_[Index(row, col)]; }

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-void CGridNode::Set(int32_t row_, int32_t col_, double x_, double y_, double z_, uint8_t flag_,
-                    double step) {
+void CGridNode::Set(int32_t row_, int32_t col_, double x_, double y_, double z_, uint8_t flag_, double step) {
   row = row_;
   col = col_;
   x = x_;
@@ -31,8 +30,8 @@ void MoveOffLevels(double& value, std::span<const float> levels) {
   // levels within 0.001 form one run: its first member is the first level
   // whose difference is below 0.001.
   const float v = static_cast<float>(value);
-  const auto near = std::partition_point(levels.begin(), levels.end(),
-                                         [v](float level) { return !(v - level < 0.001f); });
+  const auto near =
+      std::partition_point(levels.begin(), levels.end(), [v](float level) { return !(v - level < 0.001f); });
   if (near == levels.end() || !(std::fabs(v - *near) < 0.001f)) return;
   value = static_cast<double>(*near) >= value ? value - 0.0001 : value + 0.0001;
 }

@@ -89,7 +89,8 @@ void ExportNodeValues(const PointGrid& nodes, std::span<double> out) {
   const size_t rows = static_cast<size_t>(nodes.Rows());
   if (out.size() < nodes.Cells().size()) return;
   for (int i = 0; i < nodes.Rows(); ++i)
-    for (int j = 0; j < nodes.Cols(); ++j) out[static_cast<size_t>(i) + static_cast<size_t>(j) * rows] = nodes(i, j).z;
+    for (int j = 0; j < nodes.Cols(); ++j)
+      out[static_cast<size_t>(i) + static_cast<size_t>(j) * rows] = nodes(i, j).z;
 }
 
 void SortPointsByAxis(std::span<PointF*> points, int key) {

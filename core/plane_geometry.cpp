@@ -65,19 +65,16 @@ LinePoint IntersectLines(double slope1, double intercept1, double slope2, double
 }
 
 LinePoint IntersectLineEquations(const LineEquation& a, const LineEquation& b) {
-  return IntersectLines(a.slope, a.intercept, b.slope, b.intercept, a.vertical, a.xVertical,
-                        b.vertical, b.xVertical);
+  return IntersectLines(a.slope, a.intercept, b.slope, b.intercept, a.vertical, a.xVertical, b.vertical,
+                        b.xVertical);
 }
 
-LinePoint GetCrossPoint(const LinePoint& p1, const LinePoint& p2, const LinePoint& p3,
-                        const LinePoint& p4) {
+LinePoint GetCrossPoint(const LinePoint& p1, const LinePoint& p2, const LinePoint& p3, const LinePoint& p4) {
   return IntersectLineEquations(LineThroughPoints(p1.x, p1.y, p2.x, p2.y),
                                 LineThroughPoints(p3.x, p3.y, p4.x, p4.y));
 }
 
-float TrapezoidArea(float x1, float y1, float x2, float y2) {
-  return (y1 + y2) * (x2 - x1) / 2.0f;
-}
+float TrapezoidArea(float x1, float y1, float x2, float y2) { return (y1 + y2) * (x2 - x1) / 2.0f; }
 
 float TriangleArea(float ax, float ay, float bx, float by, float cx, float cy) {
   const float ca = TrapezoidArea(cx, cy, ax, ay);
@@ -90,10 +87,9 @@ float TriangleArea(float ax, float ay, float bx, float by, float cx, float cy) {
 float CircumRadiusSquared(float ax, float ay, float bx, float by, float cx, float cy) {
   const LineEquation l1 = PerpendicularBisector(0.5, ax, ay, bx, by);
   const LineEquation l2 = PerpendicularBisector(0.5, bx, by, cx, cy);
-  const bool parallel =
-      (l1.vertical && l2.vertical) ||
-      (!l1.vertical && !l2.vertical &&
-       std::fabs(static_cast<float>(l1.slope) - static_cast<float>(l2.slope)) < 0.001f);
+  const bool parallel = (l1.vertical && l2.vertical) ||
+                        (!l1.vertical && !l2.vertical &&
+                         std::fabs(static_cast<float>(l1.slope) - static_cast<float>(l2.slope)) < 0.001f);
   if (parallel) return 99999997952.0f;
   // The centre and the squared distance are computed in doubles and the
   // result narrowed once.

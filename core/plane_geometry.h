@@ -27,8 +27,7 @@ LinePoint IntersectLines(double slope1, double intercept1, double slope2, double
                          uint8_t vertical1, double xVertical1, uint8_t vertical2, double xVertical2);
 LinePoint IntersectLineEquations(const LineEquation& a, const LineEquation& b);
 // Where line P1P2 meets line P3P4.
-LinePoint GetCrossPoint(const LinePoint& p1, const LinePoint& p2, const LinePoint& p3,
-                        const LinePoint& p4);
+LinePoint GetCrossPoint(const LinePoint& p1, const LinePoint& p2, const LinePoint& p3, const LinePoint& p4);
 
 // (y1 + y2)·(x2 − x1)/2.
 float TrapezoidArea(float x1, float y1, float x2, float y2);

@@ -9,8 +9,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -56,22 +56,67 @@ std::vector<std::string> texts;
 
 void PrepareTexts() {
   const std::string& scratch = fuzz::ScratchFolder();
-  texts = {"", "a", "border", "hole", "Line", "Polygon", "Point", "C", "N", "F", "I", "4-neighbours",
-           "8-neighbours", "maskline", "maskpolygon", "mid", "simple", "solid", "1 2 3", "-1",
-           scratch, scratch + "/out", scratch + "/out.shp", scratch + "/out.tab", scratch + "/out.txt",
-           scratch + "/sub/none.txt", "/dev/null", "/dev/zero", "/dev/full", "/proc/self/mem", "/nonexistent/x",
-           ".", "..", std::string(1 << 16, 'x'), std::string(300, '/'), "\xff\xfe\x80"};
+  texts = {"",
+           "a",
+           "border",
+           "hole",
+           "Line",
+           "Polygon",
+           "Point",
+           "C",
+           "N",
+           "F",
+           "I",
+           "4-neighbours",
+           "8-neighbours",
+           "maskline",
+           "maskpolygon",
+           "mid",
+           "simple",
+           "solid",
+           "1 2 3",
+           "-1",
+           scratch,
+           scratch + "/out",
+           scratch + "/out.shp",
+           scratch + "/out.tab",
+           scratch + "/out.txt",
+           scratch + "/sub/none.txt",
+           "/dev/null",
+           "/dev/zero",
+           "/dev/full",
+           "/proc/self/mem",
+           "/nonexistent/x",
+           ".",
+           "..",
+           std::string(1 << 16, 'x'),
+           std::string(300, '/'),
+           "\xff\xfe\x80"};
 }
 
 int32_t ExtremeInt(FuzzedDataProvider& in) {
-  static const int32_t values[] = {0, -1, 1, 2, 3, 4, 10, 100, 1000, 65535, 1 << 20, 1 << 30,
-                                   INT_MAX, INT_MIN, -1000, 1000000};
+  static const int32_t values[] = {0,    -1,    1,       2,       3,       4,       10,    100,
+                                   1000, 65535, 1 << 20, 1 << 30, INT_MAX, INT_MIN, -1000, 1000000};
   return in.PickValueInArray(values);
 }
 
 double ExtremeReal(FuzzedDataProvider& in) {
-  static const double values[] = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-6, 1e-30, 1e30, FLT_MAX, -FLT_MAX, 1e39,
-                                  1e300, -1e300, DBL_MIN, 5e-324, 1000000.0,
+  static const double values[] = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.5,
+                                  1e-6,
+                                  1e-30,
+                                  1e30,
+                                  FLT_MAX,
+                                  -FLT_MAX,
+                                  1e39,
+                                  1e300,
+                                  -1e300,
+                                  DBL_MIN,
+                                  5e-324,
+                                  1000000.0,
                                   std::numeric_limits<double>::quiet_NaN(),
                                   std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity()};
@@ -86,7 +131,8 @@ double AReal(FuzzedDataProvider& in, bool extreme) {
   return extreme ? ExtremeReal(in) : in.ConsumeIntegralInRange<int32_t>(-40, 200) / 8.0;
 }
 std::string AText(FuzzedDataProvider& in) {
-  return in.ConsumeBool() ? in.ConsumeRandomLengthString(64) : texts[in.ConsumeIntegralInRange<size_t>(0, texts.size() - 1)];
+  return in.ConsumeBool() ? in.ConsumeRandomLengthString(64)
+                          : texts[in.ConsumeIntegralInRange<size_t>(0, texts.size() - 1)];
 }
 
 // The arguments of one call, with the by-reference cells they point at; a
@@ -97,11 +143,12 @@ struct Arguments {
   Arguments() { cells.reserve(32); }
 };
 
-Variant Argument(FuzzedDataProvider& in, VARTYPE type, const ParamInfo& param, bool extreme, Arguments& args) {
+Variant Argument(FuzzedDataProvider& in, VARTYPE type, const ParamInfo& param, bool extreme,
+                 Arguments& args) {
   static const VARTYPE wrongTypes[] = {VT_EMPTY, VT_BSTR, VT_I4, VT_R8, VT_I4 | VT_BYREF, VT_BSTR | VT_BYREF};
   if (extreme && in.ConsumeIntegralInRange(0, 9) == 0) type = in.PickValueInArray(wrongTypes);
-  const bool isDc = param.name == "dc" || param.name == "hdc" || param.name == "hDC" || param.name == "hand" ||
-                    param.name == "handle";
+  const bool isDc = param.name == "dc" || param.name == "hdc" || param.name == "hDC" ||
+                    param.name == "hand" || param.name == "handle";
   if (type & VT_BYREF) {
     args.cells.emplace_back();
     Variant& cell = args.cells.back();
@@ -114,12 +161,18 @@ Variant Argument(FuzzedDataProvider& in, VARTYPE type, const ParamInfo& param, b
     return Variant::ByRef(cell.vt, &cell.lVal);
   }
   switch (type) {
-    case VT_EMPTY: return Variant();
-    case VT_BSTR: return Variant::Str(AText(in));
-    case VT_R4: return Variant::R4(static_cast<float>(AReal(in, extreme)));
-    case VT_R8: return Variant::R8(AReal(in, extreme));
-    case VT_I2: return Variant::I2(static_cast<int16_t>(AnInt(in, extreme)));
-    case VT_BOOL: return Variant::Bool(in.ConsumeBool());
+    case VT_EMPTY:
+      return Variant();
+    case VT_BSTR:
+      return Variant::Str(AText(in));
+    case VT_R4:
+      return Variant::R4(static_cast<float>(AReal(in, extreme)));
+    case VT_R8:
+      return Variant::R8(AReal(in, extreme));
+    case VT_I2:
+      return Variant::I2(static_cast<int16_t>(AnInt(in, extreme)));
+    case VT_BOOL:
+      return Variant::Bool(in.ConsumeBool());
     default:
       if (isDc) return Variant::I4(in.ConsumeIntegralInRange(0, 5) == 0 ? ExtremeInt(in) : canvas);
       return Variant::I4(AnInt(in, extreme));
@@ -140,7 +193,8 @@ class Control {
     Arguments args;
     args.values = std::move(fixed);
     size_t count = method.params.size();
-    if (extreme && in.ConsumeIntegralInRange(0, 15) == 0) count = in.ConsumeIntegralInRange<size_t>(0, count + 1);
+    if (extreme && in.ConsumeIntegralInRange(0, 15) == 0)
+      count = in.ConsumeIntegralInRange<size_t>(0, count + 1);
     static const ParamInfo extra{VT_I4, "extra"};
     for (size_t i = args.values.size(); i < count; ++i) {
       const ParamInfo& p = i < method.params.size() ? method.params[i] : extra;
@@ -196,30 +250,49 @@ void GridRoad(FuzzedDataProvider& in, Control& z) {
   z.Call(in, "Initial", in.ConsumeIntegralInRange(0, 7) == 0, {Variant::I4(rows), Variant::I4(cols)});
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
-      const double v = in.ConsumeIntegralInRange(0, 15) == 0 ? 1000000.0 : AReal(in, in.ConsumeIntegralInRange(0, 31) == 0);
-      z.Call(in, "AddPoint", false, {Variant::I4(r), Variant::I4(c), Variant::R8(c), Variant::R8(r), Variant::R8(v)});
+      const double v = in.ConsumeIntegralInRange(0, 15) == 0
+                           ? 1000000.0
+                           : AReal(in, in.ConsumeIntegralInRange(0, 31) == 0);
+      z.Call(in, "AddPoint", false,
+             {Variant::I4(r), Variant::I4(c), Variant::R8(c), Variant::R8(r), Variant::R8(v)});
     }
-  static const char* const stages[] = {"Calculate", "calculate2", "Calculate3", "SetLinesSmoothOn", "ConvertToPolygon",
-                                       "DrawContours", "DrawAllPolygons", "CutLinesAlongFrame", "CutPolygonsAlongFrame",
-                                       "InitializeSHPFile", "CreateShapeFile", "CreateMapInfoTABFile",
-                                       "SetOutputDirectionToDataFile", "SimplifyLines", "DeleteContourLine"};
-  for (int n = in.ConsumeIntegralInRange(1, 6); n > 0; --n) z.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
+  static const char* const stages[] = {"Calculate",
+                                       "calculate2",
+                                       "Calculate3",
+                                       "SetLinesSmoothOn",
+                                       "ConvertToPolygon",
+                                       "DrawContours",
+                                       "DrawAllPolygons",
+                                       "CutLinesAlongFrame",
+                                       "CutPolygonsAlongFrame",
+                                       "InitializeSHPFile",
+                                       "CreateShapeFile",
+                                       "CreateMapInfoTABFile",
+                                       "SetOutputDirectionToDataFile",
+                                       "SimplifyLines",
+                                       "DeleteContourLine"};
+  for (int n = in.ConsumeIntegralInRange(1, 6); n > 0; --n)
+    z.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
 }
 
 void SampleRoad(FuzzedDataProvider& in, Control& z) {
-  static const char* const methods[] = {"InitialRandomIIDW", "InitialRandomCressman", "InitialRandomIDW2", "InitialRandom",
-                                        "InitialRandomCFWAI", "InitialRandomCFPAI", "InitialRandomKrigingOK",
-                                        "InitialRandomTIN", "InitialRandomNN", "InitialRandomTPSpline",
-                                        "InitialRandomLocalTPSpline", "InitialRandomMShepard", "InitialRandomDQR"};
+  static const char* const methods[] = {
+      "InitialRandomIIDW",  "InitialRandomCressman", "InitialRandomIDW2",          "InitialRandom",
+      "InitialRandomCFWAI", "InitialRandomCFPAI",    "InitialRandomKrigingOK",     "InitialRandomTIN",
+      "InitialRandomNN",    "InitialRandomTPSpline", "InitialRandomLocalTPSpline", "InitialRandomMShepard",
+      "InitialRandomDQR"};
   z.Call(in, in.PickValueInArray(methods), in.ConsumeIntegralInRange(0, 7) == 0);
   for (int n = in.ConsumeIntegralInRange(0, kMaxRoadPoints); n > 0 && in.remaining_bytes(); --n) {
     const bool extreme = in.ConsumeIntegralInRange(0, 31) == 0;
-    z.Call(in, "AddPointRandom", false,
-           {Variant::R8(AReal(in, extreme)), Variant::R8(AReal(in, extreme)), Variant::R8(AReal(in, extreme))});
+    z.Call(
+        in, "AddPointRandom", false,
+        {Variant::R8(AReal(in, extreme)), Variant::R8(AReal(in, extreme)), Variant::R8(AReal(in, extreme))});
   }
-  static const char* const stages[] = {"CalculateRandom", "ConvertToPolygon", "DrawContours", "GetSstValueFromXY",
-                                       "TIN2Contours", "DrawTIN", "ExtendScaleForRandomPoints"};
-  for (int n = in.ConsumeIntegralInRange(1, 4); n > 0; --n) z.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
+  static const char* const stages[] = {"CalculateRandom",           "ConvertToPolygon", "DrawContours",
+                                       "GetSstValueFromXY",         "TIN2Contours",     "DrawTIN",
+                                       "ExtendScaleForRandomPoints"};
+  for (int n = in.ConsumeIntegralInRange(1, 4); n > 0; --n)
+    z.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
 }
 
 void NetworkRoad(FuzzedDataProvider& in, Control& z) {
@@ -229,33 +302,46 @@ void NetworkRoad(FuzzedDataProvider& in, Control& z) {
   z.Call(in, "ANNBPAddMaskLayerCount", in.ConsumeBool());
   for (int s = in.ConsumeIntegralInRange(0, 12); s > 0; --s) {
     z.Call(in, "ANNBPAddNewSample", false);
-    for (int i = 0; i < inputs; ++i) z.Call(in, "ANNBPAddInputItem", in.ConsumeIntegralInRange(0, 15) == 0, {Variant::I4(i)});
+    for (int i = 0; i < inputs; ++i)
+      z.Call(in, "ANNBPAddInputItem", in.ConsumeIntegralInRange(0, 15) == 0, {Variant::I4(i)});
     for (int o = 0; o < outputs; ++o)
       z.Call(in, "ANNBPAddOutputItem", in.ConsumeIntegralInRange(0, 15) == 0, {Variant::I4(o)});
   }
-  static const char* const stages[] = {"ANNBPTrain", "ANNBPTrainEx1", "ANNBPTrainEx2", "ANNBPSetTestInValue",
-                                       "ANNBPCalTestSample", "ANNBPGetTestOutValue", "GetANNVs", "ANNStop"};
-  for (int n = in.ConsumeIntegralInRange(1, 5); n > 0; --n) z.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
+  static const char* const stages[] = {
+      "ANNBPTrain",         "ANNBPTrainEx1",        "ANNBPTrainEx2", "ANNBPSetTestInValue",
+      "ANNBPCalTestSample", "ANNBPGetTestOutValue", "GetANNVs",      "ANNStop"};
+  for (int n = in.ConsumeIntegralInRange(1, 5); n > 0; --n)
+    z.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
 }
 
 void FrameRoad(FuzzedDataProvider& in, Control& z) {
   z.Call(in, "InitializeForMask", false);
   for (int f = in.ConsumeIntegralInRange(1, 3); f > 0; --f) {
     z.Call(in, "AddNewFrame", false);
-    for (int n = in.ConsumeIntegralInRange(0, 12); n > 0; --n) z.Call(in, "AddFrmCtrlPoint", in.ConsumeIntegralInRange(0, 15) == 0);
+    for (int n = in.ConsumeIntegralInRange(0, 12); n > 0; --n)
+      z.Call(in, "AddFrmCtrlPoint", in.ConsumeIntegralInRange(0, 15) == 0);
   }
-  static const char* const stages[] = {"CutLinesAlongFrame", "CutPolygonsAlongFrame", "MaskLinesByFrame",
-                                       "MaskPolygonsByFrame", "DrawMaskedLines", "DrawMaskedPolygons", "pip",
-                                       "GetRandomPointCountInFrm", "DrawAllPolygonsAfterCut"};
-  for (int n = in.ConsumeIntegralInRange(1, 4); n > 0; --n) z.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
+  static const char* const stages[] = {"CutLinesAlongFrame",
+                                       "CutPolygonsAlongFrame",
+                                       "MaskLinesByFrame",
+                                       "MaskPolygonsByFrame",
+                                       "DrawMaskedLines",
+                                       "DrawMaskedPolygons",
+                                       "pip",
+                                       "GetRandomPointCountInFrm",
+                                       "DrawAllPolygonsAfterCut"};
+  for (int n = in.ConsumeIntegralInRange(1, 4); n > 0; --n)
+    z.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
 }
 
 void PlaqueRoad(FuzzedDataProvider& in, Control& plus) {
   plus.Call(in, "InitializeZarvoPlus", in.ConsumeBool());
-  for (int n = in.ConsumeIntegralInRange(0, 60); n > 0; --n) plus.Call(in, "AddRandomPoint", in.ConsumeIntegralInRange(0, 15) == 0);
-  static const char* const stages[] = {"CalculatePlaqueContour", "DrawContours", "LineToSHP", "GetContourLineCount",
-                                       "GetLineCtrlPointXY", "AddLineStep"};
-  for (int n = in.ConsumeIntegralInRange(1, 4); n > 0; --n) plus.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
+  for (int n = in.ConsumeIntegralInRange(0, 60); n > 0; --n)
+    plus.Call(in, "AddRandomPoint", in.ConsumeIntegralInRange(0, 15) == 0);
+  static const char* const stages[] = {"CalculatePlaqueContour", "DrawContours",       "LineToSHP",
+                                       "GetContourLineCount",    "GetLineCtrlPointXY", "AddLineStep"};
+  for (int n = in.ConsumeIntegralInRange(1, 4); n > 0; --n)
+    plus.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
 }
 
 }  // namespace
@@ -276,13 +362,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Control plus(CLSID_ZarvoPlus, "ZarvoPlus");
   for (int step = 0; step < kMaxSteps && in.remaining_bytes() > 0; ++step) {
     switch (in.ConsumeIntegralInRange(0, 9)) {
-      case 0: GridRoad(in, z); break;
-      case 1: SampleRoad(in, z); break;
-      case 2: NetworkRoad(in, z); break;
-      case 3: FrameRoad(in, z); break;
-      case 4: PlaqueRoad(in, plus); break;
-      case 5: plus.CallAny(in); break;
-      default: z.CallAny(in); break;
+      case 0:
+        GridRoad(in, z);
+        break;
+      case 1:
+        SampleRoad(in, z);
+        break;
+      case 2:
+        NetworkRoad(in, z);
+        break;
+      case 3:
+        FrameRoad(in, z);
+        break;
+      case 4:
+        PlaqueRoad(in, plus);
+        break;
+      case 5:
+        plus.CallAny(in);
+        break;
+      default:
+        z.CallAny(in);
+        break;
     }
   }
   int32_t lines = -1;

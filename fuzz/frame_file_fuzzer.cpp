@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   control.Call("Initial", {Variant::I4(4), Variant::I4(4), Variant::R8(1.0), Variant::I2(0), Variant::I2(0)});
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
-      control.Call("AddPoint", {Variant::I4(r), Variant::I4(c), Variant::R8(c), Variant::R8(r), Variant::R8(r + c)});
+      control.Call("AddPoint",
+                   {Variant::I4(r), Variant::I4(c), Variant::R8(c), Variant::R8(r), Variant::R8(r + c)});
   control.Call("Calculate", {Variant::I4(0), Variant::I4(0)});
   BSTR path = SysAllocString(fuzz::WriteScratch("frames.txt", data, size).c_str());
   control.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str(BstrView(path))});

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const names[] = {"grid.txt", "grid.asc", "grid.grd", "grid.tif"};
   const std::string path = fuzz::WriteScratch(names[data[0] % 4], data + 1, size - 1);
   ComPtr<IGridFileServer> server;
-  if (CoCreateInstance(CLSID_GridFileServer, nullptr, CLSCTX_ALL, IID_IGridFileServer, server.ReceiveVoid()) != S_OK)
+  if (CoCreateInstance(CLSID_GridFileServer, nullptr, CLSCTX_ALL, IID_IGridFileServer,
+                       server.ReceiveVoid()) != S_OK)
     std::abort();
   if (server->OpenGridFile(path.c_str()) == S_OK) {
     int32_t rows = -1, cols = -1;

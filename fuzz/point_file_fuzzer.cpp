@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const auto column = [&](int i) { return Variant::I4(static_cast<int8_t>(data[i])); };
   BSTR path = SysAllocString(fuzz::WriteScratch("columns.txt", data + 4, size - 4).c_str());
-  control.Call("AddRandomPntFromFileWithColN", {column(0), column(1), column(2), column(3), Ref(path)}, &added);
+  control.Call("AddRandomPntFromFileWithColN", {column(0), column(1), column(2), column(3), Ref(path)},
+               &added);
 #else
   BSTR path = SysAllocString(fuzz::WriteScratch("points.txt", data, size).c_str());
   control.Call("AddRandomPointsFromFile", {Ref(path)}, &added);

@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Automation control(CLSID_Zarvo);
-  control.Call("InitialVector2D", {Variant::I4(20), Variant::I4(8), Variant::R4(0), Variant::R4(0.3f), Variant::I4(4),
-                                   Variant::I4(10), Variant::I4(2), Variant::I4(3), Variant::Str("IIDW")});
+  control.Call("InitialVector2D",
+               {Variant::I4(20), Variant::I4(8), Variant::R4(0), Variant::R4(0.3f), Variant::I4(4),
+                Variant::I4(10), Variant::I4(2), Variant::I4(3), Variant::Str("IIDW")});
   BSTR path = SysAllocString(fuzz::WriteScratch("vectors.txt", data, size).c_str());
   Variant added;
   control.Call("AddRandomVectorPointsFromFile", {Ref(path)}, &added);

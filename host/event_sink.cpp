@@ -13,17 +13,28 @@ void Assign(VARIANT& target, const Variant& value) {
   const VARTYPE type = target.vt & ~VT_BYREF;
   if (FAILED(VariantChangeType(&converted, &value, type)) || !target.byref) return;
   switch (type) {
-    case VT_I2: *target.piVal = converted.iVal; break;
+    case VT_I2:
+      *target.piVal = converted.iVal;
+      break;
     case VT_I4:
-    case VT_INT: *target.plVal = converted.lVal; break;
-    case VT_R4: *target.pfltVal = converted.fltVal; break;
-    case VT_R8: *target.pdblVal = converted.dblVal; break;
-    case VT_BOOL: *target.pboolVal = converted.boolVal; break;
+    case VT_INT:
+      *target.plVal = converted.lVal;
+      break;
+    case VT_R4:
+      *target.pfltVal = converted.fltVal;
+      break;
+    case VT_R8:
+      *target.pdblVal = converted.dblVal;
+      break;
+    case VT_BOOL:
+      *target.pboolVal = converted.boolVal;
+      break;
     case VT_BSTR:
       SysFreeString(*target.pbstrVal);
       *target.pbstrVal = SysAllocString(BstrView(converted.bstrVal));
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -67,12 +78,10 @@ HRESULT EventSink::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
   return E_NOTIMPL;
 }
 
-HRESULT EventSink::GetIDsOfNames(REFIID, const char**, UINT, LCID, DISPID*) {
-  return DISP_E_UNKNOWNNAME;
-}
+HRESULT EventSink::GetIDsOfNames(REFIID, const char**, UINT, LCID, DISPID*) { return DISP_E_UNKNOWNNAME; }
 
-HRESULT EventSink::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
-                          EXCEPINFO*, UINT*) {
+HRESULT EventSink::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                          UINT*) {
   if (!params) return E_POINTER;
   const MethodInfo* event = events_ ? events_->FindByDispid(dispid) : nullptr;
   const std::string name = event ? event->name : "event" + std::to_string(dispid);
@@ -101,8 +110,10 @@ HRESULT EventSink::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params,
   std::string refs;
   for (UINT i = 0; i < count; ++i) {
     const VARIANT& a = arg(i);
-    if (a.vt & VT_BYREF) refs += (refs.empty() ? "" : " ") + paramName(i) + "=" + ValueText(a);
-    else line += " " + ValueText(a);
+    if (a.vt & VT_BYREF)
+      refs += (refs.empty() ? "" : " ") + paramName(i) + "=" + ValueText(a);
+    else
+      line += " " + ValueText(a);
   }
   if (!refs.empty()) line += " [" + refs + "]";
   session_.Print(line);

@@ -56,10 +56,14 @@ int main(int argc, char** argv) {
   bool strict = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--strict") == 0) strict = true;
-    else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) zfw::SetPictureFolder(argv[++i]);
-    else if (!path) path = argv[i];
-    else path = nullptr, i = argc;
+    if (std::strcmp(argv[i], "--strict") == 0)
+      strict = true;
+    else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc)
+      zfw::SetPictureFolder(argv[++i]);
+    else if (!path)
+      path = argv[i];
+    else
+      path = nullptr, i = argc;
   }
   if (!path) {
     std::fprintf(stderr, "usage: zarvo-host [--strict] [--pictures FOLDER] SCRIPT\n");

@@ -11,8 +11,7 @@ namespace host {
 namespace {
 
 bool IsIdentifier(const std::string& word) {
-  if (word.empty() || !(std::isalpha(static_cast<unsigned char>(word[0])) || word[0] == '_'))
-    return false;
+  if (word.empty() || !(std::isalpha(static_cast<unsigned char>(word[0])) || word[0] == '_')) return false;
   for (char c : word)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   return true;
@@ -102,16 +101,15 @@ bool ParseOperands(const std::vector<std::string>& words, size_t from, size_t to
   return true;
 }
 
-bool Need(const std::vector<std::string>& words, size_t count, const char* form,
-          std::string* error) {
+bool Need(const std::vector<std::string>& words, size_t count, const char* form, std::string* error) {
   if (words.size() == count) return true;
   *error = std::string("expected: ") + form;
   return false;
 }
 
 // An optional "-> name" at the end of words; returns where the operands end.
-bool SplitResult(const std::vector<std::string>& words, size_t* end,
-                 std::optional<std::string>* variable, std::string* error) {
+bool SplitResult(const std::vector<std::string>& words, size_t* end, std::optional<std::string>* variable,
+                 std::string* error) {
   *end = words.size();
   for (size_t i = 0; i < words.size(); ++i) {
     if (words[i] != "->") continue;
@@ -183,8 +181,7 @@ bool ParseLine(const std::vector<std::string>& w, Statement* s, std::string* err
     s->words.assign(w.begin() + 3, w.end());
     const std::string& action = s->words[0];
     if (action == "quiet" && s->words.size() == 1) return true;
-    if (action == "stop" && s->words.size() == 2)
-      return ParseOperands(s->words, 1, 2, &s->operands, error);
+    if (action == "stop" && s->words.size() == 2) return ParseOperands(s->words, 1, 2, &s->operands, error);
     if (action == "set" && s->words.size() % 2 == 1 && s->words.size() >= 3) {
       for (size_t i = 1; i < s->words.size(); i += 2) {
         Operand value;
@@ -221,8 +218,7 @@ bool ParseLine(const std::vector<std::string>& w, Statement* s, std::string* err
       return false;
     }
     size_t end;
-    return SplitResult(w, &end, &s->resultVariable, error) &&
-           ParseOperands(w, 1, end, &s->operands, error);
+    return SplitResult(w, &end, &s->resultVariable, error) && ParseOperands(w, 1, end, &s->operands, error);
   }
   *error = "unknown statement '" + head + "'";
   return false;
@@ -234,7 +230,8 @@ namespace {
 
 // The statement of one line: false with the reason in *error when the line
 // does not parse; *empty when it holds no statement.
-bool ParseStatement(std::string_view text, int number, Statement* statement, bool* empty, std::string* error) {
+bool ParseStatement(std::string_view text, int number, Statement* statement, bool* empty,
+                    std::string* error) {
   std::string line(text);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   std::vector<std::string> words;
@@ -259,7 +256,8 @@ Script::Script(std::string text, std::vector<ParseError>* errors) : text_(std::m
     ++number;
     bool empty = false;
     std::string error;
-    if (!ParseStatement(std::string_view(text_).substr(start, end - start), number, &statement, &empty, &error))
+    if (!ParseStatement(std::string_view(text_).substr(start, end - start), number, &statement, &empty,
+                        &error))
       errors->push_back({number, error});
     else if (!empty)
       lines_.push_back({start, static_cast<uint32_t>(end - start), number});
@@ -273,7 +271,8 @@ Statement Script::StatementAt(size_t index) const {
   Statement statement;
   bool empty = false;
   std::string error;
-  ParseStatement(std::string_view(text_).substr(line.start, line.length), line.number, &statement, &empty, &error);
+  ParseStatement(std::string_view(text_).substr(line.start, line.length), line.number, &statement, &empty,
+                 &error);
   return statement;
 }
 

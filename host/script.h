@@ -38,8 +38,8 @@ struct Statement {
   enum class Kind { New, Call, Canvas, Save, Pixel, On, Expect, Release, Strict };
   Kind kind;
   int line;
-  std::string object;    // control or canvas name
-  std::string name;      // method, ProgID, event, path or operator
+  std::string object;  // control or canvas name
+  std::string name;    // method, ProgID, event, path or operator
   std::vector<Operand> operands;
   std::optional<std::string> resultVariable;
   std::vector<std::string> words;  // the words of an `on` action

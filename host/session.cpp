@@ -17,10 +17,14 @@ namespace {
 
 std::string Describe(const Operand& o) {
   switch (o.kind) {
-    case Operand::Kind::Number: return o.text;
-    case Operand::Kind::Text: return ValueText(Variant::Str(o.text));
-    case Operand::Kind::Variable: return o.text;
-    case Operand::Kind::Reference: return "&" + o.text;
+    case Operand::Kind::Number:
+      return o.text;
+    case Operand::Kind::Text:
+      return ValueText(Variant::Str(o.text));
+    case Operand::Kind::Variable:
+      return o.text;
+    case Operand::Kind::Reference:
+      return "&" + o.text;
   }
   return o.text;
 }
@@ -121,20 +125,31 @@ int Session::Run(const Script& script, bool strict) {
 
 bool Session::Execute(const Statement& s) {
   switch (s.kind) {
-    case Statement::Kind::Strict: strict_ = true; return true;
-    case Statement::Kind::New: return New(s);
-    case Statement::Kind::Call: return Call(s);
+    case Statement::Kind::Strict:
+      strict_ = true;
+      return true;
+    case Statement::Kind::New:
+      return New(s);
+    case Statement::Kind::Call:
+      return Call(s);
     case Statement::Kind::Release:
       if (Release(s.object)) {
         Print("release " + s.object);
         return true;
       }
       return Fail(s, "no control named " + s.object);
-    case Statement::Kind::Canvas: return MakeCanvas(s);
-    case Statement::Kind::Save: return Save(s);
-    case Statement::Kind::Pixel: return Pixel(s);
-    case Statement::Kind::On: Answer(s); return true;
-    case Statement::Kind::Expect: Expect(s); return true;
+    case Statement::Kind::Canvas:
+      return MakeCanvas(s);
+    case Statement::Kind::Save:
+      return Save(s);
+    case Statement::Kind::Pixel:
+      return Pixel(s);
+    case Statement::Kind::On:
+      Answer(s);
+      return true;
+    case Statement::Kind::Expect:
+      Expect(s);
+      return true;
   }
   return true;
 }
@@ -167,8 +182,7 @@ bool Session::New(const Statement& s) {
   if (SUCCEEDED(control.dispatch.As(IID_IConnectionPointContainer, &container))) {
     const InterfaceInfo* source =
         control.library && control.methods ? control.library->SourceOf(*control.methods) : nullptr;
-    if (source &&
-        SUCCEEDED(container->FindConnectionPoint(source->iid, control.events.Receive()))) {
+    if (source && SUCCEEDED(container->FindConnectionPoint(source->iid, control.events.Receive()))) {
       control.sink = new EventSink(*this, s.object, source);
       if (FAILED(control.events->Advise(control.sink, &control.cookie))) control.events.Reset();
       control.sink->Release();  // the connection point holds it now
@@ -250,8 +264,8 @@ bool Session::Call(const Statement& s) {
     Variant converted;
     hr = VariantChangeType(&converted, &value, type);
     if (FAILED(hr)) {
-      Print(head + " -> FAILED " + HResultText(hr) + " argument " + std::to_string(i + 1) +
-            " is not a " + VarTypeName(type));
+      Print(head + " -> FAILED " + HResultText(hr) + " argument " + std::to_string(i + 1) + " is not a " +
+            VarTypeName(type));
       return false;
     }
     Variant& slot = args[count - 1 - i];  // COM order: last argument first
@@ -268,8 +282,7 @@ bool Session::Call(const Statement& s) {
   Variant result;
   EXCEPINFO info{};
   UINT argError = 0;
-  hr = control.dispatch->Invoke(dispid, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, &info,
-                                &argError);
+  hr = control.dispatch->Invoke(dispid, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, &info, &argError);
   if (FAILED(hr)) {
     const bool hasArgError = hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND;
     Print(head + " " + FailureText(hr, info, static_cast<UINT>(count) - argError, hasArgError));
@@ -353,14 +366,16 @@ void Session::Answer(const Statement& s) {
 void Session::Expect(const Statement& s) {
   Variant a, b;
   std::string why;
-  bool held = ValueOf(s.operands[0], &a, &why) && ValueOf(s.operands[1], &b, &why) &&
-              Compare(a, s.name, b, &why);
+  bool held =
+      ValueOf(s.operands[0], &a, &why) && ValueOf(s.operands[1], &b, &why) && Compare(a, s.name, b, &why);
   if (held) return;
   expectFailed_ = true;
-  std::string line = "expect failed at line " + std::to_string(s.line) + ": " +
-                     Describe(s.operands[0]) + " " + s.name + " " + Describe(s.operands[1]);
-  if (!why.empty()) line += " (" + why + ")";
-  else line += " (" + ValueText(a) + " vs " + ValueText(b) + ")";
+  std::string line = "expect failed at line " + std::to_string(s.line) + ": " + Describe(s.operands[0]) +
+                     " " + s.name + " " + Describe(s.operands[1]);
+  if (!why.empty())
+    line += " (" + why + ")";
+  else
+    line += " (" + ValueText(a) + " vs " + ValueText(b) + ")";
   Print(line);
 }
 

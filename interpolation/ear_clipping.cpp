@@ -37,12 +37,14 @@ int InsertByRadius(EarCandidate* candidate, float radius2, EarList& list) {
   auto at = order.end();
   // A radius that is not a number is never at most another; it goes last.
   if (!std::isnan(radius2))
-    at = std::find_if(order.begin(), order.end(), [radius2](const EarCandidate* c) { return c->radius2 >= radius2; });
+    at = std::find_if(order.begin(), order.end(),
+                      [radius2](const EarCandidate* c) { return c->radius2 >= radius2; });
   return static_cast<int>(order.insert(at, candidate) - order.begin());
 }
 
 int AddCandidate(const TinFrame& frame, EarCandidate* candidate, EarList& list) {
-  const CornerMeasures m = MeasureCorner(frame, *candidate->prev->vertex, *candidate->vertex, *candidate->next->vertex);
+  const CornerMeasures m =
+      MeasureCorner(frame, *candidate->prev->vertex, *candidate->vertex, *candidate->next->vertex);
   candidate->area = m.area;
   candidate->radius2 = m.radius2;
   return InsertByRadius(candidate, m.radius2, list);
@@ -59,7 +61,8 @@ void RemoveFromRing(const EarCandidate* p, const EarCandidate* e, const EarCandi
   }
 }
 
-bool IsNewTriangle(const TinFrame& frame, const CRandomPoint* a, const CRandomPoint* b, const CRandomPoint* c) {
+bool IsNewTriangle(const TinFrame& frame, const CRandomPoint* a, const CRandomPoint* b,
+                   const CRandomPoint* c) {
   if (a == b || b == c || a == c) return false;
   if (std::fabs(AreaInDoubles(frame.Of(*a), frame.Of(*b), frame.Of(*c))) < kAreaTolerance) return false;
   return std::none_of(a->triangles.begin(), a->triangles.end(),
@@ -75,7 +78,8 @@ bool MakeTriangle(const TinFrame& frame, CRandomPoint* a, CRandomPoint* b, CRand
 
 bool ClipEar(const TinFrame& frame, EarList& list, TinTriangleList& triangles, int orientation) {
   const auto ear = std::find_if(list.order.begin(), list.order.end(), [&](const EarCandidate* e) {
-    return MatchesOrientation(e->area, orientation) && IsNewTriangle(frame, e->prev->vertex, e->vertex, e->next->vertex);
+    return MatchesOrientation(e->area, orientation) &&
+           IsNewTriangle(frame, e->prev->vertex, e->vertex, e->next->vertex);
   });
   if (ear == list.order.end()) return false;
   EarCandidate* e = *ear;
@@ -95,7 +99,8 @@ void BuildEarCandidates(const TinFrame& frame, const SampleList& samples, std::v
   const int n = static_cast<int>(ring.size());
   const auto sampleAt = [&](int i) -> CRandomPoint& { return *samples[ring[i].sample]; };
   for (int i = 0; i < n; ++i) {
-    const CornerMeasures m = MeasureCorner(frame, sampleAt(RingPrev(i, n)), sampleAt(i), sampleAt(RingNext(i, n)));
+    const CornerMeasures m =
+        MeasureCorner(frame, sampleAt(RingPrev(i, n)), sampleAt(i), sampleAt(RingNext(i, n)));
     auto candidate = std::make_unique<EarCandidate>();
     candidate->vertex = &sampleAt(i);
     candidate->area = m.area;

@@ -22,14 +22,13 @@ void RemoveFromRing(const EarCandidate* p, const EarCandidate* e, const EarCandi
 
 // Three distinct samples, not collinear within the area tolerance, that
 // are not already the corners of one of a's registered triangles.
-bool IsNewTriangle(const TinFrame& frame, const CRandomPoint* a, const CRandomPoint* b, const CRandomPoint* c);
+bool IsNewTriangle(const TinFrame& frame, const CRandomPoint* a, const CRandomPoint* b,
+                   const CRandomPoint* c);
 // Appends a registered triangle when IsNewTriangle holds.
 bool MakeTriangle(const TinFrame& frame, CRandomPoint* a, CRandomPoint* b, CRandomPoint* c,
                   TinTriangleList& triangles);
 // Orientation 0 selects corners of negative area, 1 of positive area.
-inline bool MatchesOrientation(float area, int orientation) {
-  return orientation == 0 ? area < 0 : area > 0;
-}
+inline bool MatchesOrientation(float area, int orientation) { return orientation == 0 ? area < 0 : area > 0; }
 // Clips one ear; false, changing nothing, when no corner can be clipped.
 bool ClipEar(const TinFrame& frame, EarList& list, TinTriangleList& triangles, int orientation);
 

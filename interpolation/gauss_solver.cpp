@@ -1,9 +1,9 @@
 #include "interpolation/gauss_solver.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <utility>
 #include <vector>
 

@@ -39,8 +39,8 @@ LagrangeWindow LagrangeWindowAt(std::span<const double> axis, double v) {
   return w;
 }
 
-double LagrangeEvaluate(const LagrangeWindow& wx, const LagrangeWindow& wy,
-                        std::span<const double> values, int ny) {
+double LagrangeEvaluate(const LagrangeWindow& wx, const LagrangeWindow& wy, std::span<const double> values,
+                        int ny) {
   double sum = 0.0;
   for (int i = wx.first; i <= wx.last; ++i) {
     const double* column = values.data() + static_cast<size_t>(i) * static_cast<size_t>(ny);
@@ -51,8 +51,8 @@ double LagrangeEvaluate(const LagrangeWindow& wx, const LagrangeWindow& wy,
   return sum;
 }
 
-double Lagrange2D(std::span<const double> xs, std::span<const double> ys,
-                  std::span<const double> values, double x, double y) {
+double Lagrange2D(std::span<const double> xs, std::span<const double> ys, std::span<const double> values,
+                  double x, double y) {
   if (xs.empty() || ys.empty() || values.size() / xs.size() < ys.size()) return 0.0;
   if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<double>::quiet_NaN();
   return LagrangeEvaluate(LagrangeWindowAt(xs, x), LagrangeWindowAt(ys, y), values,

@@ -16,10 +16,10 @@ struct LagrangeWindow {
 LagrangeWindow LagrangeWindowAt(std::span<const double> axis, double v);
 
 // values: the value at (xs[i], ys[j]) at i × ny + j.
-double LagrangeEvaluate(const LagrangeWindow& wx, const LagrangeWindow& wy,
-                        std::span<const double> values, int ny);
+double LagrangeEvaluate(const LagrangeWindow& wx, const LagrangeWindow& wy, std::span<const double> values,
+                        int ny);
 
 // Value at (x, y); 0 without nodes or with too few values, NaN at a position
 // that is not a number.
-double Lagrange2D(std::span<const double> xs, std::span<const double> ys,
-                  std::span<const double> values, double x, double y);
+double Lagrange2D(std::span<const double> xs, std::span<const double> ys, std::span<const double> values,
+                  double x, double y);

@@ -13,8 +13,28 @@ constexpr int kSurfaceTerms = 6;
 
 // Indexes of the moment sums.
 enum Sum {
-  kX, kY, kXX, kXY, kYY, kXXX, kXXY, kXYY, kYYY, kX4, kX3Y, kX2Y2, kXY3, kY4,
-  kZ, kXZ, kYZ, kXXZ, kXYZ, kYYZ, kN, kSumCount
+  kX,
+  kY,
+  kXX,
+  kXY,
+  kYY,
+  kXXX,
+  kXXY,
+  kXYY,
+  kYYY,
+  kX4,
+  kX3Y,
+  kX2Y2,
+  kXY3,
+  kY4,
+  kZ,
+  kXZ,
+  kYZ,
+  kXXZ,
+  kXYZ,
+  kYYZ,
+  kN,
+  kSumCount
 };
 
 }  // namespace
@@ -34,7 +54,8 @@ void FitOrthogonalPolynomial(std::span<const FitPair> pairs, std::span<double> c
   // Values of P(j−1) and P(j) at the points, and both as coefficients of
   // powers of z = x − x̄.
   std::vector<double> previous(n, 0.0), current(n, 1.0);
-  std::vector<double> previousPoly(static_cast<size_t>(terms), 0.0), currentPoly(static_cast<size_t>(terms), 0.0);
+  std::vector<double> previousPoly(static_cast<size_t>(terms), 0.0),
+      currentPoly(static_cast<size_t>(terms), 0.0);
   currentPoly[0] = 1.0;
   double previousNorm = 0.0;
   for (int j = 0; j < terms; ++j) {
@@ -47,7 +68,8 @@ void FitOrthogonalPolynomial(std::span<const FitPair> pairs, std::span<double> c
     }
     // A polynomial that vanishes on every point carries nothing.
     const double c = norm > 0.0 ? projection / norm : 0.0;
-    for (int k = 0; k <= j; ++k) coefficients[static_cast<size_t>(k)] += c * currentPoly[static_cast<size_t>(k)];
+    for (int k = 0; k <= j; ++k)
+      coefficients[static_cast<size_t>(k)] += c * currentPoly[static_cast<size_t>(k)];
     if (j + 1 == terms) break;
     const double alpha = norm > 0.0 ? moment / norm : 0.0;
     const double beta = previousNorm > 0.0 ? norm / previousNorm : 0.0;
@@ -121,8 +143,7 @@ void CQuadSurfaceFit::BuildNormalEquations() {
   static constexpr Sum kRight[kSurfaceTerms] = {kXXZ, kXYZ, kYYZ, kXZ, kYZ, kZ};
   const int t = std::min(terms_, kSurfaceTerms);
   for (int r = 0; r < t; ++r) {
-    for (int c = 0; c < t; ++c)
-      matrix_[static_cast<size_t>(r * terms_ + c)] = sums_[kMatrix[r][c]];
+    for (int c = 0; c < t; ++c) matrix_[static_cast<size_t>(r * terms_ + c)] = sums_[kMatrix[r][c]];
     coefficients_[static_cast<size_t>(r)] = sums_[kRight[r]];
   }
 }

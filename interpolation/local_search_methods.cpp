@@ -52,7 +52,8 @@ std::vector<WeighedValue> RingNeighbours(const PointGrid& nodes, const SampleNod
     std::push_heap(best.begin(), best.end(), byPlace);
   };
   if (wanted > 0 && index.InSquare(row, col, 0) > 0) consider(row, col);
-  const int lastRing = std::min({walk.Reach(), std::max({row, nodes.Rows() - 1 - row, col, nodes.Cols() - 1 - col})});
+  const int lastRing =
+      std::min({walk.Reach(), std::max({row, nodes.Rows() - 1 - row, col, nodes.Cols() - 1 - col})});
   for (int k = index.NextOccupiedRing(row, col, 0, lastRing); k <= lastRing && wanted > 0;
        k = index.NextOccupiedRing(row, col, k, lastRing)) {
     if (best.size() == wanted && best.front().place < walk.FirstPlaceFrom(k)) break;
@@ -70,8 +71,8 @@ std::vector<WeighedValue> RingNeighbours(const PointGrid& nodes, const SampleNod
 
 }  // namespace
 
-float CorrectionAtNode(const PointGrid& nodes, const SampleNodeIndex& index, const RingWalkOrder& walk, int row,
-                       int col, int nearPointCount, float esp) {
+float CorrectionAtNode(const PointGrid& nodes, const SampleNodeIndex& index, const RingWalkOrder& walk,
+                       int row, int col, int nearPointCount, float esp) {
   const std::vector<WeighedValue> neighbours = RingNeighbours(nodes, index, walk, row, col, nearPointCount);
   if (neighbours.empty()) return std::numeric_limits<float>::quiet_NaN();
   float estimate = 0.0f;

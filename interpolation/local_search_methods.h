@@ -12,5 +12,5 @@
 // 1 / (q² + 1) with q the squared offset in cells; the estimate is
 // corrected by the weighted mean residual from 0 until a correction is
 // below esp, at most 1000 times. NaN when no sample node is met.
-float CorrectionAtNode(const PointGrid& nodes, const SampleNodeIndex& index, const RingWalkOrder& walk, int row,
-                       int col, int nearPointCount, float esp);
+float CorrectionAtNode(const PointGrid& nodes, const SampleNodeIndex& index, const RingWalkOrder& walk,
+                       int row, int col, int nearPointCount, float esp);

@@ -34,8 +34,8 @@ constexpr int32_t kMaxNodeNeighbours = 256;
 bool ClampNearCount(CRandomInterpolator& s, const char* method) {
   s.nearPointCount = std::min(s.nearPointCount, static_cast<int32_t>(s.samples.size()));
   if (s.nearPointCount <= kMaxNodeNeighbours) return true;
-  AfxMessageBox(FormatC("%s: %d neighbours per node are too many; the system of a node takes at most %d.", method,
-                        s.nearPointCount, kMaxNodeNeighbours));
+  AfxMessageBox(FormatC("%s: %d neighbours per node are too many; the system of a node takes at most %d.",
+                        method, s.nearPointCount, kMaxNodeNeighbours));
   return false;
 }
 
@@ -102,7 +102,8 @@ NodeEstimate KrigingAt(const CRandomInterpolator& s, int row, int col) {
   for (size_t i = 0; i < k; ++i) {
     rhs[i] = a * static_cast<float>(NodeDistance(node, *s.samples[static_cast<size_t>(list[i])]));
     matrix[i * n + k] = matrix[k * n + i] = 1.0;
-    for (size_t j = i + 1; j < k; ++j) matrix[i * n + j] = matrix[j * n + i] = a * SampleDistance(s.samples, list[i], list[j]);
+    for (size_t j = i + 1; j < k; ++j)
+      matrix[i * n + j] = matrix[j * n + i] = a * SampleDistance(s.samples, list[i], list[j]);
   }
   rhs[k] = 1.0;
   const std::vector<double> w = SolveByLU<double>(matrix, rhs);
@@ -120,7 +121,8 @@ NodeEstimate CFPAIAt(const CRandomInterpolator& s, int row, int col) {
   std::vector<double> matrix(k * k), rhs(k);
   for (size_t i = 0; i < k; ++i) {
     rhs[i] = s.samples[static_cast<size_t>(list[i])]->z;
-    for (size_t j = i; j < k; ++j) matrix[i * k + j] = matrix[j * k + i] = std::pow(SampleDistance(s.samples, list[i], list[j]), power);
+    for (size_t j = i; j < k; ++j)
+      matrix[i * k + j] = matrix[j * k + i] = std::pow(SampleDistance(s.samples, list[i], list[j]), power);
   }
   const std::vector<double> w = SolveByLU<double>(matrix, rhs);
   if (w.empty()) return std::nullopt;
@@ -163,7 +165,8 @@ bool CRandomInterpolator::GridByCFPAI() {
 }
 
 bool CRandomInterpolator::GridByLocalTPSpline() {
-  const float range = std::sqrt(static_cast<float>((xMax - xMin) * (xMax - xMin) + (yMax - yMin) * (yMax - yMin)));
+  const float range =
+      std::sqrt(static_cast<float>((xMax - xMin) * (xMax - xMin) + (yMax - yMin) * (yMax - yMin)));
   const float smoothing = SplineFai;
   AttachCompactBinGrid();
   if (!ClampNearCount(*this, "local thin-plate spline")) return false;
@@ -187,7 +190,8 @@ bool CRandomInterpolator::GridByLocalTPSpline() {
         value.reset();
         break;
       }
-      value = EvaluateTPSAt(w, static_cast<float>(node.x), static_cast<float>(node.y), points, x0, y0, range, kernel);
+      value = EvaluateTPSAt(w, static_cast<float>(node.x), static_cast<float>(node.y), points, x0, y0, range,
+                            kernel);
       const bool suspect = std::any_of(w.begin(), w.end(), [](float v) { return v > kLargestSplineWeight; });
       if (!suspect || !customised) break;
       SplineFai += 0.05f;

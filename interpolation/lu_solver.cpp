@@ -22,10 +22,11 @@ constexpr uint64_t kMaxDenseEquations = 4099;
 
 bool DenseSystemFits(uint64_t equations, const char* method) {
   if (equations <= kMaxDenseEquations) return true;
-  AfxMessageBox(FormatC("%s: a system of %llu equations over all samples is too large; at most %llu can be "
-                        "solved. Use fewer samples or a method that works on the neighbours of each node.",
-                        method, static_cast<unsigned long long>(equations),
-                        static_cast<unsigned long long>(kMaxDenseEquations)));
+  AfxMessageBox(
+      FormatC("%s: a system of %llu equations over all samples is too large; at most %llu can be "
+              "solved. Use fewer samples or a method that works on the neighbours of each node.",
+              method, static_cast<unsigned long long>(equations),
+              static_cast<unsigned long long>(kMaxDenseEquations)));
   return false;
 }
 

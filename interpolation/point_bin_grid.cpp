@@ -50,8 +50,8 @@ int LastRing(const PointGrid& nodes, int row, int col) {
 
 }  // namespace
 
-CPointBinGrid::CPointBinGrid(SampleList& samples, float xmin, float ymin, float xmax, float ymax,
-                             float step, int n, LineChoice mode) {
+CPointBinGrid::CPointBinGrid(SampleList& samples, float xmin, float ymin, float xmax, float ymax, float step,
+                             int n, LineChoice mode) {
   const double x0 = xmin, y0 = ymin;
   const double xRange = static_cast<double>(xmax) - x0, yRange = static_cast<double>(ymax) - y0;
   cellSize = (xRange > yRange ? xRange : yRange) / n;
@@ -103,9 +103,7 @@ CPointBinGrid::CPointBinGrid(SampleList& samples, float xmin, float ymin, float 
 }
 
 SampleNodeIndex::SampleNodeIndex(const NodeCellGrid& cells)
-    : sums_(cells.Rows() + 1, cells.Cols() + 1),
-      colsOfRow_(cells.Rows()),
-      rowsOfCol_(cells.Cols()) {
+    : sums_(cells.Rows() + 1, cells.Cols() + 1), colsOfRow_(cells.Rows()), rowsOfCol_(cells.Cols()) {
   for (int r = 0; r < cells.Rows(); ++r)
     for (int c = 0; c < cells.Cols(); ++c) {
       const bool sample = IsSampleNode(cells, r, c);
@@ -169,8 +167,8 @@ struct RingStep {
 
 }  // namespace
 
-float SpiralIDWAtNode(const PointGrid& nodes, const SampleNodeIndex& index,
-                      int row, int col, int nearPointCount) {
+float SpiralIDWAtNode(const PointGrid& nodes, const SampleNodeIndex& index, int row, int col,
+                      int nearPointCount) {
   const CGridNode& centre = nodes(row, col);
   float weightSum = 0.0f, valueSum = 0.0f;
   int count = 0;
@@ -189,8 +187,11 @@ float SpiralIDWAtNode(const PointGrid& nodes, const SampleNodeIndex& index,
   const int lastRing = LastRing(nodes, row, col);
   for (int k = 1; k <= lastRing; k = index.NextOccupiedRing(row, col, k, lastRing)) {
     ring.clear();
-    index.ForEachOnRing(row, col, k, [&](int i, int j) { ring.push_back({SpiralOrder(i - row, j - col, k), i, j}); });
-    std::sort(ring.begin(), ring.end(), [](const RingStep& a, const RingStep& b) { return a.order < b.order; });
+    index.ForEachOnRing(row, col, k, [&](int i, int j) {
+      ring.push_back({SpiralOrder(i - row, j - col, k), i, j});
+    });
+    std::sort(ring.begin(), ring.end(),
+              [](const RingStep& a, const RingStep& b) { return a.order < b.order; });
     const int corners = 4 + 8 * (k - 1);
     auto step = ring.begin();
     for (; step != ring.end() && step->order < 4; ++step) weigh(*step);
@@ -199,7 +200,8 @@ float SpiralIDWAtNode(const PointGrid& nodes, const SampleNodeIndex& index,
     // other middle nodes are passed over, and the corners still weighed.
     while (step != ring.end() && step->order < corners) {
       const int offset = (step->order - 4) / 8;
-      for (; step != ring.end() && step->order < corners && (step->order - 4) / 8 == offset; ++step) weigh(*step);
+      for (; step != ring.end() && step->order < corners && (step->order - 4) / 8 == offset; ++step)
+        weigh(*step);
       if (count >= nearPointCount)
         while (step != ring.end() && step->order < corners) ++step;
     }
@@ -209,8 +211,7 @@ float SpiralIDWAtNode(const PointGrid& nodes, const SampleNodeIndex& index,
   return count == 0 ? std::numeric_limits<float>::quiet_NaN() : valueSum / weightSum;
 }
 
-double NearestSampleNodeValue(const PointGrid& nodes, const SampleNodeIndex& index,
-                              int row, int col) {
+double NearestSampleNodeValue(const PointGrid& nodes, const SampleNodeIndex& index, int row, int col) {
   const CGridNode& centre = nodes(row, col);
   if (index.InSquare(row, col, 0) > 0) return centre.z;
   double best = std::numeric_limits<double>::infinity(), value = 0.0;

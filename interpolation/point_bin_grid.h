@@ -83,18 +83,18 @@ class SampleNodeIndex {
 // tested after a ring's four axis nodes, after the nodes of each middle
 // offset ±m and after its corners; a ring whose middle reaches the count still
 // weighs its corners. NaN when nothing could be weighed.
-float SpiralIDWAtNode(const PointGrid& nodes, const SampleNodeIndex& index,
-                      int row, int col, int nearPointCount);
+float SpiralIDWAtNode(const PointGrid& nodes, const SampleNodeIndex& index, int row, int col,
+                      int nearPointCount);
 
 // The value of the sample node nearest to node (row, col) in world
 // distance; ties go to the first that ForEachOnRing lists, rings outwards.
 // 0 when the grid holds no sample node.
-double NearestSampleNodeValue(const PointGrid& nodes, const SampleNodeIndex& index,
-                              int row, int col);
+double NearestSampleNodeValue(const PointGrid& nodes, const SampleNodeIndex& index, int row, int col);
 
 template <class Visit>
 void SampleNodeIndex::ForEachBetween(const std::vector<int32_t>& sorted, int first, int last, Visit visit) {
-  for (auto it = std::lower_bound(sorted.begin(), sorted.end(), first); it != sorted.end() && *it <= last; ++it)
+  for (auto it = std::lower_bound(sorted.begin(), sorted.end(), first); it != sorted.end() && *it <= last;
+       ++it)
     visit(*it);
 }
 

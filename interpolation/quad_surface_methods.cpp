@@ -27,10 +27,12 @@ struct GatheredPoint {
 // own value when they do not determine a quadratic). The mean of those
 // values when every weight is 0; NaN when no sample node was met.
 float MShepardAtNode(CQuadSurfaceFit& fit, const NodeCellGrid& cells, const PointGrid& nodes,
-                     std::span<const double> xs, std::span<const double> ys, int row, int col, int nearCount) {
+                     std::span<const double> xs, std::span<const double> ys, int row, int col,
+                     int nearCount) {
   const int wanted = std::min(nearCount, fit.Points());
   std::vector<GatheredPoint> points;
-  const float x0 = static_cast<float>(xs[static_cast<size_t>(col)]), y0 = static_cast<float>(ys[static_cast<size_t>(row)]);
+  const float x0 = static_cast<float>(xs[static_cast<size_t>(col)]),
+              y0 = static_cast<float>(ys[static_cast<size_t>(row)]);
   float r2 = -1.0f;
   WalkRings(
       CircleCellTable(), row, col, cells.Rows(), cells.Cols(),
@@ -38,7 +40,8 @@ float MShepardAtNode(CQuadSurfaceFit& fit, const NodeCellGrid& cells, const Poin
         if (static_cast<int>(points.size()) >= wanted) return false;
         if (!SampleOnNode(cells, i, j)) return true;
         const GatheredPoint p{static_cast<float>(xs[static_cast<size_t>(j)]),
-                              static_cast<float>(ys[static_cast<size_t>(i)]), static_cast<float>(nodes(i, j).z)};
+                              static_cast<float>(ys[static_cast<size_t>(i)]),
+                              static_cast<float>(nodes(i, j).z)};
         fit.SetPoint(static_cast<int32_t>(points.size()), p.x, p.y, p.z);
         points.push_back(p);
         const float dx = p.x - x0, dy = p.y - y0;
@@ -101,14 +104,15 @@ void CRandomInterpolator::MShepardNodes(int nearCount) {
 bool CRandomInterpolator::GridByDQR() {
   CQuadSurfaceFit fit(6, static_cast<int32_t>(samples.size()));
   for (size_t i = 0; i < samples.size(); ++i)
-    fit.SetPoint(static_cast<int32_t>(i), static_cast<float>(samples[i]->x), static_cast<float>(samples[i]->y),
-                 static_cast<float>(samples[i]->z));
+    fit.SetPoint(static_cast<int32_t>(i), static_cast<float>(samples[i]->x),
+                 static_cast<float>(samples[i]->y), static_cast<float>(samples[i]->z));
   fit.AccumulateSums(static_cast<int32_t>(samples.size()));
   fit.BuildNormalEquations();
   if (!fit.Solve()) {
-    AfxMessageBox(FormatC("DQR: the %zu samples do not determine a quadratic surface; at least six samples "
-                          "that do not lie on one line or conic are needed.",
-                          samples.size()));
+    AfxMessageBox(
+        FormatC("DQR: the %zu samples do not determine a quadratic surface; at least six samples "
+                "that do not lie on one line or conic are needed.",
+                samples.size()));
     return false;
   }
   GridByQuadSurface(fit);

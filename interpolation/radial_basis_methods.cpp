@@ -65,7 +65,8 @@ bool CRandomInterpolator::GridByCFWAI() {
 bool CRandomInterpolator::GridByTPSpline() {
   const size_t m = samples.size();
   if (!DenseSystemFits(m + 3, "thin-plate spline")) return false;
-  const float range = std::sqrt(static_cast<float>((xMax - xMin) * (xMax - xMin) + (yMax - yMin) * (yMax - yMin)));
+  const float range =
+      std::sqrt(static_cast<float>((xMax - xMin) * (xMax - xMin) + (yMax - yMin) * (yMax - yMin)));
   const float x0 = static_cast<float>(xMin), y0 = static_cast<float>(yMin);
   std::vector<SplinePoint> points;
   for (const std::unique_ptr<CRandomPoint>& s : samples)
@@ -74,7 +75,8 @@ bool CRandomInterpolator::GridByTPSpline() {
   bool customised = false;
   for (int attempt = 0; attempt <= kMaxSplineRetries; ++attempt) {
     customised = false;
-    BuildTPSSystem(points, matrix, rhs, x0, y0, range, HostKernel(splineDistanceEvent, SplineFai, customised));
+    BuildTPSSystem(points, matrix, rhs, x0, y0, range,
+                   HostKernel(splineDistanceEvent, SplineFai, customised));
     w = SolveByLU<float>(matrix, rhs);
     if (!w.empty() || !customised) break;
     SplineFai += 0.02f;
@@ -86,6 +88,7 @@ bool CRandomInterpolator::GridByTPSpline() {
   InitGridNodes();
   const SplineKernelFunction kernel = HostKernel(splineDistanceEvent, SplineFai, customised);
   for (CGridNode& node : nodeRows.Cells())
-    node.z = EvaluateTPSAt(w, static_cast<float>(node.x), static_cast<float>(node.y), points, x0, y0, range, kernel);
+    node.z = EvaluateTPSAt(w, static_cast<float>(node.x), static_cast<float>(node.y), points, x0, y0, range,
+                           kernel);
   return true;
 }

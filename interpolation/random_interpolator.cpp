@@ -42,8 +42,9 @@ constexpr MethodEntry kMethods[] = {
 };
 
 constexpr int32_t kRingWalkers[] = {
-    CRandomInterpolator::kKrigingOK,        CRandomInterpolator::kCFPAI,    CRandomInterpolator::kTIN,
-    CRandomInterpolator::kNaturalNeighbour, CRandomInterpolator::kCressman, CRandomInterpolator::kLocalTPSpline,
+    CRandomInterpolator::kKrigingOK, CRandomInterpolator::kCFPAI,
+    CRandomInterpolator::kTIN,       CRandomInterpolator::kNaturalNeighbour,
+    CRandomInterpolator::kCressman,  CRandomInterpolator::kLocalTPSpline,
     CRandomInterpolator::kMShepard,
 };
 

@@ -155,7 +155,7 @@ class CRandomInterpolator {
   double zMin = DBL_MAX, zMax = -DBL_MAX;
   float SplineFai = 0.0f;  // smoothing of the thin-plate methods
   CZarvoCtrl* ownerControl;
-  PointGrid nodeRows;  // empty when no method ran, and after DetachGrid
+  PointGrid nodeRows;             // empty when no method ran, and after DetachGrid
   int32_t insertLineCount = 100;  // grid lines on the longer side
   int32_t nearPointCount = 8;     // neighbours of the local methods
   float para1 = -1.0f;            // IDW2's search distance

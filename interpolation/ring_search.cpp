@@ -7,9 +7,9 @@
 #include "platform/framework/message_box.h"
 
 int32_t CountSampleNodes(const NodeCellGrid& cells) {
-  return static_cast<int32_t>(std::count_if(cells.Cells().begin(), cells.Cells().end(), [](const NodeCell& c) {
-    return c.kind == NodeCell::kSample && c.sample;
-  }));
+  return static_cast<int32_t>(
+      std::count_if(cells.Cells().begin(), cells.Cells().end(),
+                    [](const NodeCell& c) { return c.kind == NodeCell::kSample && c.sample; }));
 }
 
 bool FindRingNeighbours(const CCircleCellTable& table, const NodeCellGrid& cells, int row, int col,
@@ -40,7 +40,8 @@ bool FindRingNeighbours(const CCircleCellTable& table, const NodeCellGrid& cells
 
 void TruncateNeighbours(std::vector<int32_t>& list, int count) {
   if (count == 0) AfxMessageBox("restrict num is 0");
-  if (list.size() > static_cast<size_t>(std::max(count, 0))) list.resize(static_cast<size_t>(std::max(count, 0)));
+  if (list.size() > static_cast<size_t>(std::max(count, 0)))
+    list.resize(static_cast<size_t>(std::max(count, 0)));
 }
 
 float SampleDistance(const SampleList& samples, int32_t j, int32_t k) {

@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "interpolation/circle_cell_table.h"
 #include "core/grid.h"
-#include "interpolation/node_cell.h"
 #include "core/random_point.h"
+#include "interpolation/circle_cell_table.h"
+#include "interpolation/node_cell.h"
 
 enum class RingWalkEnd {
   kStopped,      // a visitor ended the walk

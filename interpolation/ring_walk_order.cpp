@@ -31,8 +31,7 @@ RingWalkOrder::RingWalkOrder(const CCircleCellTable& table) {
       int32_t& first = firstFrom_[std::max(std::abs(o.row), std::abs(o.col))];
       first = std::min(first, place);
     }
-  for (int k = reach_ - 1; k >= 0; --k)
-    firstFrom_[k] = std::min(firstFrom_[k], firstFrom_[k + 1]);
+  for (int k = reach_ - 1; k >= 0; --k) firstFrom_[k] = std::min(firstFrom_[k], firstFrom_[k + 1]);
 }
 
 int32_t RingWalkOrder::PlaceOf(int dr, int dc) const {
@@ -40,6 +39,4 @@ int32_t RingWalkOrder::PlaceOf(int dr, int dc) const {
   return places_(dr + reach_, dc + reach_);
 }
 
-int32_t RingWalkOrder::FirstPlaceFrom(int k) const {
-  return k >= 0 && k <= reach_ ? firstFrom_[k] : kBeyond;
-}
+int32_t RingWalkOrder::FirstPlaceFrom(int k) const { return k >= 0 && k <= reach_ ? firstFrom_[k] : kBeyond; }

@@ -40,8 +40,10 @@ void BuildTPSSystem(std::span<const SplinePoint> points, std::vector<float>& mat
     const SplinePoint& p = points[i];
     rhs[i] = p.z;
     for (size_t j = i + 1; j < m; ++j)
-      matrix[i * n + j] = matrix[j * n + i] = kernel(RelativeDistance(p.x, p.y, points[j].x, points[j].y, range));
-    const float trend[3] = {1.0f, NormalizeCoordinate(p.x, xMin, range), NormalizeCoordinate(p.y, yMin, range)};
+      matrix[i * n + j] = matrix[j * n + i] =
+          kernel(RelativeDistance(p.x, p.y, points[j].x, points[j].y, range));
+    const float trend[3] = {1.0f, NormalizeCoordinate(p.x, xMin, range),
+                            NormalizeCoordinate(p.y, yMin, range)};
     for (size_t t = 0; t < 3; ++t) matrix[i * n + m + t] = matrix[(m + t) * n + i] = trend[t];
   }
 }
@@ -50,7 +52,8 @@ float EvaluateTPSAt(std::span<const float> weights, float x, float y, std::span<
                     float xMin, float yMin, float range, const SplineKernelFunction& kernel) {
   const size_t m = points.size();
   float s = 0.0f;
-  for (size_t i = 0; i < m; ++i) s += weights[i] * kernel(RelativeDistance(points[i].x, points[i].y, x, y, range));
+  for (size_t i = 0; i < m; ++i)
+    s += weights[i] * kernel(RelativeDistance(points[i].x, points[i].y, x, y, range));
   return weights[m] + weights[m + 1] * NormalizeCoordinate(x, xMin, range) +
          weights[m + 2] * NormalizeCoordinate(y, yMin, range) + s;
 }

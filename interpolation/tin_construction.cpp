@@ -38,7 +38,8 @@ CTinLabelling::CTinLabelling(const SampleList& samples, const PointGrid& nodes, 
   labels_.Fill(-1);
   // Rings beyond the grid's diagonal hold no node of the grid.
   const CCircleCellTable& table = CircleCellTable();
-  const float diagonal = std::hypot(static_cast<float>(nodes.Rows()), static_cast<float>(nodes.Cols())) + 2.0f;
+  const float diagonal =
+      std::hypot(static_cast<float>(nodes.Rows()), static_cast<float>(nodes.Cols())) + 2.0f;
   while (ringLimit_ < table.RingCount() && table.Ring(ringLimit_).Radius() <= diagonal) ++ringLimit_;
 }
 
@@ -75,7 +76,7 @@ void CTinLabelling::LabelNodesNearSamples() {
     // near that its disc is empty: otherwise the sample could be in no
     // block's window and so the corner of no triangle.
     if (labels_(s->binRow, s->binCol) == -1) labels_(s->binRow, s->binCol) = s->index;
-    for (int k = 1; k < ringLimit_ && static_cast<float>(reach) > table.Ring(k).Radius(); ++k) {
+    for (int k = 1; k<ringLimit_&& static_cast<float>(reach)> table.Ring(k).Radius(); ++k) {
       const CircleRing& ring = table.Ring(k);
       for (int i = 0; i < ring.Count(); ++i) {
         const CellOffset o = ring.Offset(i);
@@ -208,8 +209,10 @@ void CTinLabelling::CollectLatticeCandidates(float x0, float x1, float y0, float
   for (const int32_t label : window_) {
     if (label < 0) continue;
     const PointF p = frame_.Of(*Sample(label));
-    const double fx = std::max(std::fabs(p.x - static_cast<double>(x0)), std::fabs(p.x - static_cast<double>(x1)));
-    const double fy = std::max(std::fabs(p.y - static_cast<double>(y0)), std::fabs(p.y - static_cast<double>(y1)));
+    const double fx =
+        std::max(std::fabs(p.x - static_cast<double>(x0)), std::fabs(p.x - static_cast<double>(x1)));
+    const double fy =
+        std::max(std::fabs(p.y - static_cast<double>(y0)), std::fabs(p.y - static_cast<double>(y1)));
     reach = std::min(reach, fx * fx + fy * fy);
     windowLabels_.push_back(label);
     windowPositions_.push_back(p);
@@ -232,7 +235,8 @@ bool CTinLabelling::OwnsBox(int32_t label, const PointF (&corners)[4]) const {
   // The difference of two squared distances is affine in the point, so
   // when it favours label at the four corners, by a margin far above the
   // rounding of 4-byte distances, it does so at every point between them.
-  const size_t own = static_cast<size_t>(std::find(windowLabels_.begin(), windowLabels_.end(), label) - windowLabels_.begin());
+  const size_t own = static_cast<size_t>(std::find(windowLabels_.begin(), windowLabels_.end(), label) -
+                                         windowLabels_.begin());
   const PointF l = windowPositions_[own];
   for (size_t k = 0; k < windowLabels_.size(); ++k) {
     if (k == own) continue;
@@ -279,7 +283,8 @@ void CTinLabelling::TrianglesFromWindow(int r, int c, int rowSide, int colSide) 
                            std::min(ys[0], ys[kLattice - 1]), std::max(ys[0], ys[kLattice - 1]));
   // With two candidates or fewer the lattice holds at most two labels and
   // makes no triangle; only a border block has labels to record.
-  if (windowLabels_.size() <= 2 && rowSide < 0 && colSide < 0 && windowLabels_.size() == window_.size()) return;
+  if (windowLabels_.size() <= 2 && rowSide < 0 && colSide < 0 && windowLabels_.size() == window_.size())
+    return;
   std::array<int32_t, kEnoughDistinctLabels> distinct{};
   size_t distinctCount = 0;
   bool failed = false;
@@ -290,12 +295,14 @@ void CTinLabelling::TrianglesFromWindow(int r, int c, int rowSide, int colSide) 
       const int32_t label = lattice_[i][j];
       if (label < 0) {
         failed = true;
-        ReportOnce(kFailedLookup, FormatC("FFFFFFF   %d %d %d", i, j, static_cast<int>(window_.size())).c_str());
+        ReportOnce(kFailedLookup,
+                   FormatC("FFFFFFF   %d %d %d", i, j, static_cast<int>(window_.size())).c_str());
         continue;
       }
       // Only whether there are more than two distinct labels is read.
       if (distinctCount < kEnoughDistinctLabels &&
-          std::find(distinct.begin(), distinct.begin() + distinctCount, label) == distinct.begin() + distinctCount)
+          std::find(distinct.begin(), distinct.begin() + distinctCount, label) ==
+              distinct.begin() + distinctCount)
         distinct[distinctCount++] = label;
       if (((j == 0 && colSide == 3) || (j == kSubdivisions + 1 && colSide == 1)) && i < kSubdivisions + 2)
         AppendIfNotLast(b[colSide], label);
@@ -315,12 +322,14 @@ void CTinLabelling::TrianglesFromWindow(int r, int c, int rowSide, int colSide) 
 }
 
 void CTinLabelling::TrianglesFromBlock(int i, int j) {
-  const int32_t a = lattice_[i][j], bl = lattice_[i][j + 1], c = lattice_[i + 1][j + 1], d = lattice_[i + 1][j];
+  const int32_t a = lattice_[i][j], bl = lattice_[i][j + 1], c = lattice_[i + 1][j + 1],
+                d = lattice_[i + 1][j];
   if (a == bl && a == c && a == d) return;
   std::array<int32_t, 4> distinct{};
   int n = 0;
   for (const int32_t label : {a, bl, d, c})
-    if (std::find(distinct.begin(), distinct.begin() + n, label) == distinct.begin() + n) distinct[n++] = label;
+    if (std::find(distinct.begin(), distinct.begin() + n, label) == distinct.begin() + n)
+      distinct[n++] = label;
   TinTriangleList& list = *triangles_;
   if (n == 3) {
     if (bl == d || c == a) return;

@@ -64,8 +64,8 @@ CPointBinGrid CRandomInterpolator::ShiftedBinGrid() {
     s->x -= xMin;
     s->y -= yMin;
   }
-  CPointBinGrid bins(samples, 0.0f, 0.0f, static_cast<float>(xMax - xMin), static_cast<float>(yMax - yMin), step,
-                     SearchRadiusFromCount(static_cast<int64_t>(samples.size())), CPointBinGrid::kAll);
+  CPointBinGrid bins(samples, 0.0f, 0.0f, static_cast<float>(xMax - xMin), static_cast<float>(yMax - yMin),
+                     step, SearchRadiusFromCount(static_cast<int64_t>(samples.size())), CPointBinGrid::kAll);
   for (const std::unique_ptr<CRandomPoint>& s : samples) std::tie(s->x, s->y) = world.at(s.get());
   for (CGridNode& node : bins.nodeRows.Cells()) {
     node.x += xMin;

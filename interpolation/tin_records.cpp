@@ -15,7 +15,9 @@ CTinTriangle::CTinTriangle(CRandomPoint* p, CRandomPoint* q, CRandomPoint* r, bo
 }
 
 bool CTinTriangle::HasCorners(const CRandomPoint* p, const CRandomPoint* q, const CRandomPoint* r) const {
-  const auto has = [this](const CRandomPoint* s) { return std::find(corners.begin(), corners.end(), s) != corners.end(); };
+  const auto has = [this](const CRandomPoint* s) {
+    return std::find(corners.begin(), corners.end(), s) != corners.end();
+  };
   return has(p) && has(q) && has(r);
 }
 
@@ -26,7 +28,8 @@ CTinEdge::CTinEdge(CRandomPoint* p, CRandomPoint* q) : a(p), b(q) {
 }
 
 void CTinEdge::AddTriangle(CTinTriangle* triangle) {
-  if (std::find(triangles.begin(), triangles.end(), triangle) == triangles.end()) triangles.push_back(triangle);
+  if (std::find(triangles.begin(), triangles.end(), triangle) == triangles.end())
+    triangles.push_back(triangle);
 }
 
 CTinEdge* TinEdgeIndex::Find(const CRandomPoint* p, const CRandomPoint* q) const {
@@ -41,7 +44,8 @@ bool ContainsVertex(const CRandomPoint& p, const CRandomPoint* q) {
 CircleF CircumCentre(PointF p1, PointF p2, PointF p3) {
   const LineEquation l1 = PerpendicularBisector(0.5, p1.x, p1.y, p2.x, p2.y);
   const LineEquation l2 = PerpendicularBisector(0.5, p2.x, p2.y, p3.x, p3.y);
-  const bool parallel = (l1.vertical && l2.vertical) || (!l1.vertical && !l2.vertical && l1.slope == l2.slope);
+  const bool parallel =
+      (l1.vertical && l2.vertical) || (!l1.vertical && !l2.vertical && l1.slope == l2.slope);
   if (parallel) return {0.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()};
   const LinePoint c = IntersectLineEquations(l1, l2);
   CircleF circle{static_cast<float>(c.x), static_cast<float>(c.y), 0.0f};

@@ -41,7 +41,8 @@ void CZarvoPlusCtrl::CalculatePlaqueContour() {
   const float yRange = maxY_ - minY_;
   if (!master_ || points_.empty() || !(pointInterval_ > 0) || !(xRange > 0) || !(yRange > 0)) return;
   if (!std::isfinite(xRange) || !std::isfinite(yRange)) {
-    AfxMessageBox("CalculatePlaqueContour: the points spread wider than a 4-byte real can span; nothing is contoured.");
+    AfxMessageBox(
+        "CalculatePlaqueContour: the points spread wider than a 4-byte real can span; nothing is contoured.");
     return;
   }
   const PlaqueGridSize size = ComputePlaqueGridSize(xRange, yRange);
@@ -98,9 +99,10 @@ void CZarvoPlusCtrl::ContourDomain(const PlaqueGrid& grid, int group) {
   const double rows = MeshIndex(bounds.maxY - bounds.minY, pointInterval_) + 1;
   const double cols = MeshIndex(bounds.maxX - bounds.minX, pointInterval_) + 1;
   if (!(rows * cols <= kMaxMeshNodes)) {
-    AfxMessageBox(FormatC("CalculatePlaqueContour: plaque %d would need %.0f x %.0f mesh nodes, more than "
-                          "10000000; the point interval %g is too small for it, so it is not contoured.",
-                          group, rows, cols, pointInterval_));
+    AfxMessageBox(
+        FormatC("CalculatePlaqueContour: plaque %d would need %.0f x %.0f mesh nodes, more than "
+                "10000000; the point interval %g is too small for it, so it is not contoured.",
+                group, rows, cols, pointInterval_));
     return;
   }
   g.FreeData();

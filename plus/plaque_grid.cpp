@@ -45,7 +45,8 @@ void PlaqueGrid::Bin(const std::vector<PlaquePoint>& points, float minX, float m
       try {
         cell.AddPoint(p, i);
       } catch (const std::bad_alloc&) {
-        ThrowOleDispatchException(E_OUTOFMEMORY, "CalculatePlaqueContour: out of memory while binning the points.");
+        ThrowOleDispatchException(E_OUTOFMEMORY,
+                                  "CalculatePlaqueContour: out of memory while binning the points.");
       }
     }
   }

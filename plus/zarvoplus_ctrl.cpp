@@ -56,7 +56,8 @@ void CZarvoPlusCtrl::InitializeZarvoPlus(float pointInterval) {
 void CZarvoPlusCtrl::AddRandomPoint(float x, float y, float z) {
   if (RefuseWhileBusy("AddRandomPoint")) return;
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
-    AfxMessageBox(FormatC("AddRandomPoint: the point (%g, %g, %g) is not a finite number; it is not added.", x, y, z));
+    AfxMessageBox(
+        FormatC("AddRandomPoint: the point (%g, %g, %g) is not a finite number; it is not added.", x, y, z));
     return;
   }
   points_.push_back({x, y, z});
@@ -79,9 +80,10 @@ void CZarvoPlusCtrl::AddLineStep(float step) {
 
 bool CZarvoPlusCtrl::RefuseWhileBusy(const char* method) {
   if (instanceCalls_ == 0) return false;
-  AfxMessageBox(FormatC("%s: the control is still busy with an earlier call (its About box may be open); "
-                        "the call is refused.",
-                        method));
+  AfxMessageBox(
+      FormatC("%s: the control is still busy with an earlier call (its About box may be open); "
+              "the call is refused.",
+              method));
   return true;
 }
 

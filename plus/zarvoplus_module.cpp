@@ -32,8 +32,8 @@ class CZarvoPlusCtrlFactory final : public zfw::OleObjectFactory {
       : OleObjectFactory(zfw::ThisModule(), CLSID_ZarvoPlus, kZarvoPlusProgId, CreateControl) {}
   bool UpdateRegistry(bool registering) override {
     if (!registering) return zfw::AfxOleUnregisterClass(ClassId(), kZarvoPlusProgId);
-    return zfw::AfxOleRegisterControlClass(Module(), ClassId(), kZarvoPlusProgId, IDS_ZARVOPLUS, IDB_ZARVOPLUS,
-                                           zfw::afxRegApartmentThreading, kZarvoPlusMiscStatus,
+    return zfw::AfxOleRegisterControlClass(Module(), ClassId(), kZarvoPlusProgId, IDS_ZARVOPLUS,
+                                           IDB_ZARVOPLUS, zfw::afxRegApartmentThreading, kZarvoPlusMiscStatus,
                                            LIBID_ZarvoPlusLib, 1, 0);
   }
 };
@@ -41,7 +41,8 @@ class CZarvoPlusCtrlFactory final : public zfw::OleObjectFactory {
 class CZarvoPlusPropPageFactory final : public zfw::OleObjectFactory {
  public:
   CZarvoPlusPropPageFactory()
-      : OleObjectFactory(zfw::ThisModule(), CLSID_ZarvoPlusPropPage, kZarvoPlusPropPageProgId, CreatePropPage) {}
+      : OleObjectFactory(zfw::ThisModule(), CLSID_ZarvoPlusPropPage, kZarvoPlusPropPageProgId,
+                         CreatePropPage) {}
   bool UpdateRegistry(bool registering) override {
     if (!registering) return zfw::AfxOleUnregisterClass(ClassId(), nullptr);
     return zfw::AfxOleRegisterPropertyPageClass(Module(), ClassId(), IDS_ZARVOPLUS_PPG);

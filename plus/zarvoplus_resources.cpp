@@ -14,7 +14,14 @@ std::map<int, std::string_view> ZarvoPlusBitmaps() { return {{IDB_ZARVOPLUS, kZa
 
 const zfw::DialogTemplate& ZarvoPlusPropertyPageTemplate() {
   static const zfw::DialogTemplate page{
-      IDD_PROPPAGE_ZARVOPLUS, "常规", "MS Sans Serif", 8, 0, 0, 250, 120,
+      IDD_PROPPAGE_ZARVOPLUS,
+      "常规",
+      "MS Sans Serif",
+      8,
+      0,
+      0,
+      250,
+      120,
       {{-1, "static", 35, 21, 147, 26, "The ZarvoPlus control has no properties to set."}}};
   return page;
 }

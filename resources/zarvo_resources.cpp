@@ -20,7 +20,14 @@ std::map<int, std::string_view> ZarvoBitmaps() {
 
 const zfw::DialogTemplate& AboutDialogTemplate() {
   static const zfw::DialogTemplate about{
-      IDD_ABOUTBOX_ZARVO, "About Zarvo Control", "MS Sans Serif", 10, 340, 220, 178, 78,
+      IDD_ABOUTBOX_ZARVO,
+      "About Zarvo Control",
+      "MS Sans Serif",
+      10,
+      340,
+      220,
+      178,
+      78,
       {
           {1, "defbutton", 66, 57, 48, 18, "OK"},
           {205, "bitmap", 79, 6, 109, 26, "203"},
@@ -35,7 +42,14 @@ const zfw::DialogTemplate& AboutDialogTemplate() {
 
 const zfw::DialogTemplate& PropertyPageTemplate() {
   static const zfw::DialogTemplate page{
-      IDD_PROPPAGE_ZARVO, "General", "MS Sans Serif", 8, 0, 0, 250, 120,
+      IDD_PROPPAGE_ZARVO,
+      "General",
+      "MS Sans Serif",
+      8,
+      0,
+      0,
+      250,
+      120,
       {{-1, "static", 35, 21, 147, 26, "The Zarvo control has no properties to set."}}};
   return page;
 }

@@ -112,8 +112,7 @@ bool CheckDatasetName(std::string_view name, std::string_view extension) {
   const size_t stemLength = name.size() - std::min(name.size(), extension.size());
   if (stemLength == 0 || name[stemLength - 1] == '/' ||
       !EqualsIgnoringCase(name.substr(stemLength), extension)) {
-    lastError = "Invalid file name extension, " + std::string(extension) +
-                " expected: " + std::string(name);
+    lastError = "Invalid file name extension, " + std::string(extension) + " expected: " + std::string(name);
     return false;
   }
   return true;
@@ -131,23 +130,19 @@ void Release(Dataset* dataset) {
   delete dataset;
 }
 
-std::string ColorText(int color) {
-  return FormatC("#%06X", static_cast<unsigned>(color) & 0xFFFFFFu);
-}
+std::string ColorText(int color) { return FormatC("#%06X", static_cast<unsigned>(color) & 0xFFFFFFu); }
 
 }  // namespace
 
 const char* mitab_c_getlasterrormsg() { return lastError.c_str(); }
 
-mitab_handle mitab_c_create(const char* filename, const char* mif_or_tab,
-                            const char* mif_projection, double north, double south, double east,
-                            double west) {
+mitab_handle mitab_c_create(const char* filename, const char* mif_or_tab, const char* mif_projection,
+                            double north, double south, double east, double west) {
   ErrorCapture capture;
   const bool mif = mif_or_tab != nullptr && EqualsIgnoringCase(mif_or_tab, "mif");
   const std::string_view extension = mif ? ".mif" : ".tab";
   if (filename == nullptr || !CheckDatasetName(filename, extension)) return nullptr;
-  if (!std::isfinite(north) || !std::isfinite(south) || !std::isfinite(east) ||
-      !std::isfinite(west)) {
+  if (!std::isfinite(north) || !std::isfinite(south) || !std::isfinite(east) || !std::isfinite(west)) {
     lastError = "Invalid bounds";
     return nullptr;
   }
@@ -180,8 +175,8 @@ mitab_handle mitab_c_create(const char* filename, const char* mif_or_tab,
     return nullptr;
   }
   char** layerOptions = BoundsOption(north, south, east, west);
-  dataset->layer = GDALDatasetCreateLayer(dataset->dataset, BaseName(name).c_str(), dataset->srs,
-                                          wkbUnknown, layerOptions);
+  dataset->layer = GDALDatasetCreateLayer(dataset->dataset, BaseName(name).c_str(), dataset->srs, wkbUnknown,
+                                          layerOptions);
   CSLDestroy(layerOptions);
   if (dataset->layer == nullptr) {
     if (lastError.empty()) lastError = "Cannot create the layer of " + std::string(filename);
@@ -191,8 +186,8 @@ mitab_handle mitab_c_create(const char* filename, const char* mif_or_tab,
   return dataset;
 }
 
-int mitab_c_add_field(mitab_handle dataset, const char* field_name, int field_type, int width,
-                      int precision, int indexed, int unique) {
+int mitab_c_add_field(mitab_handle dataset, const char* field_name, int field_type, int width, int precision,
+                      int indexed, int unique) {
   ErrorCapture capture;
   if (dataset == nullptr) return -1;
   // An empty name would make the dataset unreadable.
@@ -289,14 +284,12 @@ void mitab_c_set_field(mitab_feature feature, int field_index, const char* field
 
 void mitab_c_set_pen(mitab_feature feature, int width, int pattern, int color) {
   if (feature == nullptr) return;
-  const std::string widthText =
-      width <= 10 ? FormatC("%dpx", width) : FormatC("%gpt", (width - 10) / 10.0);
-  feature->pen = FormatC("PEN(w:%s,c:%s,id:\"mapinfo-pen-%d\")", widthText.c_str(),
-                         ColorText(color).c_str(), pattern);
+  const std::string widthText = width <= 10 ? FormatC("%dpx", width) : FormatC("%gpt", (width - 10) / 10.0);
+  feature->pen =
+      FormatC("PEN(w:%s,c:%s,id:\"mapinfo-pen-%d\")", widthText.c_str(), ColorText(color).c_str(), pattern);
 }
 
-void mitab_c_set_brush(mitab_feature feature, int fg_color, int bg_color, int pattern,
-                       int transparent) {
+void mitab_c_set_brush(mitab_feature feature, int fg_color, int bg_color, int pattern, int transparent) {
   if (feature == nullptr) return;
   // A brush without background colour is transparent.
   const std::string background = transparent ? "" : ",bc:" + ColorText(bg_color);

@@ -30,9 +30,8 @@ namespace zarvo_mitab __attribute__((visibility("hidden"))) {
   // GDAL's virtual file systems are refused. mif_projection is a MapInfo
   // CoordSys text; bounds all 0 leave the projection's default bounds. Null on
   // failure.
-  mitab_handle mitab_c_create(const char* filename, const char* mif_or_tab,
-                              const char* mif_projection, double north, double south, double east,
-                              double west);
+  mitab_handle mitab_c_create(const char* filename, const char* mif_or_tab, const char* mif_projection,
+                              double north, double south, double east, double west);
   // Returns the new field's index, or -1.
   int mitab_c_add_field(mitab_handle dataset, const char* field_name, int field_type, int width,
                         int precision, int indexed, int unique);
@@ -50,8 +49,7 @@ namespace zarvo_mitab __attribute__((visibility("hidden"))) {
   // Colours are 0x00RRGGBB; widths up to 10 are pixels, larger ones
   // (width - 10) / 10 points.
   void mitab_c_set_pen(mitab_feature feature, int width, int pattern, int color);
-  void mitab_c_set_brush(mitab_feature feature, int fg_color, int bg_color, int pattern,
-                         int transparent);
+  void mitab_c_set_brush(mitab_feature feature, int fg_color, int bg_color, int pattern, int transparent);
   // 1 when the feature was written, 0 otherwise (a polyline of fewer than 2
   // points is refused).
   int mitab_c_write_feature(mitab_handle dataset, mitab_feature feature);

@@ -112,8 +112,7 @@ void CShapeLayerWriter::OpenShapeLayer(std::string_view path, std::string_view k
   dbf_ = std::move(dbf);
 }
 
-void CShapeLayerWriter::AddField(std::string_view name, std::string_view typeText, int width,
-                                 int decimals) {
+void CShapeLayerWriter::AddField(std::string_view name, std::string_view typeText, int width, int decimals) {
   if (fieldsWritten_) {
     AfxMessageBox("Fields must be added before the first record: " + std::string(name));
     return;
@@ -156,8 +155,7 @@ void CShapeLayerWriter::WritePolygon(char delimiter, std::string_view attributes
   WriteRecord(std::move(parts), delimiter, attributes);
 }
 
-void CShapeLayerWriter::WriteRecord(std::vector<Ring> parts, char delimiter,
-                                    std::string_view attributes) {
+void CShapeLayerWriter::WriteRecord(std::vector<Ring> parts, char delimiter, std::string_view attributes) {
   if (!IsOpen()) return;
   if (!fieldsWritten_) WriteFieldDefinitions();
   WriteShape(std::move(parts));
@@ -205,9 +203,9 @@ void CShapeLayerWriter::WriteShape(std::vector<Ring> parts) {
   // A record without vertices is a null shape, so that shapes and table
   // records stay in step.
   const int type = xs.empty() ? SHPT_NULL : *shapeType_;
-  SHPObject* shape = SHPCreateObject(
-      type, -1, static_cast<int>(partStarts.size()), partStarts.data(), partTypes.data(),
-      static_cast<int>(xs.size()), xs.data(), ys.data(), nullptr, nullptr);
+  SHPObject* shape =
+      SHPCreateObject(type, -1, static_cast<int>(partStarts.size()), partStarts.data(), partTypes.data(),
+                      static_cast<int>(xs.size()), xs.data(), ys.data(), nullptr, nullptr);
   SHPWriteObject(shp_.get(), -1, shape);
   SHPDestroyObject(shape);
 }

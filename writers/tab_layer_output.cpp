@@ -114,9 +114,7 @@ class TabDatasetWriter {
 
   bool IsOpen() const { return dataset_ != nullptr; }
 
-  mitab_feature NewFeature(int featureClass) {
-    return mitab_c_create_feature(dataset_, featureClass);
-  }
+  mitab_feature NewFeature(int featureClass) { return mitab_c_create_feature(dataset_, featureClass); }
 
   // Field i of the record, as "%f" text: the first fields of the dataset take
   // the values, whoever added them.
@@ -135,8 +133,8 @@ class TabDatasetWriter {
 
  private:
   void AddField(const TabFieldDef& field) {
-    mitab_c_add_field(dataset_, field.name.c_str(), TabFieldTypeCode(field.type),
-                             field.width, field.precision, 0, 0);
+    mitab_c_add_field(dataset_, field.name.c_str(), TabFieldTypeCode(field.type), field.width,
+                      field.precision, 0, 0);
   }
 
   std::string file_;
@@ -196,8 +194,7 @@ void WriteTabLineLayer(const TabLineLayer& layer, const TabOutputTarget& target)
     mitab_feature feature = output.NewFeature(TABFC_Polyline);
     SetPartPoints(feature, 0, ToRing(line.vertices));
     output.SetValue(feature, 0, line.level);
-    mitab_c_set_pen(feature, line.penWidth, line.penPattern,
-                    static_cast<int>(ColorRefToMapInfo(line.color)));
+    mitab_c_set_pen(feature, line.penWidth, line.penPattern, static_cast<int>(ColorRefToMapInfo(line.color)));
     output.Write(feature, i);
   }
 }

@@ -25,8 +25,7 @@ std::optional<TabFieldDef> MakeTabFieldDef(std::string_view name, std::string_vi
   if (code == 0) return std::nullopt;
   return TabFieldDef{std::string(CutUtf8(name, kMaxFieldTextBytes)),
                      std::string(CutUtf8(type, kMaxFieldTextBytes)),
-                     code == zarvo_mitab::TABFT_Char ? size : 0,
-                     code == zarvo_mitab::TABFT_Float ? size : 0};
+                     code == zarvo_mitab::TABFT_Char ? size : 0, code == zarvo_mitab::TABFT_Float ? size : 0};
 }
 
 bool TabLayer::AddField(std::string_view name, std::string_view type, int size) {

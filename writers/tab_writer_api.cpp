@@ -28,9 +28,7 @@ void Guarded(Body body) noexcept {
   }
 }
 
-std::string_view Text(const char* text) {
-  return text ? std::string_view(text) : std::string_view();
-}
+std::string_view Text(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
 // A byte without wrapping round: 300 gives 255, not 44.
 std::uint8_t ClampToByte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
@@ -77,15 +75,13 @@ int TAB_AddNewPoint(int line, float x, float y) {
   Guarded([&] {
     if (!CurrentTabLineLayer) return;
     auto& lines = CurrentTabLineLayer->lines;
-    if (line >= 0 && static_cast<size_t>(line) < lines.size())
-      lines[line]->vertices.push_back({x, y});
+    if (line >= 0 && static_cast<size_t>(line) < lines.size()) lines[line]->vertices.push_back({x, y});
     last = static_cast<int>(lines.size()) - 1;
   });
   return last;
 }
 
-int TAB_AddNewPolygon(float* min, float* max, unsigned int* color, unsigned int* color2,
-                      int* pattern) {
+int TAB_AddNewPolygon(float* min, float* max, unsigned int* color, unsigned int* color2, int* pattern) {
   int count = -1;
   Guarded([&] {
     if (!CurrentTabPolygonLayer || !min || !max || !color || !color2 || !pattern) return;
@@ -145,11 +141,8 @@ void TAB_WritePolygonsFile(const char* coordSys, float east, float west, float s
                            const char* file, const char* kind) {
   Guarded([&] {
     if (!CurrentTabPolygonLayer) return;
-    WriteTabPolygonLayer(*CurrentTabPolygonLayer,
-                         Target(coordSys, east, west, south, north, file, kind));
+    WriteTabPolygonLayer(*CurrentTabPolygonLayer, Target(coordSys, east, west, south, north, file, kind));
   });
 }
 
-void disp_int(unsigned int n) {
-  Report(FormatC("%d %d", static_cast<int>(n), static_cast<int>(n * n)));
-}
+void disp_int(unsigned int n) { Report(FormatC("%d %d", static_cast<int>(n), static_cast<int>(n * n))); }

@@ -35,10 +35,10 @@ ZFW_EXPORT void TAB_AddField(int toLines, const char* name, const char* type, in
 // "CoordSys Earth Projection 1, 0"), the bounds all 0 for those of the
 // layer's vertices with a margin (vertices outside other bounds are moved
 // onto them, with a warning), file ends in .tab, kind is "tab".
-ZFW_EXPORT void TAB_WriteLinesFile(const char* coordSys, float east, float west, float south,
-                                   float north, const char* file, const char* kind);
-ZFW_EXPORT void TAB_WritePolygonsFile(const char* coordSys, float east, float west, float south,
-                                      float north, const char* file, const char* kind);
+ZFW_EXPORT void TAB_WriteLinesFile(const char* coordSys, float east, float west, float south, float north,
+                                   const char* file, const char* kind);
+ZFW_EXPORT void TAB_WritePolygonsFile(const char* coordSys, float east, float west, float south, float north,
+                                      const char* file, const char* kind);
 
 // Prints n and n * n as "%d %d".
 ZFW_EXPORT void disp_int(unsigned int n);

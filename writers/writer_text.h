@@ -7,7 +7,6 @@
 
 #include "platform/com/c_locale.h"
 
-
 inline std::string_view CutUtf8(std::string_view text, size_t maxBytes) {
   if (text.size() <= maxBytes) return text;
   size_t end = maxBytes;

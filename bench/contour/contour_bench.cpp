@@ -45,9 +45,10 @@ int main(int argc, char** argv) {
   size_t points = 0;
   for (const CContourLine& line : engine.lines) points += line.points.size();
   std::printf(
-      "{\"nodes\": %lld, \"crossing_count\": %lld, \"lines\": %zu, \"points\": %zu, \"arrays\": %.4f, \"centres\": %.4f, "
+      "{\"nodes\": %lld, \"crossing_count\": %lld, \"lines\": %zu, \"points\": %zu, \"arrays\": %.4f, "
+      "\"centres\": %.4f, "
       "\"crossings\": %.4f, \"tracing_and_smoothing\": %.4f, \"total\": %.4f, \"peak_bytes\": %ld}\n",
-      static_cast<long long>(rows) * cols, crossingCount, engine.lines.size(), points, arrays, centres, crossings,
-      smoothing, total, PeakResidentBytes());
+      static_cast<long long>(rows) * cols, crossingCount, engine.lines.size(), points, arrays, centres,
+      crossings, smoothing, total, PeakResidentBytes());
   return 0;
 }

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   const auto step = static_cast<float>(std::atof(argv[4]));
   std::vector<double> values(static_cast<size_t>(rows) * cols);
   std::ifstream in(argv[1], std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double)))) {
+  if (!in.read(reinterpret_cast<char*>(values.data()),
+               static_cast<std::streamsize>(values.size() * sizeof(double)))) {
     std::fprintf(stderr, "%s: too short\n", argv[1]);
     return 1;
   }
@@ -39,8 +40,8 @@ int main(int argc, char** argv) {
   {
     CZarvoCtrl control;
     const auto start = bench::Clock::now();
-    control.InitialLargeSparseMatrix(rows, cols, 0, static_cast<float>(cols - 1), 0, static_cast<float>(rows - 1),
-                                     step);
+    control.InitialLargeSparseMatrix(rows, cols, 0, static_cast<float>(cols - 1), 0,
+                                     static_cast<float>(rows - 1), step);
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c) {
         const double v = values[static_cast<size_t>(r) * cols + c];
@@ -55,8 +56,8 @@ int main(int argc, char** argv) {
       points += n;
     }
   }
-  std::printf("{\"seconds\": %.6f, \"lines\": %d, \"points\": %ld, \"peak_rss\": %ld}\n", seconds, lines, points,
-              bench::PeakResidentBytes());
+  std::printf("{\"seconds\": %.6f, \"lines\": %d, \"points\": %ld, \"peak_rss\": %ld}\n", seconds, lines,
+              points, bench::PeakResidentBytes());
   CoUninitialize();
   return 0;
 }

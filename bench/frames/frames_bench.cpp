@@ -13,7 +13,8 @@
 int main(int argc, char** argv) {
   CoInitialize(nullptr);
   ComPtr<IDisplayServer> display;
-  if (CoCreateInstance(CLSID_DisplayServer, nullptr, CLSCTX_ALL, IID_IDisplayServer, display.ReceiveVoid()) != S_OK) {
+  if (CoCreateInstance(CLSID_DisplayServer, nullptr, CLSCTX_ALL, IID_IDisplayServer, display.ReceiveVoid()) !=
+      S_OK) {
     std::fprintf(stderr, "%s\n", ZcomLastError().c_str());
     return 2;
   }

@@ -50,7 +50,8 @@ Timing TrainThroughTheControl(int epochs) {
   CZarvoCtrl control;
   ComPtr<IConnectionPoint> point;
   DWORD cookie = 0;
-  if (FAILED(control.FindConnectionPoint(DIID__DZarvoEvents, point.Receive())) || FAILED(point->Advise(&sink, &cookie)))
+  if (FAILED(control.FindConnectionPoint(DIID__DZarvoEvents, point.Receive())) ||
+      FAILED(point->Advise(&sink, &cookie)))
     std::fprintf(stderr, "the sink could not be advised\n");
   control.ANNBPInitialize(2, 1, epochs, 0.7f, -1.0f);
   control.ANNBPAddMaskLayerCount(kHidden);
@@ -85,15 +86,16 @@ Timing TrainDirectly(int epochs, const std::string& file) {
     if (fann_desired_error_reached(network, -1.0f) == 0) break;
     if (i == 0) first = bench::Clock::now();
   }
-  const Timing timing{bench::SecondsSince(start), std::chrono::duration<double>(bench::Clock::now() - first).count()};
+  const Timing timing{bench::SecondsSince(start),
+                      std::chrono::duration<double>(bench::Clock::now() - first).count()};
   fann_destroy(network);
   fann_destroy_train(data);
   return timing;
 }
 
 void Report(const char* name, int epochs, const Timing& t) {
-  std::fprintf(stderr, "%s: %d epochs in %.3f s (%.1f epochs/s); epochs 2 to %d: %.1f epochs/s\n", name, epochs,
-               t.whole, epochs / t.whole, epochs, (epochs - 1) / t.loop);
+  std::fprintf(stderr, "%s: %d epochs in %.3f s (%.1f epochs/s); epochs 2 to %d: %.1f epochs/s\n", name,
+               epochs, t.whole, epochs / t.whole, epochs, (epochs - 1) / t.loop);
 }
 
 }  // namespace
@@ -123,8 +125,8 @@ int main(int argc, char** argv) {
     Report("direct ", epochs, direct);
   }
   if (mode == "both")
-    std::fprintf(stderr, "time control / direct: whole %.3f, epochs 2 on %.3f\n", control.whole / direct.whole,
-                 control.loop / direct.loop);
+    std::fprintf(stderr, "time control / direct: whole %.3f, epochs 2 on %.3f\n",
+                 control.whole / direct.whole, control.loop / direct.loop);
   CoUninitialize();
   return 0;
 }

@@ -31,7 +31,8 @@ Variant Call(DISPID id, std::vector<Variant> args = {}) {
   UINT argError = 0;
   HRESULT hr = control->Invoke(id, GUID_NULL, 0, DISPATCH_METHOD, &params, &result, &info, &argError);
   if (FAILED(hr)) {
-    std::fprintf(stderr, "DISPID %d failed: %s %s\n", id, HResultText(hr).c_str(), BstrToString(info.bstrDescription).c_str());
+    std::fprintf(stderr, "DISPID %d failed: %s %s\n", id, HResultText(hr).c_str(),
+                 BstrToString(info.bstrDescription).c_str());
     std::exit(1);
   }
   return result;
@@ -61,12 +62,13 @@ int main(int argc, char** argv) {
   CoInitialize(nullptr);
   CLSID clsid;
   if (FAILED(CLSIDFromProgID("ZARVOPLUS.ZarvoPlusCtrl.1", &clsid)) ||
-      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&control)))) {
+      FAILED(
+          CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&control)))) {
     std::fprintf(stderr, "cannot create the plaque control: %s\n", ZcomLastError().c_str());
     return 1;
   }
   const auto start = bench::Clock::now();
-  Call(3, {Variant::R4(interval)});  // InitializeZarvoPlus
+  Call(3, {Variant::R4(interval)});                                    // InitializeZarvoPlus
   for (int k = 1; k <= levels; ++k) Call(9, {Variant::R4(step * k)});  // AddLineStep
   for (size_t i = 0; i + 2 < xyz.size(); i += 3)
     Call(4, {Variant::R4(xyz[i]), Variant::R4(xyz[i + 1]), Variant::R4(xyz[i + 2])});  // AddRandomPoint
@@ -86,9 +88,10 @@ int main(int argc, char** argv) {
   }
   const double read = bench::SecondsSince(reading);
   const double total = bench::SecondsSince(start);
-  std::printf("{\"seconds\": %.4f, \"add\": %.4f, \"calculate\": %.4f, \"read\": %.4f, \"lines\": %d, "
-              "\"points\": %ld, \"peak_rss\": %ld}\n",
-              total, added, calculated, read, lines, points, bench::PeakResidentBytes());
+  std::printf(
+      "{\"seconds\": %.4f, \"add\": %.4f, \"calculate\": %.4f, \"read\": %.4f, \"lines\": %d, "
+      "\"points\": %ld, \"peak_rss\": %ld}\n",
+      total, added, calculated, read, lines, points, bench::PeakResidentBytes());
   control->Release();
   CoUninitialize();
   return 0;

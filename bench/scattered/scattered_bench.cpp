@@ -23,8 +23,10 @@ using bench::PeakResidentBytes;
 
 int main(int argc, char** argv) {
   if (argc < 6 || argc > 8) {
-    std::fprintf(stderr, "usage: %s <samples file> <nodes file> <grid lines> <near samples> <step> [method [distance]]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s <samples file> <nodes file> <grid lines> <near samples> <step> [method [distance]]\n",
+        argv[0]);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   selector->second();
-  for (size_t i = 0; i + 2 < samples.size(); i += 3) control.AddPointRandom(samples[i], samples[i + 1], samples[i + 2]);
+  for (size_t i = 0; i + 2 < samples.size(); i += 3)
+    control.AddPointRandom(samples[i], samples[i + 1], samples[i + 2]);
 
   const auto start = bench::Clock::now();
   control.CalculateRandom();
@@ -74,8 +77,9 @@ int main(int argc, char** argv) {
     const double xyz[3] = {node.x, node.y, node.z};
     out.write(reinterpret_cast<const char*>(xyz), sizeof xyz);
   }
-  std::printf("{\"samples\": %zu, \"rows\": %d, \"cols\": %d, \"lines\": %zu, \"seconds\": %.4f, "
-              "\"peak_bytes\": %ld, \"messages\": %d}\n",
-              samples.size() / 3, engine.rows, engine.cols, engine.lines.size(), seconds, PeakResidentBytes(), boxes);
+  std::printf(
+      "{\"samples\": %zu, \"rows\": %d, \"cols\": %d, \"lines\": %zu, \"seconds\": %.4f, "
+      "\"peak_bytes\": %ld, \"messages\": %d}\n",
+      samples.size() / 3, engine.rows, engine.cols, engine.lines.size(), seconds, PeakResidentBytes(), boxes);
   return out ? 0 : 1;
 }

@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
   const float step = static_cast<float>(std::atof(argv[4]));
   CZarvoCtrl control;
   control.InitialRandomTIN(step);
-  for (size_t i = 0; i + 2 < samples.size(); i += 3) control.AddPointRandom(samples[i], samples[i + 1], samples[i + 2]);
+  for (size_t i = 0; i + 2 < samples.size(); i += 3)
+    control.AddPointRandom(samples[i], samples[i + 1], samples[i + 2]);
 
   const auto start = bench::Clock::now();
   control.CalculateRandom();
@@ -96,10 +97,12 @@ int main(int argc, char** argv) {
   const CRandomInterpolator& tin = *control.Engine()->interpolator;
   const std::vector<double> values = SurfaceAt(tin, query);
   std::ofstream(argv[3], std::ios::binary)
-      .write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * sizeof(double)));
-  std::printf("{\"samples\": %zu, \"kept\": %zu, \"triangles\": %zu, \"lines\": %zu, \"build_seconds\": %.4f, "
-              "\"contour_seconds\": %.4f, \"peak_bytes\": %ld, \"messages\": %d}\n",
-              samples.size() / 3, tin.samples.size(), tin.tinTriangles.size(), control.Engine()->lines.size(), build,
-              contour, bench::PeakResidentBytes(), boxes);
+      .write(reinterpret_cast<const char*>(values.data()),
+             static_cast<std::streamsize>(values.size() * sizeof(double)));
+  std::printf(
+      "{\"samples\": %zu, \"kept\": %zu, \"triangles\": %zu, \"lines\": %zu, \"build_seconds\": %.4f, "
+      "\"contour_seconds\": %.4f, \"peak_bytes\": %ld, \"messages\": %d}\n",
+      samples.size() / 3, tin.samples.size(), tin.tinTriangles.size(), control.Engine()->lines.size(), build,
+      contour, bench::PeakResidentBytes(), boxes);
   return 0;
 }

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   field.DistBetweenLines = 2;
   const double spacing = 1.0 / (n - 1);
   field.Initialize(n, n, 0, 1, 0, 1, static_cast<float>(spacing * 0.3), density);
-  for (int i = 0; i < n; ++i) field.xAxis[static_cast<size_t>(i)] = field.yAxis[static_cast<size_t>(i)] = i * spacing;
+  for (int i = 0; i < n; ++i)
+    field.xAxis[static_cast<size_t>(i)] = field.yAxis[static_cast<size_t>(i)] = i * spacing;
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c)
       Vortices(c * spacing, r * spacing, field.u[static_cast<size_t>(r) + static_cast<size_t>(c) * n],
@@ -50,23 +51,30 @@ int main(int argc, char** argv) {
 
   CArrowSet set;
   NewArrowModel(0, 1, 0.01f, 0.03f);
-  for (const auto& [x, y] : {std::pair{0.0, -0.05}, {0.7, -0.05}, {0.7, -0.15}, {1.0, 0.0}, {0.7, 0.15},
-                             {0.7, 0.05}, {0.0, 0.05}, {0.0, -0.05}})
+  for (const auto& [x, y] : {std::pair{0.0, -0.05},
+                             {0.7, -0.05},
+                             {0.7, -0.15},
+                             {1.0, 0.0},
+                             {0.7, 0.15},
+                             {0.7, 0.05},
+                             {0.0, 0.05},
+                             {0.0, -0.05}})
     AddVertexToLastArrowModel(static_cast<float>(x), static_cast<float>(y));
   const int side = static_cast<int>(std::ceil(std::sqrt(arrows)));
   for (int k = 0; k < arrows; ++k) {
     const double x = (k % side + 0.5) / side, y = (k / side + 0.5) / side;
     double u = 0, v = 0;
     Vortices(x, y, u, v);
-    set.AddArrow(static_cast<float>(std::hypot(u, v)), static_cast<float>(std::atan2(v, u)), static_cast<float>(x),
-                 static_cast<float>(y));
+    set.AddArrow(static_cast<float>(std::hypot(u, v)), static_cast<float>(std::atan2(v, u)),
+                 static_cast<float>(x), static_cast<float>(y));
   }
   const bench::Clock::time_point arrowStart = bench::Clock::now();
   set.CreateArrows();
   const double arrowSeconds = bench::SecondsSince(arrowStart);
 
-  std::printf("{\"n\": %d, \"density\": %d, \"lines\": %zu, \"points\": %zu, \"trace_seconds\": %.4f, "
-              "\"arrows\": %d, \"arrow_seconds\": %.4f, \"peak_bytes\": %ld}\n",
-              n, density, field.lines.size(), points, traceSeconds, set.GetPolygonCount(), arrowSeconds,
-              bench::PeakResidentBytes());
+  std::printf(
+      "{\"n\": %d, \"density\": %d, \"lines\": %zu, \"points\": %zu, \"trace_seconds\": %.4f, "
+      "\"arrows\": %d, \"arrow_seconds\": %.4f, \"peak_bytes\": %ld}\n",
+      n, density, field.lines.size(), points, traceSeconds, set.GetPolygonCount(), arrowSeconds,
+      bench::PeakResidentBytes());
 }

@@ -68,8 +68,8 @@ class CompensationServer final : public zfw::ComObject<ICompensationServer, IID_
 
 IUnknown* CreateCompensationServer() { return new CompensationServer(); }
 
-zfw::ComponentFactory factory(zfw::ThisModule(), CLSID_CompensationServer, "Zarvo.CompensationServer.1", "Zarvo Compensation Server",
-                             CreateCompensationServer);
+zfw::ComponentFactory factory(zfw::ThisModule(), CLSID_CompensationServer, "Zarvo.CompensationServer.1",
+                              "Zarvo Compensation Server", CreateCompensationServer);
 
 class CompensationModule final : public zfw::OleControlModule {
  public:

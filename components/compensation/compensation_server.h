@@ -8,8 +8,8 @@
 #include "platform/com/unknown.h"
 
 struct ICompensationServer : IUnknown {
-  virtual HRESULT Initialize(int32_t rows, int32_t cols, float xMin, float yMin, float xMax,
-                             float yMax, int32_t compensateValue) = 0;
+  virtual HRESULT Initialize(int32_t rows, int32_t cols, float xMin, float yMin, float xMax, float yMax,
+                             int32_t compensateValue) = 0;
   virtual HRESULT SetNode(int32_t row, int32_t col, float z) = 0;
   virtual HRESULT Run() = 0;
   virtual HRESULT GetNode(int32_t row, int32_t col, float* z) = 0;

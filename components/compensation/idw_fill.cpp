@@ -18,8 +18,11 @@ struct Candidate {
 class ValuedNodes {
  public:
   explicit ValuedNodes(const NodeGrid& g)
-      : rows_(g.rows), cols_(g.cols), sums_((static_cast<size_t>(g.rows) + 1) * (static_cast<size_t>(g.cols) + 1)),
-        colsOfRow_(static_cast<size_t>(g.rows)), rowsOfCol_(static_cast<size_t>(g.cols)) {
+      : rows_(g.rows),
+        cols_(g.cols),
+        sums_((static_cast<size_t>(g.rows) + 1) * (static_cast<size_t>(g.cols) + 1)),
+        colsOfRow_(static_cast<size_t>(g.rows)),
+        rowsOfCol_(static_cast<size_t>(g.cols)) {
     for (int32_t r = 0; r < rows_; ++r)
       for (int32_t c = 0; c < cols_; ++c) {
         const bool valued = g.values[static_cast<size_t>(r) * cols_ + c] != kNoValue;
@@ -32,8 +35,10 @@ class ValuedNodes {
 
   // Valued nodes in the square of half-width k around (row, col).
   int64_t InSquare(int32_t row, int32_t col, int32_t k) const {
-    const int64_t r0 = std::max<int64_t>(int64_t{row} - k, 0), r1 = std::min<int64_t>(int64_t{row} + k, rows_ - 1);
-    const int64_t c0 = std::max<int64_t>(int64_t{col} - k, 0), c1 = std::min<int64_t>(int64_t{col} + k, cols_ - 1);
+    const int64_t r0 = std::max<int64_t>(int64_t{row} - k, 0),
+                  r1 = std::min<int64_t>(int64_t{row} + k, rows_ - 1);
+    const int64_t c0 = std::max<int64_t>(int64_t{col} - k, 0),
+                  c1 = std::min<int64_t>(int64_t{col} + k, cols_ - 1);
     if (r0 > r1 || c0 > c1) return 0;
     return Sum(r1 + 1, c1 + 1) - Sum(r0, c1 + 1) - Sum(r1 + 1, c0) + Sum(r0, c0);
   }
@@ -50,8 +55,10 @@ class ValuedNodes {
     int32_t lo = k + 1, hi = last;
     while (lo < hi) {
       const int32_t mid = lo + (hi - lo) / 2;
-      if (InSquare(row, col, mid) == inside) lo = mid + 1;
-      else hi = mid;
+      if (InSquare(row, col, mid) == inside)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     return lo;
   }
@@ -113,8 +120,8 @@ class ValuedNodes {
 // far enough beyond (√2 times the ring) that no nearer node can be missed.
 // Rings without a valued node are passed over, and the walk ends once no
 // farther ring holds one.
-void NearestValued(const NodeGrid& g, const ValuedNodes& valued, const std::vector<float>& source, int32_t row,
-                   int32_t col, int wanted, std::vector<Candidate>* found) {
+void NearestValued(const NodeGrid& g, const ValuedNodes& valued, const std::vector<float>& source,
+                   int32_t row, int32_t col, int wanted, std::vector<Candidate>* found) {
   found->clear();
   const int32_t maxRing = std::max(g.rows, g.cols);
   int32_t stopAt = maxRing;

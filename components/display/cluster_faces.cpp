@@ -28,7 +28,8 @@ std::vector<int32_t> LevelsCrossedLeft(XY p, const std::vector<PreparedLine>& li
 }  // namespace
 
 std::optional<FramedFaces> FrameFaces(GEOSContextHandle_t h, const PolygonScale& scale,
-                                      const std::vector<PreparedLine>& lines, const std::vector<int32_t>& lineIndices,
+                                      const std::vector<PreparedLine>& lines,
+                                      const std::vector<int32_t>& lineIndices,
                                       std::vector<std::span<const XY>> edges) {
   if (edges.empty()) return std::nullopt;
   Box box;
@@ -36,8 +37,11 @@ std::optional<FramedFaces> FrameFaces(GEOSContextHandle_t h, const PolygonScale&
     for (const XY& p : e) box.Add(p);
   const auto [low, high] = box;
   const double pad = 16 * scale.grid + 1e-3 * std::max(high.x - low.x, high.y - low.y);
-  const std::vector<XY> frame{{low.x - pad, low.y - pad}, {high.x + pad, low.y - pad}, {high.x + pad, high.y + pad},
-                              {low.x - pad, high.y + pad}, {low.x - pad, low.y - pad}};
+  const std::vector<XY> frame{{low.x - pad, low.y - pad},
+                              {high.x + pad, low.y - pad},
+                              {high.x + pad, high.y + pad},
+                              {low.x - pad, high.y + pad},
+                              {low.x - pad, low.y - pad}};
   edges.push_back(frame);
   std::vector<PolygonizedFace> faces = Polygonize(h, edges);
   if (faces.size() < 2) return std::nullopt;
@@ -65,10 +69,12 @@ void AddFramed(PolygonFaces& faces, int32_t c, std::optional<FramedFaces> framed
   for (int32_t f : framed->outlineFaces) component.outlineFaces.push_back(first + f);
   component.outline = std::move(framed->outline);
   AddFaces(framed->faces, component, faces.faces);
-  for (size_t f = 0; f < framed->crossed.size(); ++f) faces.faces[first + f].crossed = std::move(framed->crossed[f]);
+  for (size_t f = 0; f < framed->crossed.size(); ++f)
+    faces.faces[first + f].crossed = std::move(framed->crossed[f]);
 }
 
-PolygonFaces FaceClusters(const PolygonScale& scale, const std::vector<PreparedLine>& lines, PolygonFaces faces) {
+PolygonFaces FaceClusters(const PolygonScale& scale, const std::vector<PreparedLine>& lines,
+                          PolygonFaces faces) {
   const std::vector<Component>& components = faces.found.components;
   std::vector<int32_t> clusters;
   for (size_t c = 1; c < faces.firstApart; ++c)

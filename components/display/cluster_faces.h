@@ -26,7 +26,8 @@ struct FramedFaces {
 
 // None when the lines are smaller than the grid and vanished in noding.
 std::optional<FramedFaces> FrameFaces(GEOSContextHandle_t h, const PolygonScale& scale,
-                                      const std::vector<PreparedLine>& lines, const std::vector<int32_t>& lineIndices,
+                                      const std::vector<PreparedLine>& lines,
+                                      const std::vector<int32_t>& lineIndices,
                                       std::vector<std::span<const XY>> edges);
 
 // Adds the faces of component c, or, when it vanished, lets rays pass it by.
@@ -34,6 +35,7 @@ void AddFramed(PolygonFaces& faces, int32_t c, std::optional<FramedFaces> framed
 
 // The clusters before firstApart noded and polygonized, on several threads
 // with a GEOS context each.
-PolygonFaces FaceClusters(const PolygonScale& scale, const std::vector<PreparedLine>& lines, PolygonFaces faces);
+PolygonFaces FaceClusters(const PolygonScale& scale, const std::vector<PreparedLine>& lines,
+                          PolygonFaces faces);
 
 }  // namespace display

@@ -51,7 +51,8 @@ class Nester {
     if (nextComponent == 0) {
       const auto [begin, end] = PiecesOf(faces_.pieces, hit.line);
       for (auto p = begin; p != end; ++p)
-        if (RunHolds(p->run, hit.index) && (upward ? p->right : p->left) != kNone) return upward ? p->right : p->left;
+        if (RunHolds(p->run, hit.index) && (upward ? p->right : p->left) != kNone)
+          return upward ? p->right : p->left;
     } else if (!next.noded) {
       const bool inside = (found_.area2[hit.line] > 0) != upward;
       return inside ? next.faces[0] : next.parentFace;
@@ -95,7 +96,8 @@ PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std
   Nester nester(r, lines, faces);
   for (int32_t c : order) {
     Component& component = components[c];
-    if (component.lines.empty() || faces.found.componentOf[component.lines[0]] == kNone) continue;  // vanished
+    if (component.lines.empty() || faces.found.componentOf[component.lines[0]] == kNone)
+      continue;  // vanished
     component.parentFace = nester.FaceLeftOf(c, hits[c]);
     all[component.parentFace].children.push_back(c);
     const int32_t around = all[component.parentFace].band;

@@ -9,7 +9,7 @@
 
 namespace display {
 
-PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines, const SegmentIndex& index,
-                            PolygonFaces faces);
+PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
+                            const SegmentIndex& index, PolygonFaces faces);
 
 }  // namespace display

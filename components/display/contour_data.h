@@ -39,7 +39,8 @@ struct ContourPolygon {
 };
 
 // Every ring of a polygon's holes.
-inline std::vector<const Ring*> HoleRingsOf(const ContourPolygon& polygon, const std::vector<ContourPolygon>& all) {
+inline std::vector<const Ring*> HoleRingsOf(const ContourPolygon& polygon,
+                                            const std::vector<ContourPolygon>& all) {
   std::vector<const Ring*> rings;
   rings.reserve(polygon.holeShells.size() + polygon.holeRings.size());
   for (int32_t p : polygon.holeShells) rings.push_back(&all[p].outer);

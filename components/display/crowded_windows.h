@@ -87,7 +87,8 @@ inline void CheckIndexBudget(uint64_t entries) {
   if (entries > kMaxIndexEntries)
     throw NodingBudgetExceeded("The contour lines would be filed " + std::to_string(entries) +
                                " times in the index of their crowded spots, more than the " +
-                               std::to_string(kMaxIndexEntries) + " that one polygon build files; the polygons "
+                               std::to_string(kMaxIndexEntries) +
+                               " that one polygon build files; the polygons "
                                "are not built.");
 }
 
@@ -97,10 +98,11 @@ void CheckNodingBudget(const Windows& windows) {
   size_t points = 0;
   for (const auto& w : windows) points += w.size();
   if (points > kMaxNodedPoints)
-    throw NodingBudgetExceeded("The contour lines come close to each other along " + std::to_string(points) +
-                               " points, more than the " + std::to_string(kMaxNodedPoints) +
-                               " that one polygon build nodes; the polygons are not built. Fewer or coarser lines "
-                               "(a larger contour step or point step) build.");
+    throw NodingBudgetExceeded(
+        "The contour lines come close to each other along " + std::to_string(points) +
+        " points, more than the " + std::to_string(kMaxNodedPoints) +
+        " that one polygon build nodes; the polygons are not built. Fewer or coarser lines "
+        "(a larger contour step or point step) build.");
 }
 
 // Throws NodingBudgetExceeded when the search for crowded spots would judge

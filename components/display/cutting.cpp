@@ -50,8 +50,13 @@ std::vector<CutPolygon> CutPolygonsAlongFrames(GEOSContextHandle_t h,
   for (const ContourPolygon& polygon : polygons) {
     Geometry shape = Own(h, NewPolygon(h, polygon.outer, HoleRingsOf(polygon, polygons)));
     Cut(h, area, prepared.get(), shape.get(), true, [&](const GEOSGeometry* part) {
-      CutPolygon piece{PointsOf(h, GEOSGetExteriorRing_r(h, part)), {}, polygon.minValue,
-                       polygon.maxValue, polygon.fill, polygon.border, polygon.hatch};
+      CutPolygon piece{PointsOf(h, GEOSGetExteriorRing_r(h, part)),
+                       {},
+                       polygon.minValue,
+                       polygon.maxValue,
+                       polygon.fill,
+                       polygon.border,
+                       polygon.hatch};
       Orient(piece.outer, true);
       for (int k = 0, n = GEOSGetNumInteriorRings_r(h, part); k < n; ++k) {
         piece.holeRings.push_back(PointsOf(h, GEOSGetInteriorRingN_r(h, part, k)));

@@ -12,7 +12,6 @@ namespace display {
 std::vector<CutLine> CutLinesAlongFrames(GEOSContextHandle_t h, const std::vector<ContourLine>& lines,
                                          FrameSet& frames);
 std::vector<CutPolygon> CutPolygonsAlongFrames(GEOSContextHandle_t h,
-                                               const std::vector<ContourPolygon>& polygons,
-                                               FrameSet& frames);
+                                               const std::vector<ContourPolygon>& polygons, FrameSet& frames);
 
 }  // namespace display

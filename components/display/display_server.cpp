@@ -162,7 +162,8 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
     return Guarded([&] {
       std::vector<ContourPolygon> built;
       try {
-        built = BuildContourPolygons(geos_.get(), PolygonSource{lines_, levels_, bounds_, corners_, levelStep_});
+        built =
+            BuildContourPolygons(geos_.get(), PolygonSource{lines_, levels_, bounds_, corners_, levelStep_});
       } catch (const NodingBudgetExceeded& e) {
         AfxMessageBox(e.what());
         return E_FAIL;
@@ -205,7 +206,8 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   }
   HRESULT GetHolePolygonIndex(int32_t polygon, int32_t hole, int32_t* index) override {
     if (!index) return E_POINTER;
-    if (Holds(polygons_, polygon) && Holds(polygons_[polygon].holes, hole)) *index = polygons_[polygon].holes[hole];
+    if (Holds(polygons_, polygon) && Holds(polygons_[polygon].holes, hole))
+      *index = polygons_[polygon].holes[hole];
     return S_OK;
   }
   HRESULT SetPolygonColor(int32_t polygon, int32_t fill, int32_t border) override {
@@ -302,14 +304,17 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
     return S_OK;
   }
   HRESULT SetCutPolygonColor(int32_t polygon, int32_t fill, int32_t border) override {
-    if (Holds(cutPolygons_, polygon)) cutPolygons_[polygon].fill = fill, cutPolygons_[polygon].border = border;
+    if (Holds(cutPolygons_, polygon))
+      cutPolygons_[polygon].fill = fill, cutPolygons_[polygon].border = border;
     return S_OK;
   }
   HRESULT PointInFrames(float x, float y, int32_t frame, int32_t* inside) override {
     if (!inside) return E_POINTER;
     return Guarded([&] {
-      if (frame == -1) *inside = frames_.InArea({x, y}) ? 1 : 0;
-      else if (Holds(frames_.Frames(), frame)) *inside = frames_.InFrame(frame, {x, y}) ? 1 : 0;
+      if (frame == -1)
+        *inside = frames_.InArea({x, y}) ? 1 : 0;
+      else if (Holds(frames_.Frames(), frame))
+        *inside = frames_.InFrame(frame, {x, y}) ? 1 : 0;
       return S_OK;
     });
   }
@@ -358,10 +363,14 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
 
   HRESULT SetMaskMode(const char* mode) override {
     if (!mode) return E_POINTER;
-    if (strcasecmp(mode, "maskpolygon") == 0) mode_ = MaskMode::Polygon;
-    else if (strcasecmp(mode, "maskline") == 0) mode_ = MaskMode::Line;
-    else if (strcasecmp(mode, "maskvector") == 0) mode_ = MaskMode::Vector;
-    else return E_INVALIDARG;
+    if (strcasecmp(mode, "maskpolygon") == 0)
+      mode_ = MaskMode::Polygon;
+    else if (strcasecmp(mode, "maskline") == 0)
+      mode_ = MaskMode::Line;
+    else if (strcasecmp(mode, "maskvector") == 0)
+      mode_ = MaskMode::Vector;
+    else
+      return E_INVALIDARG;
     return S_OK;
   }
   HRESULT MaskLines(HDC dc, const ViewMapping& mapping) override {
@@ -382,10 +391,13 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
     return Mask(dc, mapping, MaskMode::Vector, [&](MaskedResult& result) {
       for (const std::vector<VectorLinePoint>& line : vectorLines_)
         for (size_t j = 1; j < line.size(); ++j)
-          result.strokes.push_back({{{line[j - 1].screenX, line[j - 1].screenY}, {line[j].screenX, line[j].screenY}},
-                                    static_cast<int32_t>(line[j].colour), 1});
+          result.strokes.push_back(
+              {{{line[j - 1].screenX, line[j - 1].screenY}, {line[j].screenX, line[j].screenY}},
+               static_cast<int32_t>(line[j].colour),
+               1});
       for (const ArrowHeadRecord& head : arrowHeads_)
-        result.strokes.push_back({{{head.x1, head.y1}, {head.x, head.y}, {head.x2, head.y2}}, head.colour, 1});
+        result.strokes.push_back(
+            {{{head.x1, head.y1}, {head.x, head.y}, {head.x2, head.y2}}, head.colour, 1});
     });
   }
   HRESULT DrawMasked(HDC dc) override {

@@ -69,9 +69,8 @@ struct IDisplayServer : IUnknown {
   // closed, clockwise with y up; holes are other polygons of the list.
   virtual HRESULT ConvertToPolygon() = 0;
   virtual HRESULT GetPolygonCount(int32_t* count) = 0;
-  virtual HRESULT GetPolygonInfo(int32_t polygon, int32_t* pointCount, float* minValue,
-                                 float* maxValue, float* areaWithoutHoles,
-                                 float* areaWithHoles) = 0;
+  virtual HRESULT GetPolygonInfo(int32_t polygon, int32_t* pointCount, float* minValue, float* maxValue,
+                                 float* areaWithoutHoles, float* areaWithHoles) = 0;
   virtual HRESULT GetPolygonPoint(int32_t polygon, int32_t point, float* x, float* y) = 0;
   virtual HRESULT GetPolygonHoleCount(int32_t polygon, int32_t* count) = 0;
   virtual HRESULT GetHolePolygonIndex(int32_t polygon, int32_t hole, int32_t* index) = 0;
@@ -93,8 +92,8 @@ struct IDisplayServer : IUnknown {
   virtual HRESULT GetCutLinePoint(int32_t line, int32_t point, double* x, double* y) = 0;
   virtual HRESULT CutPolygonsAlongFrame() = 0;
   virtual HRESULT GetCutPolygonCount(int32_t* count) = 0;
-  virtual HRESULT GetCutPolygonInfo(int32_t polygon, int32_t* pointCount, double* minValue,
-                                    double* maxValue, int32_t* holeCount) = 0;
+  virtual HRESULT GetCutPolygonInfo(int32_t polygon, int32_t* pointCount, double* minValue, double* maxValue,
+                                    int32_t* holeCount) = 0;
   virtual HRESULT GetCutPolygonPoint(int32_t polygon, int32_t point, double* x, double* y) = 0;
   virtual HRESULT SetCutPolygonColor(int32_t polygon, int32_t fill, int32_t border) = 0;
   // inside = 1 inside the frame area (frame −1) or inside that frame's ring.
@@ -115,8 +114,7 @@ struct IDisplayServer : IUnknown {
   virtual HRESULT DrawMasked(HDC dc) = 0;
 
   // Drawing. Pixel positions are fixed when the host resets them.
-  virtual HRESULT RealToScreen(float x, float y, int32_t* sx, int32_t* sy,
-                               const ViewMapping& mapping) = 0;
+  virtual HRESULT RealToScreen(float x, float y, int32_t* sx, int32_t* sy, const ViewMapping& mapping) = 0;
   virtual HRESULT ResetLinePositions(int32_t which, const ViewMapping& mapping) = 0;  // 0 lines, 1 cut lines
   virtual HRESULT ResetPolygonPositions(int32_t which, const ViewMapping& mapping) = 0;  // 0, 1 masked, 2 cut
   virtual HRESULT DrawContours(HDC dc) = 0;

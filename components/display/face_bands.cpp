@@ -25,7 +25,8 @@ class BandFinder {
     const XY corner[4] = {{r_.x0, r_.y0}, {r_.x1, r_.y0}, {r_.x1, r_.y1}, {r_.x0, r_.y1}};
     for (int c = 0; c < 4 && corners; ++c) {
       const float z = (*corners)[c];
-      const auto side = std::find_if(faces_.sides.begin(), faces_.sides.end(), [&](const auto& s) { return s[0] == corner[c]; });
+      const auto side = std::find_if(faces_.sides.begin(), faces_.sides.end(),
+                                     [&](const auto& s) { return s[0] == corner[c]; });
       if (std::isfinite(z) && side != faces_.sides.end())
         seeds.push_back({sideFaces[side - faces_.sides.begin()], BandOf(levels_, z)});
     }
@@ -94,7 +95,8 @@ class BandFinder {
 
 }  // namespace
 
-PolygonFaces BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<float>& levels,
+PolygonFaces BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale,
+                                const std::vector<float>& levels,
                                 const std::optional<std::array<float, 4>>& corners,
                                 const std::vector<PreparedLine>& lines, const SegmentIndex& index,
                                 PolygonFaces faces) {

@@ -14,7 +14,8 @@
 namespace display {
 
 // corners: z at (x0, y0), (x1, y0), (x1, y1), (x0, y1).
-PolygonFaces BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<float>& levels,
+PolygonFaces BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale,
+                                const std::vector<float>& levels,
                                 const std::optional<std::array<float, 4>>& corners,
                                 const std::vector<PreparedLine>& lines, const SegmentIndex& index,
                                 PolygonFaces faces);

@@ -85,8 +85,10 @@ inline std::optional<std::vector<PolygonizedFace>> TraceFaces(const std::vector<
       if (seenAt[origin[h]] == first) return std::nullopt;  // the face touches itself
       seenAt[origin[h]] = first;
       const std::span<const XY> p = edges[h / 2];
-      if (h % 2 == 0) ring.insert(ring.end(), p.begin(), p.end() - 1);
-      else ring.insert(ring.end(), p.rbegin(), p.rend() - 1);
+      if (h % 2 == 0)
+        ring.insert(ring.end(), p.begin(), p.end() - 1);
+      else
+        ring.insert(ring.end(), p.rbegin(), p.rend() - 1);
     }
     ring.push_back(ring.front());
     const double area2 = SignedArea2(ring);

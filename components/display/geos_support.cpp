@@ -24,8 +24,7 @@ bool RingContains(const Ring& ring, XY p) {
   for (size_t i = 1; i < ring.size(); ++i) {
     const XY& a = ring[i - 1];
     const XY& b = ring[i];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
-      inside = !inside;
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
   }
   return inside;
 }
@@ -38,8 +37,8 @@ GeosContext::~GeosContext() { GEOS_finish_r(handle_); }
 namespace {
 GEOSCoordSequence* Sequence(GEOSContextHandle_t h, std::span<const XY> points) {
   static_assert(sizeof(XY) == 2 * sizeof(double));
-  GEOSCoordSequence* s = GEOSCoordSeq_copyFromBuffer_r(
-      h, reinterpret_cast<const double*>(points.data()), static_cast<unsigned>(points.size()), 0, 0);
+  GEOSCoordSequence* s = GEOSCoordSeq_copyFromBuffer_r(h, reinterpret_cast<const double*>(points.data()),
+                                                       static_cast<unsigned>(points.size()), 0, 0);
   if (!s) throw std::bad_alloc();
   return s;
 }
@@ -139,13 +138,15 @@ struct SideRemap {
 
 }  // namespace
 
-std::vector<std::vector<XY>> SnapRoundNode(GEOSContextHandle_t h, const std::vector<std::span<const XY>>& lines,
+std::vector<std::vector<XY>> SnapRoundNode(GEOSContextHandle_t h,
+                                           const std::vector<std::span<const XY>>& lines,
                                            const GridRectangle& r, double grid, bool withSides) {
   std::vector<GEOSGeometry*> parts;
   parts.reserve(lines.size() + 1);
   for (std::span<const XY> line : lines) parts.push_back(NewLineString(h, line));
   if (withSides)
-    parts.push_back(NewLineString(h, std::vector<XY>{{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}, {r.x0, r.y0}}));
+    parts.push_back(NewLineString(
+        h, std::vector<XY>{{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}, {r.x0, r.y0}}));
   Geometry all = Own(h, NewCollection(h, GEOS_MULTILINESTRING, parts));
   Geometry noded = Own(h, Computed(GEOSUnaryUnionPrec_r(h, all.get(), grid)));
   // Snapping moves every point by less than half a grid step and keeps
@@ -195,7 +196,8 @@ PolygonizedFace FaceOf(GEOSContextHandle_t h, const GEOSGeometry* polygon) {
 }
 }  // namespace
 
-std::vector<PolygonizedFace> Polygonize(GEOSContextHandle_t h, const std::vector<std::span<const XY>>& edges) {
+std::vector<PolygonizedFace> Polygonize(GEOSContextHandle_t h,
+                                        const std::vector<std::span<const XY>>& edges) {
   std::vector<Geometry> lines;
   std::vector<const GEOSGeometry*> parts;
   lines.reserve(edges.size());
@@ -210,7 +212,8 @@ std::vector<PolygonizedFace> Polygonize(GEOSContextHandle_t h, const std::vector
   return result;
 }
 
-std::optional<PolygonizedFace> Merged(GEOSContextHandle_t h, const PolygonizedFace& a, const PolygonizedFace& b) {
+std::optional<PolygonizedFace> Merged(GEOSContextHandle_t h, const PolygonizedFace& a,
+                                      const PolygonizedFace& b) {
   Geometry first = Own(h, NewPolygon(h, a.shell, a.holes));
   Geometry second = Own(h, NewPolygon(h, b.shell, b.holes));
   Geometry both = Own(h, Computed(GEOSUnion_r(h, first.get(), second.get())));

@@ -116,7 +116,8 @@ std::vector<const GEOSGeometry*> LineStringsOf(GEOSContextHandle_t h, const GEOS
 // 4-byte resolution. The lines must lie inside the rectangle. With withSides
 // the rectangle's boundary is noded with them; points on it stay on it, and
 // the edges that run along it are left out of the result.
-std::vector<std::vector<XY>> SnapRoundNode(GEOSContextHandle_t h, const std::vector<std::span<const XY>>& lines,
+std::vector<std::vector<XY>> SnapRoundNode(GEOSContextHandle_t h,
+                                           const std::vector<std::span<const XY>>& lines,
                                            const GridRectangle& r, double grid, bool withSides);
 
 // The faces that noded edges enclose: shells clockwise and holes
@@ -129,7 +130,8 @@ struct PolygonizedFace {
 std::vector<PolygonizedFace> Polygonize(GEOSContextHandle_t h, const std::vector<std::span<const XY>>& edges);
 
 // The union of two faces that share edges, when it is one face.
-std::optional<PolygonizedFace> Merged(GEOSContextHandle_t h, const PolygonizedFace& a, const PolygonizedFace& b);
+std::optional<PolygonizedFace> Merged(GEOSContextHandle_t h, const PolygonizedFace& a,
+                                      const PolygonizedFace& b);
 
 // A point inside the polygon, away from its rings.
 XY InteriorPoint(GEOSContextHandle_t h, const Ring& shell, const std::vector<Ring>& holes);

@@ -27,8 +27,8 @@ struct Component {
   bool noded = false;
   XY anchor{INFINITY, INFINITY};  // its leftmost point
   std::vector<int32_t> faces;
-  std::vector<Ring> outline;           // of a cluster: the rings around it, counter-clockwise
-  std::vector<int32_t> outlineFaces;   // the faces just inside them
+  std::vector<Ring> outline;          // of a cluster: the rings around it, counter-clockwise
+  std::vector<int32_t> outlineFaces;  // the faces just inside them
   int32_t parentFace = kNone;
 };
 

@@ -39,7 +39,8 @@ void SplitLine(const PreparedLine& line, int32_t l, const std::vector<int32_t>& 
 // Snap rounding moves the ends of windows onto its grid: puts the anchors
 // back where the windows' ends went. False when some end cannot be told
 // apart from the others.
-bool RestoreAnchors(const PolygonScale& scale, std::vector<std::vector<XY>>& edges, const std::vector<XY>& anchors) {
+bool RestoreAnchors(const PolygonScale& scale, std::vector<std::vector<XY>>& edges,
+                    const std::vector<XY>& anchors) {
   if (anchors.empty()) return true;
   std::unordered_map<XY, int32_t, PointHash> degree;
   for (const std::vector<XY>& e : edges) ++degree[e.front()], ++degree[e.back()];
@@ -65,8 +66,9 @@ bool RestoreAnchors(const PolygonScale& scale, std::vector<std::vector<XY>>& edg
 }  // namespace
 
 // When the anchors cannot be restored, every line is noded whole instead.
-NodedParts NodeComponent(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<PreparedLine>& lines,
-                         const LineComponents& found, const Component& component, bool withSides) {
+NodedParts NodeComponent(GEOSContextHandle_t h, const PolygonScale& scale,
+                         const std::vector<PreparedLine>& lines, const LineComponents& found,
+                         const Component& component, bool withSides) {
   for (bool whole : {false, true}) {
     NodedParts parts;
     for (int32_t l : component.lines) SplitLine(lines[l], l, found.crowded[l], whole, parts);

@@ -26,8 +26,8 @@ struct Piece {
 struct NodedParts {
   std::deque<std::vector<XY>> owned;  // points of the windows and pieces
   std::vector<std::span<const XY>> windows, edges;
-  std::vector<XY> anchors;  // where windows meet pieces
-  size_t firstNoded = 0;    // edges before it are pieces: edge i is piece i
+  std::vector<XY> anchors;    // where windows meet pieces
+  size_t firstNoded = 0;      // edges before it are pieces: edge i is piece i
   std::vector<Piece> pieces;  // in the order of their lines
 };
 
@@ -35,8 +35,9 @@ struct NodedParts {
 // joined to the pieces at the exact points of the anchors. With withSides
 // the rectangle's sides are noded with the windows. Edges point into owned
 // and into the lines' points.
-NodedParts NodeComponent(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<PreparedLine>& lines,
-                         const LineComponents& found, const Component& component, bool withSides);
+NodedParts NodeComponent(GEOSContextHandle_t h, const PolygonScale& scale,
+                         const std::vector<PreparedLine>& lines, const LineComponents& found,
+                         const Component& component, bool withSides);
 
 // The pieces of one line among pieces in the order of their lines.
 inline auto PiecesOf(const std::vector<Piece>& pieces, int32_t line) {

@@ -35,10 +35,14 @@ inline double DistanceToSides(const GridRectangle& r, XY p) {
 inline XY SnapToSides(const GridRectangle& r, XY p) {
   const double d[4] = {p.x - r.x0, r.x1 - p.x, p.y - r.y0, r.y1 - p.y};
   switch (std::min_element(d, d + 4) - d) {
-    case 0: return {r.x0, p.y};
-    case 1: return {r.x1, p.y};
-    case 2: return {p.x, r.y0};
-    default: return {p.x, r.y1};
+    case 0:
+      return {r.x0, p.y};
+    case 1:
+      return {r.x1, p.y};
+    case 2:
+      return {p.x, r.y0};
+    default:
+      return {p.x, r.y1};
   }
 }
 
@@ -62,8 +66,8 @@ inline void DropRetracedStart(std::vector<XY>& points, double tol) {
 // one point is closed. An open line counts as ending on the rectangle when
 // both ends lie within snap of it; its ends are moved onto it. Other open
 // lines end inside the grid and bound no face.
-inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_t level, const GridRectangle& r,
-                                               double tol, double snap) {
+inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_t level,
+                                               const GridRectangle& r, double tol, double snap) {
   PreparedLine line{{}, source.closed, level};
   line.points.reserve(source.points.size() + 1);
   for (const XY& raw : source.points) {
@@ -80,7 +84,8 @@ inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_
     line.closed = true;
   if (line.closed) {
     DropRetracedStart(line.points, tol);
-    while (line.points.size() > 1 && Within(line.points.back(), line.points.front(), tol)) line.points.pop_back();
+    while (line.points.size() > 1 && Within(line.points.back(), line.points.front(), tol))
+      line.points.pop_back();
     if (line.points.size() < 3) return std::nullopt;
     line.points.push_back(line.points.front());
     return line;

@@ -53,7 +53,8 @@ bool FillRings(HDC dc, const std::vector<PixelRing>& rings, int32_t fill, int32_
   Selected pen(dc, CreatePen(PS_SOLID, 1, static_cast<COLORREF>(border)));
   if (!brush.ok() || !pen.ok()) return false;
   const int oldMode = SetPolyFillMode(dc, ALTERNATE);
-  const bool done = PolyPolygon(dc, flat.points.data(), flat.counts.data(), static_cast<int>(flat.counts.size()));
+  const bool done =
+      PolyPolygon(dc, flat.points.data(), flat.counts.data(), static_cast<int>(flat.counts.size()));
   if (oldMode) SetPolyFillMode(dc, oldMode);
   return done;
 }

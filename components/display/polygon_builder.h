@@ -27,8 +27,8 @@ namespace display {
 
 struct PolygonSource {
   const std::vector<ContourLine>& lines;
-  const std::vector<float>& levels;  // may be empty: then the lines' levels
-  std::optional<GridRectangle> bounds;  // else the lines' bounding box
+  const std::vector<float>& levels;             // may be empty: then the lines' levels
+  std::optional<GridRectangle> bounds;          // else the lines' bounding box
   std::optional<std::array<float, 4>> corners;  // z at (x0, y0), (x1, y0), (x1, y1), (x0, y1)
   float step = 0;  // of the levels when the lines come from a step: the width of the outer bands
 };

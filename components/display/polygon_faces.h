@@ -23,7 +23,7 @@ struct Face {
   std::vector<Ring> holeRings;
   std::vector<int32_t> holes;
   std::vector<int32_t> children;
-  int32_t ringLine = kNone;  // a closed line that is the shell, handed over at the end
+  int32_t ringLine = kNone;      // a closed line that is the shell, handed over at the end
   std::vector<int32_t> crossed;  // of a noded face: see FramedFaces
   double area = 0;
   int32_t band = kUnknownBand;
@@ -32,11 +32,11 @@ struct Face {
 struct PolygonFaces {
   LineComponents found;
   std::vector<Face> faces;
-  std::vector<Piece> pieces;            // of component 0, with the faces on their sides
-  std::vector<std::vector<XY>> sides;   // the rectangle's sides, cut, counter-clockwise from (x0, y0)
-  std::vector<int32_t> sideFaces;       // the face inside each
-  std::vector<int32_t> loopFaces;       // of the loops that hang from lines of component 0
-  size_t firstApart = 0;                // the components split off component 0 start here
+  std::vector<Piece> pieces;           // of component 0, with the faces on their sides
+  std::vector<std::vector<XY>> sides;  // the rectangle's sides, cut, counter-clockwise from (x0, y0)
+  std::vector<int32_t> sideFaces;      // the face inside each
+  std::vector<int32_t> loopFaces;      // of the loops that hang from lines of component 0
+  size_t firstApart = 0;               // the components split off component 0 start here
 };
 
 // Adds the faces of one polygonizing to all and to the component, with

@@ -70,7 +70,8 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   });
   std::vector<ContourPolygon> polygons(order.size());
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) FillPolygon(levels, step, faces, all[order[i]], position, polygons[i]);
+    for (size_t i = begin; i < end; ++i)
+      FillPolygon(levels, step, faces, all[order[i]], position, polygons[i]);
   });
   return polygons;
 }

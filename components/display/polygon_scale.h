@@ -21,8 +21,8 @@ struct PolygonScale {
   double merge, near, grid;
 
   explicit PolygonScale(const GridRectangle& rectangle) : r(rectangle) {
-    const double magnitude = std::max({std::abs(r.x0), std::abs(r.x1), std::abs(r.y0), std::abs(r.y1),
-                                       r.x1 - r.x0, r.y1 - r.y0});
+    const double magnitude =
+        std::max({std::abs(r.x0), std::abs(r.x1), std::abs(r.y0), std::abs(r.y1), r.x1 - r.x0, r.y1 - r.y0});
     merge = 2 * FLT_EPSILON * magnitude;
     near = 2 * FLT_EPSILON * magnitude;
     grid = std::ldexp(1.0, std::ilogb(magnitude) - (FLT_MANT_DIG - 1));

@@ -77,7 +77,9 @@ class RectangleSplitter {
     std::vector<Piece>& pieces = faces_.pieces;
     const std::vector<std::vector<XY>>& sides = faces_.sides;
     std::sort(anchors.begin(), anchors.end(), Before);
-    auto starts = [&](XY p) { return scale_.OnSides(p) || std::binary_search(anchors.begin(), anchors.end(), p, Before); };
+    auto starts = [&](XY p) {
+      return scale_.OnSides(p) || std::binary_search(anchors.begin(), anchors.end(), p, Before);
+    };
     std::unordered_map<SegmentKey, int32_t, SegmentKeyHash> firsts;  // pieces from 0, sides from −2 down
     for (int32_t p = 0; p < static_cast<int32_t>(pieces.size()); ++p) {
       const std::vector<XY>& points = lines_[pieces[p].line].points;
@@ -104,7 +106,8 @@ class RectangleSplitter {
             for (bool forward : {true, false}) {
               const XY a = forward ? ring[k - 1] : ring[k], b = forward ? ring[k] : ring[k - 1];
               if (!starts(a)) continue;
-              if (auto it = firsts.find({a, b}); it != firsts.end()) found.push_back({f, it->second, forward});
+              if (auto it = firsts.find({a, b}); it != firsts.end())
+                found.push_back({f, it->second, forward});
             }
         };
         visit(faces_.faces[f].shell);
@@ -113,8 +116,10 @@ class RectangleSplitter {
     });
     for (const std::vector<Finding>& found : findings)
       for (const Finding& hit : found) {
-        if (hit.first >= 0) (hit.forward ? pieces[hit.first].right : pieces[hit.first].left) = hit.face;
-        else if (!hit.forward) faces_.sideFaces[-2 - hit.first] = hit.face;
+        if (hit.first >= 0)
+          (hit.forward ? pieces[hit.first].right : pieces[hit.first].left) = hit.face;
+        else if (!hit.forward)
+          faces_.sideFaces[-2 - hit.first] = hit.face;
       }
   }
 
@@ -191,7 +196,8 @@ class RectangleSplitter {
 
   // The edges that lead nowhere: they end, or lead only to such edges, at
   // a point that no other edge reaches.
-  static std::vector<bool> Dangles(const std::vector<std::span<const XY>>& edges, const std::vector<bool>& apart) {
+  static std::vector<bool> Dangles(const std::vector<std::span<const XY>>& edges,
+                                   const std::vector<bool>& apart) {
     std::unordered_map<XY, int32_t, PointHash> degree;
     for (size_t e = 0; e < edges.size(); ++e)
       if (!apart[e]) ++degree[edges[e].front()], ++degree[edges[e].back()];
@@ -230,8 +236,9 @@ class RectangleSplitter {
 
   // Makes a component of every island, in the order of islands, with the
   // closed lines whose pieces, or snapped points, lie on its edges.
-  std::vector<int32_t> SplitOffIslands(const NodedParts& parts, const std::vector<int32_t>& group,
-                                       const std::unordered_map<int32_t, std::vector<std::span<const XY>>>& islands) {
+  std::vector<int32_t> SplitOffIslands(
+      const NodedParts& parts, const std::vector<int32_t>& group,
+      const std::unordered_map<int32_t, std::vector<std::span<const XY>>>& islands) {
     std::vector<int32_t> made;
     if (islands.empty()) return made;
     std::vector<Component>& components = found_.components;
@@ -254,7 +261,8 @@ class RectangleSplitter {
         // Piece i is edge i.
         if (const auto [begin, end] = PiecesOf(pieces, l); begin != end) g = group[begin - pieces.begin()];
         for (size_t k = 0; g == kNone && k < lines_[l].points.size(); ++k)
-          if (auto it = nodedPoints.find(snapped(lines_[l].points[k])); it != nodedPoints.end()) g = it->second;
+          if (auto it = nodedPoints.find(snapped(lines_[l].points[k])); it != nodedPoints.end())
+            g = it->second;
       }
       auto island = islandOf.find(g);
       if (island == islandOf.end()) {
@@ -284,8 +292,8 @@ class RectangleSplitter {
 
 }  // namespace
 
-PolygonFaces FaceRectangle(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<PreparedLine>& lines,
-                           LineComponents found) {
+PolygonFaces FaceRectangle(GEOSContextHandle_t h, const PolygonScale& scale,
+                           const std::vector<PreparedLine>& lines, LineComponents found) {
   PolygonFaces faces;
   faces.found = std::move(found);
   faces.firstApart = faces.found.components.size();

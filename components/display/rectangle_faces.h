@@ -12,7 +12,7 @@ namespace display {
 
 // The faces of component 0 first, largest first, then those of the islands
 // (the components from found.components.size() on).
-PolygonFaces FaceRectangle(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<PreparedLine>& lines,
-                           LineComponents found);
+PolygonFaces FaceRectangle(GEOSContextHandle_t h, const PolygonScale& scale,
+                           const std::vector<PreparedLine>& lines, LineComponents found);
 
 }  // namespace display

@@ -24,8 +24,7 @@ double PointSegmentDistance2(XY p, XY a, XY b) {
 // The squared distance between segments a–b and c–d (0 when they cross).
 double SegmentDistance2(XY a, XY b, XY c, XY d) {
   const double d1 = Cross(a, b, c), d2 = Cross(a, b, d), d3 = Cross(c, d, a), d4 = Cross(c, d, b);
-  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
-    return 0;
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0;
   return std::min({PointSegmentDistance2(a, c, d), PointSegmentDistance2(b, c, d),
                    PointSegmentDistance2(c, a, b), PointSegmentDistance2(d, a, b)});
 }
@@ -74,7 +73,8 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
         const int cy0 = std::max(row0, CellY(std::min(p[i].y, p[i + 1].y) - pad));
         const int cy1 = std::min(row1, CellY(std::max(p[i].y, p[i + 1].y) + pad));
         if (cy0 > cy1) continue;
-        const int cx0 = CellX(std::min(p[i].x, p[i + 1].x) - pad), cx1 = CellX(std::max(p[i].x, p[i + 1].x) + pad);
+        const int cx0 = CellX(std::min(p[i].x, p[i + 1].x) - pad),
+                  cx1 = CellX(std::max(p[i].x, p[i + 1].x) + pad);
         for (int cy = cy0; cy <= cy1; ++cy)
           for (int cx = cx0; cx <= cx1; ++cx) f(SegmentRef{static_cast<int32_t>(l), i}, Cell(cx, cy));
       }
@@ -82,7 +82,8 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   };
   std::vector<uint32_t> count(static_cast<size_t>(nx_) * ny_ + 1, 0);
   ParallelFor(bands, 1, [&](size_t begin, size_t end) {
-    for (size_t band = begin; band < end; ++band) forCellsInBand(band, [&](SegmentRef, size_t c) { ++count[c + 1]; });
+    for (size_t band = begin; band < end; ++band)
+      forCellsInBand(band, [&](SegmentRef, size_t c) { ++count[c + 1]; });
   });
   uint64_t entries = 0;
   for (uint32_t n : count) entries += n;
@@ -140,14 +141,15 @@ int64_t SegmentIndex::PairsToJudge() const {
 }
 
 void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::vector<CellSegment>& cell,
-                                     Crowding& crowding) const {
+                                      Crowding& crowding) const {
   const double tol2 = tol * tol;
   // The cell's segments with their points and boxes side by side, so the
   // pairs below read them from one place.
   cell.clear();
   for (const SegmentRef* s = CellBegin(cx, cy); s != CellEnd(cx, cy); ++s) {
     const XY a = Start(*s), b = End(*s);
-    cell.push_back({a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, *s});
+    cell.push_back(
+        {a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, *s});
   }
   for (auto s = cell.begin(); s != cell.end(); ++s)
     for (auto t = s + 1; t != cell.end(); ++t) {

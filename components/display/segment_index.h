@@ -25,7 +25,7 @@ inline bool CrossesAt(XY a, XY b, double y, double* x) {
 }
 
 struct Crowding {
-  std::vector<SegmentRef> segments;                   // near a segment that is no neighbour
+  std::vector<SegmentRef> segments;                    // near a segment that is no neighbour
   std::vector<std::pair<int32_t, int32_t>> linePairs;  // distinct lines that come near
 };
 
@@ -57,7 +57,8 @@ class SegmentIndex {
     XY a, b, low, high;
     SegmentRef ref;
   };
-  void FindCrowdingInCell(int cx, int cy, double tol, std::vector<CellSegment>& cell, Crowding& crowding) const;
+  void FindCrowdingInCell(int cx, int cy, double tol, std::vector<CellSegment>& cell,
+                          Crowding& crowding) const;
   bool Neighbours(SegmentRef s, SegmentRef t) const;
   bool FoldsBack(SegmentRef s, SegmentRef t, double tol) const;
   int CellX(double x) const;
@@ -71,7 +72,7 @@ class SegmentIndex {
   XY origin_{0, 0};
   double cell_ = 1;
   int nx_ = 1, ny_ = 1;
-  std::vector<uint32_t> start_;  // per cell, into entries_
+  std::vector<uint32_t> start_;            // per cell, into entries_
   std::unique_ptr<SegmentRef[]> entries_;  // left as allocated until filled
 };
 

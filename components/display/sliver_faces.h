@@ -56,14 +56,16 @@ class IslandMerger {
       : h_(h), faces_(faces), gone_(gone) {}
 
   void Merge(const Ring& hole, std::vector<size_t> island, double width) {
-    std::sort(island.begin(), island.end(), [&](size_t a, size_t b) { return NetArea(faces_[a]) < NetArea(faces_[b]); });
+    std::sort(island.begin(), island.end(),
+              [&](size_t a, size_t b) { return NetArea(faces_[a]) < NetArea(faces_[b]); });
     for (size_t f : island) {
       if (gone_[f] || 2 * NetArea(faces_[f]) >= width * Perimeter(faces_[f])) continue;
       size_t best = f;
       double bestLength = 0;
       for (size_t g : island)
         if (g != f && !gone_[g])
-          if (const double length = SharedLength(faces_[f], faces_[g]); length > bestLength) best = g, bestLength = length;
+          if (const double length = SharedLength(faces_[f], faces_[g]); length > bestLength)
+            best = g, bestLength = length;
       if (best != f) Join(best, f);
     }
     for (bool changed = true; changed;) {
@@ -73,7 +75,7 @@ class IslandMerger {
         for (size_t j = i + 1; j < along.size() && !changed; ++j)
           if (SharedLength(faces_[along[i]], faces_[along[j]]) > 0)
             changed = NetArea(faces_[along[i]]) >= NetArea(faces_[along[j]]) ? Join(along[i], along[j])
-                                                                              : Join(along[j], along[i]);
+                                                                             : Join(along[j], along[i]);
     }
   }
 

@@ -61,9 +61,9 @@ HRESULT WriteGdalGrid(const std::string& path, const char* driverName, const Gri
     status = GDALRasterIO(band, GF_Write, 0, RasterLine(grid, i), grid.cols, 1, row, grid.cols, 1,
                           GDT_Float32, 0, 0);
   }
-  GDALDatasetH written =
-      status == CE_None ? GDALCreateCopy(driver, path.c_str(), staging, FALSE, nullptr, nullptr, nullptr)
-                        : nullptr;
+  GDALDatasetH written = status == CE_None
+                             ? GDALCreateCopy(driver, path.c_str(), staging, FALSE, nullptr, nullptr, nullptr)
+                             : nullptr;
   GDALClose(staging);
   if (!written) {
     *error = "cannot write " + path + quiet.Message();
@@ -102,8 +102,8 @@ HRESULT ReadGdalGrid(const std::string& path, GridData* grid, std::string* error
   for (int32_t i = 0; i < read.rows && status == CE_None; ++i) {
     int line = t[5] < 0 ? read.rows - 1 - i : i;
     status = GDALRasterIO(band, GF_Read, 0, line, read.cols, 1,
-                          read.values.data() + static_cast<size_t>(i) * read.cols, read.cols, 1,
-                          GDT_Float32, 0, 0);
+                          read.values.data() + static_cast<size_t>(i) * read.cols, read.cols, 1, GDT_Float32,
+                          0, 0);
   }
   GDALClose(dataset);
   if (status != CE_None) {

@@ -8,8 +8,7 @@
 namespace gridfile {
 
 // driver: a GDAL driver name ("GTiff", "AAIGrid", "GSAG").
-HRESULT WriteGdalGrid(const std::string& path, const char* driver, const GridData& grid,
-                      std::string* error);
+HRESULT WriteGdalGrid(const std::string& path, const char* driver, const GridData& grid, std::string* error);
 HRESULT ReadGdalGrid(const std::string& path, GridData* grid, std::string* error);
 
 }  // namespace gridfile

@@ -8,8 +8,7 @@
 namespace gridfile {
 
 bool ValidGeometry(int64_t rows, int64_t cols) {
-  return rows >= 1 && cols >= 1 && rows <= INT32_MAX && cols <= INT32_MAX &&
-         rows * cols <= kMaxNodes;
+  return rows >= 1 && cols >= 1 && rows <= INT32_MAX && cols <= INT32_MAX && rows * cols <= kMaxNodes;
 }
 
 Format FormatOf(const std::string& path) {
@@ -25,10 +24,14 @@ Format FormatOf(const std::string& path) {
 
 HRESULT WriteGrid(const std::string& path, const GridData& grid, std::string* error) {
   switch (FormatOf(path)) {
-    case Format::GeoTiff: return WriteGdalGrid(path, "GTiff", grid, error);
-    case Format::EsriAscii: return WriteGdalGrid(path, "AAIGrid", grid, error);
-    case Format::GoldenAscii: return WriteGdalGrid(path, "GSAG", grid, error);
-    case Format::Text: break;
+    case Format::GeoTiff:
+      return WriteGdalGrid(path, "GTiff", grid, error);
+    case Format::EsriAscii:
+      return WriteGdalGrid(path, "AAIGrid", grid, error);
+    case Format::GoldenAscii:
+      return WriteGdalGrid(path, "GSAG", grid, error);
+    case Format::Text:
+      break;
   }
   return WriteTextGrid(path, grid, error);
 }

@@ -21,11 +21,11 @@ class GridFileServer final : public zfw::ComObject<IGridFileServer, IID_IGridFil
   GridFileServer() : ComObject(zfw::ThisModule()) {}
   ~GridFileServer() override { Finish(); }
 
-  HRESULT CreateGridFile(const char* path, int32_t rows, int32_t cols, float x0, float y0,
-                         float dx, float dy) override {
+  HRESULT CreateGridFile(const char* path, int32_t rows, int32_t cols, float x0, float y0, float dx,
+                         float dy) override {
     if (!path || !*path) return E_INVALIDARG;
-    if (!ValidGeometry(rows, cols) || !std::isfinite(x0) || !std::isfinite(y0) ||
-        !std::isfinite(dx) || !std::isfinite(dy))
+    if (!ValidGeometry(rows, cols) || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(dx) ||
+        !std::isfinite(dy))
       return E_INVALIDARG;
     if (HRESULT hr = Finish(); FAILED(hr)) return hr;
     // The file is started now, so a path that cannot be written fails here.
@@ -104,8 +104,8 @@ class GridFileServer final : public zfw::ComObject<IGridFileServer, IID_IGridFil
 
 IUnknown* CreateGridFileServer() { return new GridFileServer(); }
 
-zfw::ComponentFactory factory(zfw::ThisModule(), CLSID_GridFileServer, "Ostrova.GridFileServer.1", "Ostrova Grid File Server",
-                             CreateGridFileServer);
+zfw::ComponentFactory factory(zfw::ThisModule(), CLSID_GridFileServer, "Ostrova.GridFileServer.1",
+                              "Ostrova Grid File Server", CreateGridFileServer);
 
 class OstrovaModule final : public zfw::OleControlModule {
  public:

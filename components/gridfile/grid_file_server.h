@@ -15,8 +15,8 @@
 struct IGridFileServer : IUnknown {
   // Starts a file of that geometry at path; a file that cannot be created
   // fails at once.
-  virtual HRESULT CreateGridFile(const char* path, int32_t rows, int32_t cols, float x0, float y0,
-                                 float dx, float dy) = 0;
+  virtual HRESULT CreateGridFile(const char* path, int32_t rows, int32_t cols, float x0, float y0, float dx,
+                                 float dy) = 0;
   // Takes over rows × cols values during the call.
   virtual HRESULT SetValues(const float* values, int64_t count) = 0;
   // Completes the file being written, or closes the one being read; S_OK

@@ -53,9 +53,9 @@ HRESULT WriteTextGrid(const std::string& path, const GridData& grid, std::string
     *error = "cannot create " + path;
     return STG_E_WRITEFAULT;
   }
-  std::string text = "ZGRID 1\n" + std::to_string(grid.rows) + " " + std::to_string(grid.cols) +
-                     "\n" + FormatFloatC(grid.x0) + " " + FormatFloatC(grid.y0) + " " +
-                     FormatFloatC(grid.dx) + " " + FormatFloatC(grid.dy) + "\n";
+  std::string text = "ZGRID 1\n" + std::to_string(grid.rows) + " " + std::to_string(grid.cols) + "\n" +
+                     FormatFloatC(grid.x0) + " " + FormatFloatC(grid.y0) + " " + FormatFloatC(grid.dx) + " " +
+                     FormatFloatC(grid.dy) + "\n";
   bool ok = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
   for (int32_t i = 0; ok && i < grid.rows; ++i) {
     std::string row;

@@ -43,8 +43,8 @@ struct IView3DServer : IUnknown {
   virtual HRESULT SetBarPosition(float x, float y) = 0;
   virtual HRESULT SetLineSize(int32_t size) = 0;
   virtual HRESULT SetColorRamp(const ColorRampBlock& ramp) = 0;
-  virtual HRESULT SetGrid(int32_t mode, int32_t rows, int32_t cols, float xStart, float xEnd,
-                          float yStart, float yEnd) = 0;
+  virtual HRESULT SetGrid(int32_t mode, int32_t rows, int32_t cols, float xStart, float xEnd, float yStart,
+                          float yEnd) = 0;
   virtual HRESULT SetNodeValue(int32_t row, int32_t col, float z) = 0;
   virtual HRESULT SetContourLines(const ContourLineBlock& lines) = 0;
   virtual HRESULT SetZRange(float factor, float zLow, float zHigh) = 0;

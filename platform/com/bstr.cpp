@@ -9,8 +9,10 @@ BSTR SysAllocStringLen(const char* text, uint32_t length) {
   if (!block) throw std::bad_alloc();
   std::memcpy(block, &length, sizeof length);
   char* chars = block + sizeof(uint32_t);
-  if (text && length) std::memcpy(chars, text, length);
-  else if (length) std::memset(chars, 0, length);
+  if (text && length)
+    std::memcpy(chars, text, length);
+  else if (length)
+    std::memset(chars, 0, length);
   chars[length] = '\0';
   return chars;
 }

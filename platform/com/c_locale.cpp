@@ -1,10 +1,10 @@
 #include "platform/com/c_locale.h"
 
+#include <locale.h>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <locale.h>
 
 namespace {
 

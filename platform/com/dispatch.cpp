@@ -29,8 +29,7 @@ std::string HResultText(HRESULT hr) {
   return text;
 }
 
-HRESULT ReportException(EXCEPINFO* info, SCODE scode, std::string_view description,
-                        std::string_view source) {
+HRESULT ReportException(EXCEPINFO* info, SCODE scode, std::string_view description, std::string_view source) {
   if (info) {
     // The caller's record is taken as empty: it owns nothing yet.
     std::memset(info, 0, sizeof *info);

@@ -46,8 +46,7 @@ struct ITypeInfo;
 struct IDispatch : IUnknown {
   virtual HRESULT GetTypeInfoCount(UINT* count) = 0;
   virtual HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) = 0;
-  virtual HRESULT GetIDsOfNames(REFIID riid, const char** names, UINT count, LCID lcid,
-                                DISPID* dispids) = 0;
+  virtual HRESULT GetIDsOfNames(REFIID riid, const char** names, UINT count, LCID lcid, DISPID* dispids) = 0;
   virtual HRESULT Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
                          VARIANT* result, EXCEPINFO* exception, UINT* argError) = 0;
 

@@ -30,8 +30,8 @@ struct DispatchEntry {
   DISPID dispid;
   VARTYPE result;  // VT_EMPTY for none
   std::span<const VARTYPE> params;
-  HRESULT (*invoke)(const DispatchEntry& entry, void* object, DISPPARAMS* params, VARIANT* result,
-                    UINT* argError);
+  HRESULT (*invoke)
+  (const DispatchEntry& entry, void* object, DISPPARAMS* params, VARIANT* result, UINT* argError);
 
   // Checks and converts the arguments and calls the member on object; an
   // exception from the member comes back out of here.
@@ -181,8 +181,7 @@ struct Member<R (C::*)(A...)> {
 };
 
 template <class T, auto M, size_t... I>
-HRESULT Call(void* object, DISPPARAMS* dp, VARIANT* result, UINT* argError,
-             std::index_sequence<I...>) {
+HRESULT Call(void* object, DISPPARAMS* dp, VARIANT* result, UINT* argError, std::index_sequence<I...>) {
   using Traits = Member<decltype(M)>;
   using R = typename Traits::ResultType;
   typename Traits::Holders holders;
@@ -230,8 +229,7 @@ template <class T, auto M>
 constexpr DispatchEntry DispMethod(std::string_view name, DISPID dispid) {
   using Traits = dispatch_detail::Member<decltype(M)>;
   return DispatchEntry{name, dispid, dispatch_detail::Result<typename Traits::ResultType>::vt,
-                       std::span<const VARTYPE>(Traits::params),
-                       &dispatch_detail::Invoke<T, M>};
+                       std::span<const VARTYPE>(Traits::params), &dispatch_detail::Invoke<T, M>};
 }
 
 #define DISP_FUNCTION(Class, Name, Id) DispMethod<Class, &Class::Name>(#Name, Id)
@@ -255,9 +253,8 @@ class DispatchMap {
   // text) in place of the declared ones where the map answers otherwise than
   // the type library says. When either text does not parse or the library
   // has no such interface, the map holds the implemented entries alone.
-  static DispatchMap FromTypeLibrary(std::span<const DispatchEntry> implemented,
-                                     std::string_view typeLibrary, REFIID dispatchIid,
-                                     std::string_view differences = {});
+  static DispatchMap FromTypeLibrary(std::span<const DispatchEntry> implemented, std::string_view typeLibrary,
+                                     REFIID dispatchIid, std::string_view differences = {});
 
   // The entries point into the map.
   DispatchMap(const DispatchMap&) = delete;

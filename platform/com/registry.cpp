@@ -23,8 +23,8 @@ constexpr std::string_view kHeader = "# zcom registry\n";
 bool ValidKey(std::string_view key) {
   return !key.empty() && key.find('\n') == std::string_view::npos &&
          key.find('\r') == std::string_view::npos && key.find('\0') == std::string_view::npos &&
-         key.find(kSeparator) == std::string_view::npos && key.front() != '#' &&
-         key.front() != ' ' && key.back() != ' ';
+         key.find(kSeparator) == std::string_view::npos && key.front() != '#' && key.front() != ' ' &&
+         key.back() != ' ';
 }
 
 bool ValidValue(std::string_view value) {
@@ -116,9 +116,12 @@ HRESULT OpenRegistryFile(const std::string& path, int* fd, struct stat* status, 
     return REGDB_E_READREGDB;
   }
   const char* refusal = nullptr;
-  if (::fstat(*fd, status) != 0) refusal = "cannot be examined";
-  else if (!S_ISREG(status->st_mode)) refusal = "is not a regular file";
-  else if (status->st_size > Registry::kMaxFileBytes) refusal = "is larger than 16 MiB";
+  if (::fstat(*fd, status) != 0)
+    refusal = "cannot be examined";
+  else if (!S_ISREG(status->st_mode))
+    refusal = "is not a regular file";
+  else if (status->st_size > Registry::kMaxFileBytes)
+    refusal = "is larger than 16 MiB";
   if (!refusal) return S_OK;
   ::close(*fd);
   *fd = -1;
@@ -256,9 +259,12 @@ std::string Registry::DefaultPath() {
   if (const char* explicitPath = std::getenv("ZCOM_REGISTRY"); explicitPath && *explicitPath)
     return explicitPath;
   std::string config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) config = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) config = std::string(home) + "/.config";
-  else config = ".config";
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    config = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    config = std::string(home) + "/.config";
+  else
+    config = ".config";
   return config + "/zcom/registry";
 }
 

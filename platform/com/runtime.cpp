@@ -100,8 +100,7 @@ HRESULT LoadLibrary(const std::string& path, LoadedLibrary* out) {
     const char* why = dlerror();
     return Fail(CO_E_DLLNOTFOUND, "cannot load " + path + ": " + (why ? why : "unknown error"));
   }
-  LoadedLibrary library{handle,
-                        reinterpret_cast<DllGetClassObjectFn>(dlsym(handle, "DllGetClassObject")),
+  LoadedLibrary library{handle, reinterpret_cast<DllGetClassObjectFn>(dlsym(handle, "DllGetClassObject")),
                         reinterpret_cast<DllCanUnloadNowFn>(dlsym(handle, "DllCanUnloadNow"))};
   if (!library.getClassObject) {
     dlclose(handle);
@@ -137,8 +136,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** objec
     std::string path, error;
     hr = Registry::Lookup(key, &path, &error);
     if (hr == REGDB_E_CLASSNOTREG)
-      return Fail(hr, "class " + GuidToString(clsid) + " is not registered in " +
-                          Registry::DefaultPath());
+      return Fail(hr, "class " + GuidToString(clsid) + " is not registered in " + Registry::DefaultPath());
     if (FAILED(hr)) return Fail(hr, error);
     if (path.empty()) return Fail(REGDB_E_CLASSNOTREG, key + " names no library");
 
@@ -156,14 +154,13 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, void*, REFIID riid, void** objec
   });
 }
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
-                         void** object) {
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** object) {
   return Guarded("CoCreateInstance", [&]() -> HRESULT {
     if (!object) return E_POINTER;
     *object = nullptr;
     IClassFactory* factory = nullptr;
-    HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory,
-                                  reinterpret_cast<void**>(&factory));
+    HRESULT hr =
+        CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(hr)) return hr;
     try {
       hr = factory->CreateInstance(outer, riid, object);

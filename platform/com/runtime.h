@@ -30,8 +30,7 @@ HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid);
 HRESULT CLSIDFromString(const char* text, CLSID* clsid);
 
 // Process-local class registration, ahead of the registry.
-HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD flags,
-                              DWORD* cookie);
+HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DWORD context, DWORD flags, DWORD* cookie);
 HRESULT CoRevokeClassObject(DWORD cookie);
 
 // Unloads the loaded libraries whose DllCanUnloadNow answers S_OK.

@@ -16,8 +16,7 @@ class Words {
   explicit Words(std::string_view line) : rest_(line) {}
 
   bool Next(std::string* word) {
-    while (!rest_.empty() && std::isspace(static_cast<unsigned char>(rest_.front())))
-      rest_.remove_prefix(1);
+    while (!rest_.empty() && std::isspace(static_cast<unsigned char>(rest_.front()))) rest_.remove_prefix(1);
     if (rest_.empty()) return false;
     if (rest_.front() == '"') {
       size_t close = rest_.find('"', 1);
@@ -41,8 +40,10 @@ class Words {
 std::string_view WithoutComment(std::string_view line) {
   bool quoted = false;
   for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    else if (line[i] == '#' && !quoted) return line.substr(0, i);
+    if (line[i] == '"')
+      quoted = !quoted;
+    else if (line[i] == '#' && !quoted)
+      return line.substr(0, i);
   }
   return line;
 }
@@ -140,14 +141,22 @@ VARTYPE ParseVarType(std::string_view name) {
     base.remove_prefix(1);
   }
   VARTYPE vt;
-  if (base == "I2") vt = VT_I2;
-  else if (base == "I4") vt = VT_I4;
-  else if (base == "INT") vt = VT_INT;
-  else if (base == "R4") vt = VT_R4;
-  else if (base == "R8") vt = VT_R8;
-  else if (base == "BSTR") vt = VT_BSTR;
-  else if (base == "BOOL") vt = VT_BOOL;
-  else return VT_ILLEGAL_TYPE;
+  if (base == "I2")
+    vt = VT_I2;
+  else if (base == "I4")
+    vt = VT_I4;
+  else if (base == "INT")
+    vt = VT_INT;
+  else if (base == "R4")
+    vt = VT_R4;
+  else if (base == "R8")
+    vt = VT_R8;
+  else if (base == "BSTR")
+    vt = VT_BSTR;
+  else if (base == "BOOL")
+    vt = VT_BOOL;
+  else
+    return VT_ILLEGAL_TYPE;
   return static_cast<VARTYPE>(vt | byRef);
 }
 
@@ -177,8 +186,7 @@ const InterfaceInfo* TypeLibrary::FindInterface(REFIID iid) const {
 
 const InterfaceInfo* TypeLibrary::SourceOf(const InterfaceInfo& itf) const {
   for (const CoclassInfo& c : coclasses)
-    if (c.defaultInterface == itf.name && !c.sourceInterface.empty())
-      return FindInterface(c.sourceInterface);
+    if (c.defaultInterface == itf.name && !c.sourceInterface.empty()) return FindInterface(c.sourceInterface);
   return nullptr;
 }
 
@@ -228,8 +236,7 @@ std::unique_ptr<TypeLibrary> ParseTypeLibrary(std::string_view text, std::string
       haveLibrary = true;
     } else if (keyword == "dispinterface") {
       InterfaceInfo info;
-      if (!words.Next(&info.name) || !words.Next(&guid))
-        return fail("dispinterface needs a name and a GUID");
+      if (!words.Next(&info.name) || !words.Next(&guid)) return fail("dispinterface needs a name and a GUID");
       words.Next(&info.doc);
       if (!ParseGuidWord(guid, &info.iid, &fault)) return fail(fault);
       library->interfaces.push_back(std::move(info));
@@ -242,8 +249,10 @@ std::unique_ptr<TypeLibrary> ParseTypeLibrary(std::string_view text, std::string
       while (words.Next(&word)) {
         if (word == "default" && words.Next(&info.defaultInterface)) continue;
         if (word == "source" && words.Next(&info.sourceInterface)) continue;
-        if (info.doc.empty()) info.doc = word;
-        else return fail("unexpected '" + word + "' in coclass");
+        if (info.doc.empty())
+          info.doc = word;
+        else
+          return fail("unexpected '" + word + "' in coclass");
       }
       library->coclasses.push_back(std::move(info));
     } else {

@@ -37,8 +37,7 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* source) {
   if (dest == source) return S_OK;
   VARIANT copy = *source;
   if (source->vt == VT_BSTR) copy.bstrVal = SysAllocString(BstrView(source->bstrVal));
-  if ((source->vt == VT_UNKNOWN || source->vt == VT_DISPATCH) && source->punkVal)
-    source->punkVal->AddRef();
+  if ((source->vt == VT_UNKNOWN || source->vt == VT_DISPATCH) && source->punkVal) source->punkVal->AddRef();
   VariantClear(dest);
   *dest = copy;
   return S_OK;
@@ -162,19 +161,45 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* source, VARTYPE vt) {
 std::string VarTypeName(VARTYPE vt) {
   std::string base;
   switch (vt & ~VT_BYREF) {
-    case VT_EMPTY: base = "EMPTY"; break;
-    case VT_I2: base = "I2"; break;
-    case VT_I4: base = "I4"; break;
-    case VT_INT: base = "INT"; break;
-    case VT_R4: base = "R4"; break;
-    case VT_R8: base = "R8"; break;
-    case VT_BSTR: base = "BSTR"; break;
-    case VT_BOOL: base = "BOOL"; break;
-    case VT_DISPATCH: base = "DISPATCH"; break;
-    case VT_UNKNOWN: base = "UNKNOWN"; break;
-    case VT_ERROR: base = "ERROR"; break;
-    case VT_VOID: base = "void"; break;
-    default: base = "VT" + std::to_string(vt & ~VT_BYREF); break;
+    case VT_EMPTY:
+      base = "EMPTY";
+      break;
+    case VT_I2:
+      base = "I2";
+      break;
+    case VT_I4:
+      base = "I4";
+      break;
+    case VT_INT:
+      base = "INT";
+      break;
+    case VT_R4:
+      base = "R4";
+      break;
+    case VT_R8:
+      base = "R8";
+      break;
+    case VT_BSTR:
+      base = "BSTR";
+      break;
+    case VT_BOOL:
+      base = "BOOL";
+      break;
+    case VT_DISPATCH:
+      base = "DISPATCH";
+      break;
+    case VT_UNKNOWN:
+      base = "UNKNOWN";
+      break;
+    case VT_ERROR:
+      base = "ERROR";
+      break;
+    case VT_VOID:
+      base = "void";
+      break;
+    default:
+      base = "VT" + std::to_string(vt & ~VT_BYREF);
+      break;
   }
   return (vt & VT_BYREF) ? "P" + base : base;
 }

@@ -37,8 +37,10 @@ std::string OleControlModule::ModuleFolder() const {
 
 std::shared_ptr<const TypeLibrary> OleControlModule::TypeLib() const {
   std::call_once(typeLibParsed_, [this] {
-    if (resources_.typeLibraryText.empty()) typeLibError_ = "the module has no type library";
-    else typeLib_ = ParseTypeLibrary(resources_.typeLibraryText, &typeLibError_);
+    if (resources_.typeLibraryText.empty())
+      typeLibError_ = "the module has no type library";
+    else
+      typeLib_ = ParseTypeLibrary(resources_.typeLibraryText, &typeLibError_);
   });
   return typeLib_;
 }
@@ -51,8 +53,6 @@ HRESULT OleControlModule::GetClassObject(REFCLSID clsid, REFIID riid, void** obj
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-HRESULT OleControlModule::CanUnloadNow() const {
-  return objects_ == 0 && locks_ == 0 ? S_OK : S_FALSE;
-}
+HRESULT OleControlModule::CanUnloadNow() const { return objects_ == 0 && locks_ == 0 ? S_OK : S_FALSE; }
 
 }  // namespace zfw

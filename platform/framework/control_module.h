@@ -22,9 +22,9 @@ namespace zfw {
 class OleObjectFactory;
 
 struct ModuleResources {
-  std::string title;                   // caption of the module's message boxes
-  std::string_view typeLibraryText;    // empty when the module has no type library
-  std::map<int, std::string> strings;  // the string table
+  std::string title;                        // caption of the module's message boxes
+  std::string_view typeLibraryText;         // empty when the module has no type library
+  std::map<int, std::string> strings;       // the string table
   std::map<int, std::string_view> bitmaps;  // PNG images by resource id
 };
 
@@ -39,7 +39,7 @@ class OleControlModule {
   virtual int ExitInstance() { return 0; }
 
   const std::string& Title() const { return resources_.title; }
-  std::string LoadString(int id) const;  // empty when the table has no such string
+  std::string LoadString(int id) const;   // empty when the table has no such string
   std::string_view Bitmap(int id) const;  // empty when there is none
 
   // Path of the shared library (or program) that holds this module, and its folder.
@@ -82,8 +82,8 @@ OleControlModule& ThisModule();
 
 // Defines the library's module object, made on first use, so that factories
 // in other translation units can register with it during static start-up.
-#define ZFW_DEFINE_MODULE(ModuleClass)            \
-  zfw::OleControlModule& zfw::ThisModule() {      \
-    static ModuleClass module;                    \
-    return module;                                \
+#define ZFW_DEFINE_MODULE(ModuleClass)       \
+  zfw::OleControlModule& zfw::ThisModule() { \
+    static ModuleClass module;               \
+    return module;                           \
   }

@@ -45,11 +45,16 @@ void Dialog::EndDialog(int result) {
 }
 
 void Dialog::Command(int itemId) {
-  if (itemId == IDOK) OnOK();
-  else if (itemId == IDCANCEL) OnCancel();
-  else OnCommand(itemId);
+  if (itemId == IDOK)
+    OnOK();
+  else if (itemId == IDCANCEL)
+    OnCancel();
+  else
+    OnCommand(itemId);
 }
 
-ModalDialogHandler SetModalDialogHandler(ModalDialogHandler handler) { return Hook().Set(std::move(handler)); }
+ModalDialogHandler SetModalDialogHandler(ModalDialogHandler handler) {
+  return Hook().Set(std::move(handler));
+}
 
 }  // namespace zfw

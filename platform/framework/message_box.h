@@ -22,8 +22,7 @@ constexpr int IDNO = 7;
 
 namespace zfw {
 
-using MessageBoxHandler =
-    std::function<int(std::string_view caption, std::string_view text, UINT type)>;
+using MessageBoxHandler = std::function<int(std::string_view caption, std::string_view text, UINT type)>;
 
 // Installs handler (an empty one restores the default); returns the old one.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

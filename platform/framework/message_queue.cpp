@@ -38,9 +38,7 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-void PostQuitMessage(int exitCode) {
-  PostMessage(0, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
-}
+void PostQuitMessage(int exitCode) { PostMessage(0, WM_QUIT, static_cast<WPARAM>(exitCode), 0); }
 
 BOOL PeekMessage(MSG* msg, HWND, UINT first, UINT last, UINT remove) {
   for (auto it = queue.begin(); it != queue.end(); ++it) {
@@ -86,8 +84,10 @@ size_t PendingMessageCount() { return queue.size(); }
 
 void SetMessageHandler(UINT message, MessageHandler handler) {
   std::lock_guard lock(HandlerMutex());
-  if (handler) Handlers()[message] = std::move(handler);
-  else Handlers().erase(message);
+  if (handler)
+    Handlers()[message] = std::move(handler);
+  else
+    Handlers().erase(message);
 }
 
 IdleWait SetIdleWait(IdleWait wait) { return Wait().Set(std::move(wait)); }

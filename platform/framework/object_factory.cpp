@@ -6,8 +6,8 @@
 
 namespace zfw {
 
-OleObjectFactory::OleObjectFactory(OleControlModule& module, const CLSID& clsid,
-                                   std::string progId, Creator create)
+OleObjectFactory::OleObjectFactory(OleControlModule& module, const CLSID& clsid, std::string progId,
+                                   Creator create)
     : module_(module), clsid_(clsid), progId_(std::move(progId)), create_(create) {
   module_.AddFactory(this);
 }
@@ -59,8 +59,10 @@ HRESULT OleObjectFactory::CreateInstance(IUnknown* outer, REFIID riid, void** ob
 }
 
 HRESULT OleObjectFactory::LockServer(BOOL lock) {
-  if (lock) module_.Lock();
-  else module_.Unlock();
+  if (lock)
+    module_.Lock();
+  else
+    module_.Unlock();
   return S_OK;
 }
 

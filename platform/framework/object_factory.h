@@ -14,8 +14,7 @@ class OleObjectFactory : public IClassFactory {
   // create makes a new object with one reference, or throws.
   using Creator = IUnknown* (*)();
 
-  OleObjectFactory(OleControlModule& module, const CLSID& clsid, std::string progId,
-                   Creator create);
+  OleObjectFactory(OleControlModule& module, const CLSID& clsid, std::string progId, Creator create);
   virtual ~OleObjectFactory() = default;
 
   const CLSID& ClassId() const { return clsid_; }
@@ -46,8 +45,8 @@ class OleObjectFactory : public IClassFactory {
 // it registers the class with its ProgID and library.
 class ComponentFactory final : public OleObjectFactory {
  public:
-  ComponentFactory(OleControlModule& module, const CLSID& clsid, std::string progId,
-                   std::string typeName, Creator create)
+  ComponentFactory(OleControlModule& module, const CLSID& clsid, std::string progId, std::string typeName,
+                   Creator create)
       : OleObjectFactory(module, clsid, std::move(progId), create), typeName_(std::move(typeName)) {}
   bool UpdateRegistry(bool registering) override;
 

@@ -68,16 +68,16 @@ HRESULT OleControl::GetIDsOfNames(REFIID, const char** names, UINT count, LCID, 
   return count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
 }
 
-HRESULT OleControl::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* params,
-                           VARIANT* result, EXCEPINFO* exception, UINT* argError) {
+HRESULT OleControl::Invoke(DISPID dispid, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                           EXCEPINFO* exception, UINT* argError) {
   if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))) return DISP_E_MEMBERNOTFOUND;
   const DispatchEntry* entry = GetDispatchMap().Find(dispid);
   if (!entry) return DISP_E_MEMBERNOTFOUND;
   // The object stays alive until the call returns, whatever the host does
   // to it from inside (a message box or a modal dialog may re-enter it).
   AddRef();
-  HRESULT hr = GuardAutomationCall(
-      exception, [&] { return entry->Invoke(DispatchTarget(), params, result, argError); });
+  HRESULT hr = GuardAutomationCall(exception,
+                                   [&] { return entry->Invoke(DispatchTarget(), params, result, argError); });
   Release();
   return hr;
 }

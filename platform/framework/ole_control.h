@@ -50,10 +50,7 @@ class PropExchange {
 
 constexpr DWORD MakeVersion(WORD major, WORD minor) { return (DWORD{major} << 16) | minor; }
 
-class OleControl : public Wnd,
-                   public IDispatch,
-                   public IConnectionPointContainer,
-                   public IOleControlHooks {
+class OleControl : public Wnd, public IDispatch, public IConnectionPointContainer, public IOleControlHooks {
  public:
   explicit OleControl(OleControlModule& module);
   ~OleControl() override;
@@ -66,10 +63,9 @@ class OleControl : public Wnd,
   // IDispatch
   HRESULT GetTypeInfoCount(UINT* count) override;
   HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
-  HRESULT GetIDsOfNames(REFIID riid, const char** names, UINT count, LCID lcid,
-                        DISPID* dispids) override;
-  HRESULT Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
-                 VARIANT* result, EXCEPINFO* exception, UINT* argError) override;
+  HRESULT GetIDsOfNames(REFIID riid, const char** names, UINT count, LCID lcid, DISPID* dispids) override;
+  HRESULT Invoke(DISPID dispid, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* exception, UINT* argError) override;
 
   // IConnectionPointContainer
   HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
@@ -142,9 +138,9 @@ void OleControl::FireEvent(DISPID dispid, Args... args) {
 }  // namespace zfw
 
 // The two members that tie a control class to its dispatch map.
-#define ZFW_DECLARE_DISPATCH_MAP()                           \
- protected:                                                  \
-  const DispatchMap& GetDispatchMap() const override;        \
-  void* DispatchTarget() override { return this; }           \
-                                                             \
+#define ZFW_DECLARE_DISPATCH_MAP()                    \
+ protected:                                           \
+  const DispatchMap& GetDispatchMap() const override; \
+  void* DispatchTarget() override { return this; }    \
+                                                      \
  private:

@@ -36,7 +36,8 @@ inline size_t ThreadLimit() {
   if (const char* text = std::getenv("ZARVO_THREADS")) {
     size_t n = 0;
     const char* end = text + std::strlen(text);
-    if (auto [last, error] = std::from_chars(text, end, n); error == std::errc() && last == end && n >= 1 && n <= 256)
+    if (auto [last, error] = std::from_chars(text, end, n);
+        error == std::errc() && last == end && n >= 1 && n <= 256)
       return n;
   }
   return std::clamp<size_t>(UsableCores(), 1, 8);
@@ -63,7 +64,8 @@ void ParallelFor(size_t count, size_t grain, Body&& body) {
   std::mutex guard;
   auto run = [&] {
     try {
-      for (size_t begin; (begin = next.fetch_add(grain)) < count;) body(begin, std::min(count, begin + grain));
+      for (size_t begin; (begin = next.fetch_add(grain)) < count;)
+        body(begin, std::min(count, begin + grain));
     } catch (...) {
       std::lock_guard<std::mutex> lock(guard);
       if (!failure) failure = std::current_exception();

@@ -19,8 +19,8 @@ bool Apply(const std::function<void(Registry::Entries&)>& change) {
 }
 
 // CLSID/{clsid} with its library and, when given, the ProgID naming it.
-void WriteClass(Registry::Entries& e, REFCLSID clsid, const std::string& path,
-                const std::string& typeName, const char* progId) {
+void WriteClass(Registry::Entries& e, REFCLSID clsid, const std::string& path, const std::string& typeName,
+                const char* progId) {
   const std::string cls = "CLSID/" + GuidToString(clsid);
   e[cls] = typeName;
   e[cls + "/InprocServer32"] = path;
@@ -32,9 +32,7 @@ void WriteClass(Registry::Entries& e, REFCLSID clsid, const std::string& path,
   }
 }
 
-std::string Version(WORD major, WORD minor) {
-  return std::to_string(major) + "." + std::to_string(minor);
-}
+std::string Version(WORD major, WORD minor) { return std::to_string(major) + "." + std::to_string(minor); }
 
 }  // namespace
 
@@ -76,9 +74,9 @@ bool AfxOleUnregisterTypeLib(REFGUID libid, WORD major, WORD minor, LCID) {
   });
 }
 
-bool AfxOleRegisterControlClass(OleControlModule& module, REFCLSID clsid, const char* progId,
-                                int typeNameId, int bitmapId, int flags, DWORD miscStatus,
-                                REFGUID libid, WORD major, WORD minor) {
+bool AfxOleRegisterControlClass(OleControlModule& module, REFCLSID clsid, const char* progId, int typeNameId,
+                                int bitmapId, int flags, DWORD miscStatus, REFGUID libid, WORD major,
+                                WORD minor) {
   const std::string path = module.ModulePath();
   if (path.empty() || !progId || !*progId) return false;
   const std::string cls = "CLSID/" + GuidToString(clsid);
@@ -97,18 +95,15 @@ bool AfxOleRegisterControlClass(OleControlModule& module, REFCLSID clsid, const 
 bool AfxOleRegisterPropertyPageClass(OleControlModule& module, REFCLSID clsid, int typeNameId) {
   const std::string path = module.ModulePath();
   if (path.empty()) return false;
-  return Apply([&](Registry::Entries& e) {
-    WriteClass(e, clsid, path, module.LoadString(typeNameId), nullptr);
-  });
+  return Apply(
+      [&](Registry::Entries& e) { WriteClass(e, clsid, path, module.LoadString(typeNameId), nullptr); });
 }
 
 bool AfxOleRegisterServerClass(OleControlModule& module, REFCLSID clsid, const char* progId,
                                const char* typeName) {
   const std::string path = module.ModulePath();
   if (path.empty() || !progId || !*progId) return false;
-  return Apply([&](Registry::Entries& e) {
-    WriteClass(e, clsid, path, typeName ? typeName : "", progId);
-  });
+  return Apply([&](Registry::Entries& e) { WriteClass(e, clsid, path, typeName ? typeName : "", progId); });
 }
 
 bool AfxOleUnregisterClass(REFCLSID clsid, const char* progId) {
@@ -122,8 +117,8 @@ HRESULT UpdateServerRegistration(OleControlModule& module, REFGUID libid, bool r
   auto library = module.TypeLib();
   const WORD major = library ? static_cast<WORD>(library->major) : 1;
   const WORD minor = library ? static_cast<WORD>(library->minor) : 0;
-  const bool typeLibDone = registering ? AfxOleRegisterTypeLib(module, libid)
-                                       : AfxOleUnregisterTypeLib(libid, major, minor, 0);
+  const bool typeLibDone =
+      registering ? AfxOleRegisterTypeLib(module, libid) : AfxOleUnregisterTypeLib(libid, major, minor, 0);
   if (!typeLibDone) return SELFREG_E_TYPELIB;
   if (!OleObjectFactory::UpdateRegistryAll(module, registering)) return SELFREG_E_CLASS;
   return S_OK;

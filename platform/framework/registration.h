@@ -16,9 +16,9 @@ bool AfxOleUnregisterTypeLib(REFGUID libid, WORD major, WORD minor, LCID lcid);
 
 // The control class: its ProgID, CLSID/{clsid} with InprocServer32,
 // ThreadingModel, ToolboxBitmap32, MiscStatus, Control, TypeLib and Version.
-bool AfxOleRegisterControlClass(OleControlModule& module, REFCLSID clsid, const char* progId,
-                                int typeNameId, int bitmapId, int flags, DWORD miscStatus,
-                                REFGUID libid, WORD major, WORD minor);
+bool AfxOleRegisterControlClass(OleControlModule& module, REFCLSID clsid, const char* progId, int typeNameId,
+                                int bitmapId, int flags, DWORD miscStatus, REFGUID libid, WORD major,
+                                WORD minor);
 bool AfxOleRegisterPropertyPageClass(OleControlModule& module, REFCLSID clsid, int typeNameId);
 
 // A plain component class: its ProgID and CLSID/{clsid} with InprocServer32

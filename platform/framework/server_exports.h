@@ -17,13 +17,11 @@
 
 // All four entry points of a component library without a type library:
 // registration runs every factory of the module.
-#define ZFW_IMPLEMENT_SERVER_EXPORTS()                                               \
-  ZFW_IMPLEMENT_CLASS_OBJECT_EXPORTS()                                               \
-  ZFW_EXPORT HRESULT DllRegisterServer() {                                           \
-    return zfw::OleObjectFactory::UpdateRegistryAll(zfw::ThisModule(), true) ? S_OK  \
-                                                                              : SELFREG_E_CLASS; \
-  }                                                                                  \
-  ZFW_EXPORT HRESULT DllUnregisterServer() {                                         \
-    return zfw::OleObjectFactory::UpdateRegistryAll(zfw::ThisModule(), false) ? S_OK \
-                                                                               : SELFREG_E_CLASS; \
+#define ZFW_IMPLEMENT_SERVER_EXPORTS()                                                                  \
+  ZFW_IMPLEMENT_CLASS_OBJECT_EXPORTS()                                                                  \
+  ZFW_EXPORT HRESULT DllRegisterServer() {                                                              \
+    return zfw::OleObjectFactory::UpdateRegistryAll(zfw::ThisModule(), true) ? S_OK : SELFREG_E_CLASS;  \
+  }                                                                                                     \
+  ZFW_EXPORT HRESULT DllUnregisterServer() {                                                            \
+    return zfw::OleObjectFactory::UpdateRegistryAll(zfw::ThisModule(), false) ? S_OK : SELFREG_E_CLASS; \
   }

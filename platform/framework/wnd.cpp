@@ -14,8 +14,8 @@ Wnd::~Wnd() { DestroyWindow(); }
 BOOL Wnd::CreateControl(REFCLSID clsid, const char*, DWORD, const RECT&, Wnd* parent, UINT id) {
   DestroyWindow();
   IDispatch* dispatch = nullptr;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch,
-                              reinterpret_cast<void**>(&dispatch))))
+  if (FAILED(
+          CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
     return FALSE;
   control_ = dispatch;
   parent_ = parent;
@@ -54,17 +54,28 @@ void StoreResult(VARTYPE type, void* target, const VARIANT& value) {
   HRESULT hr = VariantChangeType(&converted, &value, type);
   if (FAILED(hr)) throw DispatchException(hr, "the result is not a " + VarTypeName(type));
   switch (type) {
-    case VT_I2: *static_cast<int16_t*>(target) = converted.iVal; break;
+    case VT_I2:
+      *static_cast<int16_t*>(target) = converted.iVal;
+      break;
     case VT_I4:
-    case VT_INT: *static_cast<int32_t*>(target) = converted.lVal; break;
-    case VT_R4: *static_cast<float*>(target) = converted.fltVal; break;
-    case VT_R8: *static_cast<double*>(target) = converted.dblVal; break;
-    case VT_BOOL: *static_cast<BOOL*>(target) = converted.boolVal != VARIANT_FALSE; break;
+    case VT_INT:
+      *static_cast<int32_t*>(target) = converted.lVal;
+      break;
+    case VT_R4:
+      *static_cast<float*>(target) = converted.fltVal;
+      break;
+    case VT_R8:
+      *static_cast<double*>(target) = converted.dblVal;
+      break;
+    case VT_BOOL:
+      *static_cast<BOOL*>(target) = converted.boolVal != VARIANT_FALSE;
+      break;
     case VT_BSTR:
       *static_cast<BSTR*>(target) = converted.bstrVal;
       converted.vt = VT_EMPTY;  // ownership goes to the caller
       break;
-    default: throw DispatchException(DISP_E_BADVARTYPE, "unsupported result type");
+    default:
+      throw DispatchException(DISP_E_BADVARTYPE, "unsupported result type");
   }
 }
 

@@ -26,8 +26,8 @@ class Wnd {
 
   // Creates the control through CoCreateInstance and keeps its IDispatch.
   // FALSE when the class cannot be created (the reason in ZcomLastError()).
-  virtual BOOL CreateControl(REFCLSID clsid, const char* windowName, DWORD style,
-                             const RECT& rect, Wnd* parent, UINT id);
+  virtual BOOL CreateControl(REFCLSID clsid, const char* windowName, DWORD style, const RECT& rect,
+                             Wnd* parent, UINT id);
   // Releases the hosted control.
   virtual BOOL DestroyWindow();
 
@@ -37,16 +37,15 @@ class Wnd {
   // automation exception of the control, or any failed call, is thrown as
   // DispatchException. Without a hosted control nothing happens.
   template <class... Args>
-  void InvokeHelper(DISPID dispid, WORD flags, VARTYPE resultType, void* result,
-                    std::string_view signature, Args... args);
+  void InvokeHelper(DISPID dispid, WORD flags, VARTYPE resultType, void* result, std::string_view signature,
+                    Args... args);
 
   IDispatch* ControlDispatch() const { return control_; }
   UINT ControlId() const { return id_; }
   Wnd* Parent() const { return parent_; }
 
  private:
-  void InvokeWith(DISPID dispid, WORD flags, VARTYPE resultType, void* result,
-                  std::vector<Variant>& args);
+  void InvokeWith(DISPID dispid, WORD flags, VARTYPE resultType, void* result, std::vector<Variant>& args);
   static std::vector<VARTYPE> ParseSignature(std::string_view signature);
 
   template <class T>
@@ -62,10 +61,9 @@ Variant Wnd::Pack(VARTYPE type, T value) {
   if (type & VT_BYREF) {
     if constexpr (std::is_pointer_v<T>) {
       using Target = std::remove_cv_t<std::remove_pointer_t<T>>;
-      constexpr bool matches =
-          std::is_same_v<Target, int16_t> || std::is_same_v<Target, int32_t> ||
-          std::is_same_v<Target, float> || std::is_same_v<Target, double> ||
-          std::is_same_v<Target, BSTR> || std::is_same_v<Target, VARIANT_BOOL>;
+      constexpr bool matches = std::is_same_v<Target, int16_t> || std::is_same_v<Target, int32_t> ||
+                               std::is_same_v<Target, float> || std::is_same_v<Target, double> ||
+                               std::is_same_v<Target, BSTR> || std::is_same_v<Target, VARIANT_BOOL>;
       if constexpr (matches) return Variant::ByRef(static_cast<VARTYPE>(type & ~VT_BYREF), value);
     }
     throw DispatchException(DISP_E_TYPEMISMATCH, "a by-reference argument needs a pointer");

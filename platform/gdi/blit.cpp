@@ -15,8 +15,8 @@ namespace {
 
 // Copies the source block onto the target block, scaled with the nearest
 // source pixel; nothing outside the target block changes.
-int Transfer(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy,
-             int sourceWidth, int sourceHeight) {
+int Transfer(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy, int sourceWidth,
+             int sourceHeight) {
   Table& table = Table::Instance();
   std::lock_guard lock(table.Mutex());
   DeviceContext* to = table.FindAs<DeviceContext>(target);
@@ -31,8 +31,7 @@ int Transfer(HDC target, int x, int y, int width, int height, HDC source, int sx
   cairo_rectangle(cr, x, y, width, height);
   cairo_clip(cr);
   cairo_translate(cr, x, y);
-  cairo_scale(cr, static_cast<double>(width) / sourceWidth,
-              static_cast<double>(height) / sourceHeight);
+  cairo_scale(cr, static_cast<double>(width) / sourceWidth, static_cast<double>(height) / sourceHeight);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, picture, -sx, -sy);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
@@ -65,21 +64,19 @@ uint32_t BlendPixel(uint32_t source, uint32_t target, uint32_t alpha) {
 
 }  // namespace
 
-int BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy,
-           uint32_t rop) {
+int BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy, uint32_t rop) {
   if (rop != SRCCOPY || width < 0 || height < 0) return 0;
   return Transfer(target, x, y, width, height, source, sx, sy, width, height);
 }
 
-int StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy,
-               int sourceWidth, int sourceHeight, uint32_t rop) {
-  if (rop != SRCCOPY || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
-    return 0;
+int StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy, int sourceWidth,
+               int sourceHeight, uint32_t rop) {
+  if (rop != SRCCOPY || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return 0;
   return Transfer(target, x, y, width, height, source, sx, sy, sourceWidth, sourceHeight);
 }
 
-int AlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy,
-               int sourceWidth, int sourceHeight, BLENDFUNCTION blend) {
+int AlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy, int sourceWidth,
+               int sourceHeight, BLENDFUNCTION blend) {
   if (blend.BlendOp != AC_SRC_OVER || blend.AlphaFormat != 0 || width <= 0 || height <= 0 ||
       sourceWidth <= 0 || sourceHeight <= 0)
     return 0;
@@ -92,8 +89,7 @@ int AlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int 
   cairo_surface_t* sourceSurface = gdi::TargetOf(table, *from);
   if (!targetSurface || !sourceSurface) return 0;
   const Pixels src = PixelsOf(sourceSurface);
-  if (sx < 0 || sy < 0 || int64_t{sx} + sourceWidth > src.width ||
-      int64_t{sy} + sourceHeight > src.height)
+  if (sx < 0 || sy < 0 || int64_t{sx} + sourceWidth > src.width || int64_t{sy} + sourceHeight > src.height)
     return 0;
   // The source block is read whole first: source and target may be one picture.
   std::vector<uint32_t> block(static_cast<size_t>(sourceWidth) * sourceHeight);

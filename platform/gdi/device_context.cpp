@@ -60,9 +60,7 @@ uint32_t* PixelAt(Table& table, DeviceContext& dc, int x, int y) {
   return reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride) + x;
 }
 
-COLORREF FromPixel(uint32_t pixel) {
-  return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-}
+COLORREF FromPixel(uint32_t pixel) { return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF); }
 
 }  // namespace
 
@@ -135,9 +133,7 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF colour) {
   return table.Add(Brush{false, colour & 0xFFFFFF, hatch});
 }
 
-HGDIOBJ GetStockObject(int index) {
-  return index >= WHITE_BRUSH && index <= NULL_PEN ? 1 + index : 0;
-}
+HGDIOBJ GetStockObject(int index) { return index >= WHITE_BRUSH && index <= NULL_PEN ? 1 + index : 0; }
 
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
   Table& table = Table::Instance();
@@ -237,8 +233,7 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
   if (!dc) return CLR_INVALID;
   uint32_t* pixel = PixelAt(table, *dc, x, y);
   if (!pixel) return CLR_INVALID;
-  *pixel = (uint32_t{GetRValue(colour)} << 16) | (uint32_t{GetGValue(colour)} << 8) |
-           GetBValue(colour);
+  *pixel = (uint32_t{GetRValue(colour)} << 16) | (uint32_t{GetGValue(colour)} << 8) | GetBValue(colour);
   cairo_surface_mark_dirty(gdi::TargetOf(table, *dc));
   return colour & 0xFFFFFF;
 }

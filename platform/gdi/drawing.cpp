@@ -43,11 +43,20 @@ bool ApplyPen(cairo_t* cr, const Pen& pen) {
   int count = 0;
   if (pen.width <= 1) {
     switch (pen.style) {
-      case PS_DASH: pattern = dash, count = 2; break;
-      case PS_DOT: pattern = dot, count = 2; break;
-      case PS_DASHDOT: pattern = dashDot, count = 4; break;
-      case PS_DASHDOTDOT: pattern = dashDotDot, count = 6; break;
-      default: break;
+      case PS_DASH:
+        pattern = dash, count = 2;
+        break;
+      case PS_DOT:
+        pattern = dot, count = 2;
+        break;
+      case PS_DASHDOT:
+        pattern = dashDot, count = 4;
+        break;
+      case PS_DASHDOTDOT:
+        pattern = dashDotDot, count = 6;
+        break;
+      default:
+        break;
     }
   }
   cairo_set_dash(cr, pattern, count, 0);
@@ -87,12 +96,18 @@ bool HatchCovers(int hatch, int x, int y) {
   const bool horizontal = y == 0, vertical = x == 0;
   const bool down = x == y, up = x + y == 7;
   switch (hatch) {
-    case HS_HORIZONTAL: return horizontal;
-    case HS_VERTICAL: return vertical;
-    case HS_FDIAGONAL: return down;
-    case HS_BDIAGONAL: return up;
-    case HS_CROSS: return horizontal || vertical;
-    default: return down || up;  // HS_DIAGCROSS
+    case HS_HORIZONTAL:
+      return horizontal;
+    case HS_VERTICAL:
+      return vertical;
+    case HS_FDIAGONAL:
+      return down;
+    case HS_BDIAGONAL:
+      return up;
+    case HS_CROSS:
+      return horizontal || vertical;
+    default:
+      return down || up;  // HS_DIAGCROSS
   }
 }
 
@@ -105,8 +120,7 @@ cairo_pattern_t* HatchPattern(const Brush& brush, const DeviceContext& dc) {
   unsigned char* data = cairo_image_surface_get_data(tile);
   const int stride = cairo_image_surface_get_stride(tile);
   auto opaque = [](COLORREF c) {
-    return 0xFF000000u | (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) |
-           GetBValue(c);
+    return 0xFF000000u | (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
   };
   const uint32_t line = opaque(brush.colour);
   const uint32_t back = dc.backMode == OPAQUE ? opaque(dc.backColour) : 0u;
@@ -133,8 +147,10 @@ bool FillPath(Table&, cairo_t* cr, const Brush& brush, const DeviceContext& dc, 
   } else {
     SetSourceColour(cr, brush.colour);
   }
-  if (preserve) cairo_fill_preserve(cr);
-  else cairo_fill(cr);
+  if (preserve)
+    cairo_fill_preserve(cr);
+  else
+    cairo_fill(cr);
   return true;
 }
 
@@ -195,9 +211,7 @@ int SetPolyFillMode(HDC handle, int mode) {
   return previous;
 }
 
-int Polygon(HDC handle, const POINT* points, int count) {
-  return PolyPolygon(handle, points, &count, 1);
-}
+int Polygon(HDC handle, const POINT* points, int count) { return PolyPolygon(handle, points, &count, 1); }
 
 int PolyPolygon(HDC handle, const POINT* points, const int* counts, int polygons) {
   if (!points || !counts || polygons < 1) return 0;

@@ -160,15 +160,14 @@ int TextOut(HDC dc, int x, int y, const char* text, int length);
 // height of the text in pixels, 0 on failure.
 int DrawText(HDC dc, const char* text, int length, const RECT* rect, unsigned format);
 
-int BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy,
-           uint32_t rop);
+int BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy, uint32_t rop);
 // The source block scaled onto the target block, each target pixel taking
 // the source pixel under its centre. Sizes must be positive.
-int StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy,
-               int sourceWidth, int sourceHeight, uint32_t rop);
+int StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy, int sourceWidth,
+               int sourceHeight, uint32_t rop);
 // Blends the source block (scaled as by StretchBlt) over the target with the
 // constant alpha a: per channel dst = (src·a + dst·(255 − a) + 127) / 255 in
 // integers, that is the exact value rounded to the nearest whole number.
 // The source block must lie inside the source picture.
-int AlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy,
-               int sourceWidth, int sourceHeight, BLENDFUNCTION blend);
+int AlphaBlend(HDC target, int x, int y, int width, int height, HDC source, int sx, int sy, int sourceWidth,
+               int sourceHeight, BLENDFUNCTION blend);

@@ -37,7 +37,7 @@ struct Bitmap {
 };
 
 struct DeviceContext {
-  bool memory;            // a memory DC draws into its selected bitmap
+  bool memory;             // a memory DC draws into its selected bitmap
   cairo_surface_t* image;  // owned by an image DC; null for a memory DC
   HBITMAP bitmap = 0;      // the selected bitmap of a memory DC
   HBITMAP defaultBitmap = 0;

@@ -32,8 +32,7 @@ void ApplyClip(cairo_t* cr, const DeviceContext& dc);
 // over the DC's background colour, or over what is there when the DC's
 // background mode is transparent. With preserve the path stays for a
 // following stroke.
-bool FillPath(Table& table, cairo_t* cr, const Brush& brush, const DeviceContext& dc,
-              bool preserve);
+bool FillPath(Table& table, cairo_t* cr, const Brush& brush, const DeviceContext& dc, bool preserve);
 
 // Runs body(table, dc, cr) on the DC's Cairo context under the table lock,
 // with the state saved and the clip applied; 0 for a handle that names no

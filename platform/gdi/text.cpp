@@ -20,8 +20,7 @@ void SelectDefaultFont(cairo_t* cr) {
   cairo_set_font_size(cr, kDefaultFontPixels);
 }
 
-void ShowTextLine(cairo_t* cr, const DeviceContext& dc, double x, double top,
-                  const std::string& text) {
+void ShowTextLine(cairo_t* cr, const DeviceContext& dc, double x, double top, const std::string& text) {
   cairo_font_extents_t font;
   cairo_font_extents(cr, &font);
   cairo_text_extents_t extents;
@@ -89,14 +88,18 @@ int DrawText(HDC handle, const char* text, int length, const RECT* rect, unsigne
     const std::vector<std::string> lines = TextLines(whole, singleLine);
     const double total = font.height * static_cast<double>(lines.size());
     double top = rect->top;
-    if (singleLine && (format & DT_VCENTER)) top = (rect->top + rect->bottom - total) / 2;
-    else if (singleLine && (format & DT_BOTTOM)) top = rect->bottom - total;
+    if (singleLine && (format & DT_VCENTER))
+      top = (rect->top + rect->bottom - total) / 2;
+    else if (singleLine && (format & DT_BOTTOM))
+      top = rect->bottom - total;
     for (const std::string& line : lines) {
       cairo_text_extents_t extents;
       cairo_text_extents(cr, line.c_str(), &extents);
       double x = rect->left;
-      if (format & DT_CENTER) x = (rect->left + rect->right - extents.x_advance) / 2;
-      else if (format & DT_RIGHT) x = rect->right - extents.x_advance;
+      if (format & DT_CENTER)
+        x = (rect->left + rect->right - extents.x_advance) / 2;
+      else if (format & DT_RIGHT)
+        x = rect->right - extents.x_advance;
       gdi::ShowTextLine(cr, dc, x, top, line);
       top += font.height;
     }

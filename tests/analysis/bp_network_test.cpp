@@ -70,8 +70,10 @@ class CacheHome {
     setenv("XDG_CACHE_HOME", path.c_str(), 1);
   }
   ~CacheHome() {
-    if (old_) setenv("XDG_CACHE_HOME", old_->c_str(), 1);
-    else unsetenv("XDG_CACHE_HOME");
+    if (old_)
+      setenv("XDG_CACHE_HOME", old_->c_str(), 1);
+    else
+      unsetenv("XDG_CACHE_HOME");
   }
 
  private:
@@ -101,7 +103,8 @@ TEST_F(Network, LearnsXorBelowItsGoal) {
   TrainXor(network, 5000);
   ASSERT_LT(owner.epochs.size(), 5000u) << "the goal ends the training";
   EXPECT_LE(owner.errors.back(), 0.001);
-  for (const Row& row : kXor) EXPECT_NEAR(Evaluate(network, {row[0], row[1]}), row[2], 0.15) << row[0] << row[1];
+  for (const Row& row : kXor)
+    EXPECT_NEAR(Evaluate(network, {row[0], row[1]}), row[2], 0.15) << row[0] << row[1];
   EXPECT_TRUE(boxes.Texts().empty());
 }
 
@@ -160,12 +163,26 @@ struct LoopCase {
 TEST_F(Network, TheEpochLoopEndsAtTheGoalTheLimitOrAStop) {
   const std::vector<LoopCase> cases = {
       {"goal met at once", 100, 1.5f, 0, 0, 0, {1}, 1, "Max epochs      100. Desired error: 1.5000000000.\n"},
-      {"goal never met", 7, -1, 0, 0, 0, {1, 2, 3, 4, 5, 6, 7}, 7,
+      {"goal never met",
+       7,
+       -1,
+       0,
+       0,
+       0,
+       {1, 2, 3, 4, 5, 6, 7},
+       7,
        "Max epochs        7. Desired error: -1.0000000000.\n"},
       {"StopIt from the event", 100, -1, 3, 0, 0, {1, 2, 3}, 3, nullptr},
       {"stop flag during an event", 100, -1, 0, 4, 0, {1, 2, 3, 4}, 5, nullptr},
       {"quit met by the pump", 100, -1, 0, 0, 2, {1, 2}, 2, nullptr},
-      {"no epoch, the line all the same", 0, -1, 0, 0, 0, {}, 0,
+      {"no epoch, the line all the same",
+       0,
+       -1,
+       0,
+       0,
+       0,
+       {},
+       0,
        "Max epochs        0. Desired error: -1.0000000000.\n"},
   };
   for (const LoopCase& c : cases) {
@@ -245,8 +262,9 @@ TEST_F(Network, ShapesAndSamplesBeyondTheMemoryBudgetAreRefused) {
   unsetenv("ZARVO_MEMORY_BUDGET_MB");
   const std::vector<std::string> texts = boxes.Texts();
   ASSERT_EQ(texts.size(), 4u);
-  EXPECT_EQ(texts[0], "A network of 10000 inputs and 10000 outputs has samples larger than the memory budget of 1 MiB "
-                      "(ZARVO_MEMORY_BUDGET_MB) allows.");
+  EXPECT_EQ(texts[0],
+            "A network of 10000 inputs and 10000 outputs has samples larger than the memory budget of 1 MiB "
+            "(ZARVO_MEMORY_BUDGET_MB) allows.");
   EXPECT_EQ(texts[1], texts[2]) << "the 129th and 130th samples";
   EXPECT_NE(texts[1].find("holds 128 samples of 128 values"), std::string::npos) << texts[1];
   EXPECT_NE(texts[3].find("40600 connections"), std::string::npos) << texts[3];
@@ -337,13 +355,13 @@ TEST(TrainingFile, CountsAtItsHeadMustFitItsSize) {
     bool read;
   } cases[] = {
       {"4 2 1\n0 0 \n0 \n0 1 \n1 \n1 0 \n1 \n1 1 \n0 \n", true},
-      {"2 1 1\n0 1 1 0", true},                            // the last value without a blank
-      {"not a head", true},                                // FANN refuses it itself
-      {"3 2 2\n1 2\n", false},                             // 12 values in 4 bytes
-      {"1000000000 1000 1000\n1 2 3\n", false},            // 8 GB of floats
-      {"4294967295 4294967295 4294967295\n", false},       // the product passes 64 bits
-      {"-1 1 1\n0 0\n", false},                            // FANN reads the counts unsigned
-      {"0 2 3\n", false},                                   // FANN would leak its empty tables
+      {"2 1 1\n0 1 1 0", true},                       // the last value without a blank
+      {"not a head", true},                           // FANN refuses it itself
+      {"3 2 2\n1 2\n", false},                        // 12 values in 4 bytes
+      {"1000000000 1000 1000\n1 2 3\n", false},       // 8 GB of floats
+      {"4294967295 4294967295 4294967295\n", false},  // the product passes 64 bits
+      {"-1 1 1\n0 0\n", false},                       // FANN reads the counts unsigned
+      {"0 2 3\n", false},                             // FANN would leak its empty tables
       {"2 0 1\n1 2\n", false},
   };
   for (const auto& c : cases) {

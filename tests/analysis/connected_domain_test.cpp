@@ -19,8 +19,8 @@ using Cells = std::vector<std::pair<int, int>>;
 
 // A grid drawn as text rows: 'X' marks a set cell; row 0 comes first.
 std::unique_ptr<CConnectedDomain> FromPicture(const std::vector<std::string>& rows) {
-  auto domain =
-      std::make_unique<CConnectedDomain>(static_cast<int32_t>(rows.size()), static_cast<int32_t>(rows[0].size()));
+  auto domain = std::make_unique<CConnectedDomain>(static_cast<int32_t>(rows.size()),
+                                                   static_cast<int32_t>(rows[0].size()));
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t c = 0; c < rows[r].size(); ++c)
       if (rows[r][c] == 'X') domain->SetCell(static_cast<int32_t>(r), static_cast<int32_t>(c));
@@ -61,7 +61,8 @@ std::vector<int> FloodLabels(const std::vector<std::vector<bool>>& set, N neighb
         todo.pop_front();
         for (const auto& [dr, dc] : steps) {
           const int nr = cr + dr, nc = cc + dc;
-          if (nr < 0 || nc < 0 || nr >= rows || nc >= cols || !set[nr][nc] || label[nr * cols + nc] >= 0) continue;
+          if (nr < 0 || nc < 0 || nr >= rows || nc >= cols || !set[nr][nc] || label[nr * cols + nc] >= 0)
+            continue;
           label[nr * cols + nc] = next;
           todo.emplace_back(nr, nc);
         }
@@ -84,7 +85,8 @@ TEST(ConnectedDomain, EachNeighbourhoodJoinsItsOwnNeighbours) {
       {{"XX", ".."}, N::kEdgeCorner, 2}, {{"..", ".."}, N::kEdge, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.picture[0] + "/" + c.picture[1] + " mode " + std::to_string(static_cast<int>(c.neighbourhood)));
+    SCOPED_TRACE(c.picture[0] + "/" + c.picture[1] + " mode " +
+                 std::to_string(static_cast<int>(c.neighbourhood)));
     const auto picture = FromPicture(c.picture);
     CConnectedDomain& domain = *picture;
     domain.Search(c.neighbourhood);
@@ -121,8 +123,12 @@ TEST(ConnectedDomain, GroupsAreNumberedByTheirFirstCellAndListTheirCellsInRowMaj
 TEST(ConnectedDomain, LabelsRandomMasksAsAFloodFillDoes) {
   std::mt19937 random(7);
   for (N neighbourhood : {N::kEdgeCorner, N::kEdge, N::kCorner}) {
-    for (auto [density, rows, cols] : {std::tuple{0.3, 41, 57}, {0.5, 41, 57}, {0.7, 41, 57}, {0.5, 19, 128},
-                                       {0.8, 17, 193}, {0.95, 9, 64}}) {
+    for (auto [density, rows, cols] : {std::tuple{0.3, 41, 57},
+                                       {0.5, 41, 57},
+                                       {0.7, 41, 57},
+                                       {0.5, 19, 128},
+                                       {0.8, 17, 193},
+                                       {0.95, 9, 64}}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(neighbourhood)) + " at " + std::to_string(density) + ", " +
                    std::to_string(cols) + " columns");
       std::bernoulli_distribution draw(density);
@@ -180,10 +186,12 @@ TEST(ConnectedDomain, AnswersDefaultsOutsideTheGridAndTheGroups) {
   domain.SetCell(2, 0);
   domain.Search(N::kEdgeCorner);
   EXPECT_EQ(domain.GroupCount(), 2);
-  for (auto [r, c] : Cells{{-1, 0}, {0, -1}, {2, 0}, {0, 2}, {1, 1}}) EXPECT_EQ(domain.GetGroupIndex(r, c), -1);
+  for (auto [r, c] : Cells{{-1, 0}, {0, -1}, {2, 0}, {0, 2}, {1, 1}})
+    EXPECT_EQ(domain.GetGroupIndex(r, c), -1);
   for (int32_t g : {-1, 1, 2, INT32_MAX}) EXPECT_EQ(domain.GroupSize(g), 0);
   int32_t row = 77, col = 88;
-  for (auto [g, k] : Cells{{0, 1}, {0, -1}, {1, 0}, {-1, 0}}) EXPECT_FALSE(domain.GroupCell(g, k, &row, &col));
+  for (auto [g, k] : Cells{{0, 1}, {0, -1}, {1, 0}, {-1, 0}})
+    EXPECT_FALSE(domain.GroupCell(g, k, &row, &col));
   EXPECT_EQ(row, 77);
   EXPECT_EQ(col, 88);
 

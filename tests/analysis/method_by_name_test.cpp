@@ -34,9 +34,10 @@ TEST(MethodByName, NamesPickTheirSelectorIgnoringCaseAndUnknownNamesSayWhichName
   const struct {
     const char* name;
     const char* selector;  // empty: not recognised
-  } cases[] = {{"KRIG", "KrigingOK"}, {"ok", "KrigingOK"}, {"Kriging", "KrigingOK"}, {"Krige", ""},
-               {"idw2", "IDW2"},      {"IDW", ""},         {"IDW1", "IIDW"},        {"iidw", "IIDW"},
-               {"CFPAI", "CFPAI"},    {"cfwai", "CFWAI"},  {"nn", "NN"},            {"", ""}};
+  } cases[] = {{"KRIG", "KrigingOK"}, {"ok", "KrigingOK"}, {"Kriging", "KrigingOK"},
+               {"Krige", ""},         {"idw2", "IDW2"},    {"IDW", ""},
+               {"IDW1", "IIDW"},      {"iidw", "IIDW"},    {"CFPAI", "CFPAI"},
+               {"cfwai", "CFWAI"},    {"nn", "NN"},        {"", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MessageRecorder messages;
@@ -47,7 +48,8 @@ TEST(MethodByName, NamesPickTheirSelectorIgnoringCaseAndUnknownNamesSayWhichName
     if (*c.selector)
       EXPECT_TRUE(messages.Texts().empty());
     else
-      EXPECT_EQ(messages.Texts(), std::vector<std::string>{"There is no such a method named " + std::string(c.name) + "."});
+      EXPECT_EQ(messages.Texts(),
+                std::vector<std::string>{"There is no such a method named " + std::string(c.name) + "."});
   }
 }
 

@@ -101,9 +101,11 @@ TEST(StreamLineTracing, NoAcceptedPointTurnsByMoreThanSixtyDegrees) {
   // Within a pass, each point from the third new one on is tested at its
   // predecessor; a turn of more than 60° there would have ended the pass.
   for (size_t k = seed + 3; k < p.size(); ++k)
-    EXPECT_LE(CosAngleAtVertex({p[k - 2].x, p[k - 2].y}, {p[k - 1].x, p[k - 1].y}, {p[k].x, p[k].y}), -0.5f) << k;
+    EXPECT_LE(CosAngleAtVertex({p[k - 2].x, p[k - 2].y}, {p[k - 1].x, p[k - 1].y}, {p[k].x, p[k].y}), -0.5f)
+        << k;
   for (size_t k = 2; k + 3 <= seed; ++k)
-    EXPECT_LE(CosAngleAtVertex({p[k - 2].x, p[k - 2].y}, {p[k - 1].x, p[k - 1].y}, {p[k].x, p[k].y}), -0.5f) << k;
+    EXPECT_LE(CosAngleAtVertex({p[k - 2].x, p[k - 2].y}, {p[k - 1].x, p[k - 1].y}, {p[k].x, p[k].y}), -0.5f)
+        << k;
 }
 
 TEST(StreamLineTracing, AClosedOrbitEndsAtTheRevisitLimitWhichStopsAt127) {
@@ -191,9 +193,9 @@ TEST(StreamLineSeeds, IndicesAlongAnAxis) {
   } cases[] = {
       {100, 100.0f / 29, {0, 3, 6, 10, 13, 17, 20}, {89, 93, 96, 99}, 30},
       {100, 100.0f, {0}, {99}, 2},
-      {50, 100.0f, {49}, {49}, 1},                       // a shorter side than the spacing
+      {50, 100.0f, {49}, {49}, 1},                                   // a shorter side than the spacing
       {100, std::numeric_limits<float>::infinity(), {99}, {99}, 1},  // density 1
-      {5, 0.25f, {0, 1, 2, 3, 4}, {4}, 5},              // density above the node count
+      {5, 0.25f, {0, 1, 2, 3, 4}, {4}, 5},                           // density above the node count
   };
   for (const auto& c : cases) {
     const std::vector<int> list = CStreamLineField::BuildSeedIndices(c.n, c.spacing);

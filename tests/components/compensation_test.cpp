@@ -61,7 +61,8 @@ NodeGrid RandomGrid(int32_t rows, int32_t cols, double dx, double dy, double val
   NodeGrid g{rows, cols, dx, dy, {}};
   for (int32_t i = 0; i < rows * cols; ++i)
     // Few distinct values, so that ties in distance meet different values.
-    g.values.push_back(unit(random) < valuedShare ? static_cast<float>(std::floor(unit(random) * 5)) : kNoValue);
+    g.values.push_back(unit(random) < valuedShare ? static_cast<float>(std::floor(unit(random) * 5))
+                                                  : kNoValue);
   return g;
 }
 
@@ -73,7 +74,7 @@ TEST(CompensationFill, GivesTheValuesOfThePlainRingWalk) {
     double dx, dy, valuedShare;
     int wanted;
   } cases[] = {
-      {17, 23, 1, 1, 0.3, 8},   {17, 23, 1, 1, 0.02, 8}, {30, 9, 2.5, 0.5, 0.1, 4},
+      {17, 23, 1, 1, 0.3, 8},   {17, 23, 1, 1, 0.02, 8},  {30, 9, 2.5, 0.5, 0.1, 4},
       {9, 30, 0.5, 3, 0.6, 12}, {25, 25, 1, 1, 0.005, 1}, {12, 12, 1, 1, 0.9, 30},
   };
   for (const auto& c : cases)
@@ -82,8 +83,8 @@ TEST(CompensationFill, GivesTheValuesOfThePlainRingWalk) {
       NodeGrid plain = fast;
       compensation::FillBlanks(fast, c.wanted);
       PlainFill(plain, c.wanted);
-      ASSERT_EQ(fast.values, plain.values) << c.rows << " x " << c.cols << ", share " << c.valuedShare << ", seed "
-                                           << seed << ", " << c.wanted << " neighbours";
+      ASSERT_EQ(fast.values, plain.values) << c.rows << " x " << c.cols << ", share " << c.valuedShare
+                                           << ", seed " << seed << ", " << c.wanted << " neighbours";
     }
 }
 

@@ -29,7 +29,8 @@ std::vector<Sample> SurfaceSamples(CGridContour& e) {
   for (int r = 0; r + 1 < e.rows; ++r)
     for (int c = 0; c + 1 < e.cols; ++c) {
       const CGridNode& m = e.Centres()(r, c);
-      const CGridNode* corners[4] = {&e.nodes(r, c), &e.nodes(r, c + 1), &e.nodes(r + 1, c + 1), &e.nodes(r + 1, c)};
+      const CGridNode* corners[4] = {&e.nodes(r, c), &e.nodes(r, c + 1), &e.nodes(r + 1, c + 1),
+                                     &e.nodes(r + 1, c)};
       for (int k = 0; k < 4; ++k) {
         const CGridNode& a = *corners[k];
         const CGridNode& b = *corners[(k + 1) % 4];
@@ -87,8 +88,8 @@ void ExpectPolygonsOfEngineLines(const Values& z, const std::vector<float>& leve
     const bool below = polygon.maxValue <= lowest, above = polygon.minValue >= highest;
     if ((!below && s.z < polygon.minValue - 1e-3) || (!above && s.z > polygon.maxValue + 1e-3)) {
       if (++wrong <= 5)
-        ADD_FAILURE() << "value " << s.z << " at " << s.x << "," << s.y << " outside ["
-                      << polygon.minValue << ", " << polygon.maxValue << "]";
+        ADD_FAILURE() << "value " << s.z << " at " << s.x << "," << s.y << " outside [" << polygon.minValue
+                      << ", " << polygon.maxValue << "]";
     }
   }
   EXPECT_GT(located, static_cast<int>(samples.size()) * 9 / 10);
@@ -104,8 +105,9 @@ std::vector<float> Levels(float from, float to, float step) {
 }  // namespace
 
 TEST(DisplayEnginePolygons, PeaksAndPits) {
-  ExpectPolygonsOfEngineLines(ValuesOf(31, 37, [](double x, double y) { return 10 * std::sin(x / 3) * std::cos(y / 4); }),
-                              Levels(-8, 8, 2));
+  ExpectPolygonsOfEngineLines(
+      ValuesOf(31, 37, [](double x, double y) { return 10 * std::sin(x / 3) * std::cos(y / 4); }),
+      Levels(-8, 8, 2));
 }
 
 TEST(DisplayEnginePolygons, SaddleThroughALevel) {
@@ -114,10 +116,11 @@ TEST(DisplayEnginePolygons, SaddleThroughALevel) {
 }
 
 TEST(DisplayEnginePolygons, PlateausOnAndBetweenLevels) {
-  ExpectPolygonsOfEngineLines(ValuesOf(25, 25, [](double x, double y) {
-                                const double d = std::hypot(x - 12, y - 12);
-                                return d < 4 ? 5.0 : d < 7 ? 2.5 : d < 9 ? 9 - d : 0.0;
-                              }),
+  ExpectPolygonsOfEngineLines(ValuesOf(25, 25,
+                                       [](double x, double y) {
+                                         const double d = std::hypot(x - 12, y - 12);
+                                         return d < 4 ? 5.0 : d < 7 ? 2.5 : d < 9 ? 9 - d : 0.0;
+                                       }),
                               {1, 2, 3, 4, 5});
 }
 
@@ -130,7 +133,8 @@ TEST(DisplayEnginePolygons, BlankNodes) {
 
 // However narrow the grid is against its coordinates, its lines stay apart.
 TEST(DisplayEnginePolygons, StripsAndTallGrids) {
-  const Values waves = ValuesOf(41, 21, [](double x, double y) { return 10 * std::sin(x / 2.5) * std::cos(y / 6); });
+  const Values waves =
+      ValuesOf(41, 21, [](double x, double y) { return 10 * std::sin(x / 2.5) * std::cos(y / 6); });
   const struct {
     const char* name;
     Axes axes;

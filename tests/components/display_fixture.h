@@ -32,9 +32,9 @@ struct Rect {
 
 inline ComPtr<IDisplayServer> NewDisplay() {
   ComPtr<IDisplayServer> display;
-  EXPECT_EQ(CoCreateInstance(CLSID_DisplayServer, nullptr, CLSCTX_ALL, IID_IDisplayServer,
-                             display.ReceiveVoid()),
-            S_OK)
+  EXPECT_EQ(
+      CoCreateInstance(CLSID_DisplayServer, nullptr, CLSCTX_ALL, IID_IDisplayServer, display.ReceiveVoid()),
+      S_OK)
       << ZcomLastError();
   return display;
 }
@@ -72,7 +72,8 @@ inline std::vector<ReadPolygon> ReadPolygons(IDisplayServer& d) {
   for (int32_t p = 0; p < count; ++p) {
     ReadPolygon& polygon = polygons[p];
     int32_t n = 0, holes = 0;
-    EXPECT_EQ(d.GetPolygonInfo(p, &n, &polygon.minValue, &polygon.maxValue, &polygon.area, &polygon.netArea), S_OK);
+    EXPECT_EQ(d.GetPolygonInfo(p, &n, &polygon.minValue, &polygon.maxValue, &polygon.area, &polygon.netArea),
+              S_OK);
     for (int32_t i = 0; i < n; ++i) {
       float x, y;
       d.GetPolygonPoint(p, i, &x, &y);
@@ -90,8 +91,7 @@ inline std::vector<ReadPolygon> ReadPolygons(IDisplayServer& d) {
 
 inline double SignedArea(const std::vector<Pt>& ring) {
   double sum = 0;
-  for (size_t i = 1; i < ring.size(); ++i)
-    sum += ring[i - 1].x * ring[i].y - ring[i].x * ring[i - 1].y;
+  for (size_t i = 1; i < ring.size(); ++i) sum += ring[i - 1].x * ring[i].y - ring[i].x * ring[i - 1].y;
   return sum / 2;
 }
 
@@ -104,8 +104,8 @@ class PolygonGeometries {
       for (int32_t hole : p.holes)
         if (hole >= 0 && hole < static_cast<int32_t>(polygons.size()))
           holes.push_back(Ring(polygons[hole].outer));
-      geometries_.push_back(GEOSGeom_createPolygon_r(h_, Ring(p.outer), holes.data(),
-                                                     static_cast<unsigned>(holes.size())));
+      geometries_.push_back(
+          GEOSGeom_createPolygon_r(h_, Ring(p.outer), holes.data(), static_cast<unsigned>(holes.size())));
     }
   }
   ~PolygonGeometries() {

@@ -128,7 +128,8 @@ TEST(DisplayFrames, AreaCuttingAndPointQueries) {
   ASSERT_EQ(d->AddNewFrame(1), S_OK);
   for (Pt p : {Pt{2, 2}, Pt{8, 2}, Pt{8, 8}, Pt{2, 8}}) ASSERT_EQ(d->AddFrameControlPoint(p.x, p.y), S_OK);
   ASSERT_EQ(d->AddNewFrame(0), S_OK);
-  for (Pt p : {Pt{4, 4}, Pt{6, 4}, Pt{6, 6}, Pt{4, 6}}) ASSERT_EQ(d->AddFrameControlPointForTIN(p.x, p.y, 9), S_OK);
+  for (Pt p : {Pt{4, 4}, Pt{6, 4}, Pt{6, 6}, Pt{4, 6}})
+    ASSERT_EQ(d->AddFrameControlPointForTIN(p.x, p.y, 9), S_OK);
 
   int32_t count = 0, points = 0, border = -1;
   float x, y, z = -1;
@@ -216,11 +217,10 @@ TEST(DisplayDrawing, RealToScreenRoundsHalfAwayFromZero) {
     int32_t sx, sy;
   };
   const Case cases[] = {
-      {0, 0, {100, 50, 0, 10, 0, 10}, 0, 50},
-      {10, 10, {100, 50, 0, 10, 0, 10}, 100, 0},
+      {0, 0, {100, 50, 0, 10, 0, 10}, 0, 50},      {10, 10, {100, 50, 0, 10, 0, 10}, 100, 0},
       {0.25f, 0.25f, {16, 16, 0, 8, 0, 8}, 1, 16},  // 0.5 → 1, 15.5 → 16
       {-0.25f, 0, {16, 16, 0, 8, 0, 8}, -1, 16},    // −0.5 → −1
-      {3, 3, {0, 50, 0, 10, 0, 10}, 0, 0},             // degenerate
+      {3, 3, {0, 50, 0, 10, 0, 10}, 0, 0},          // degenerate
       {3, 3, {100, 50, 5, 5, 0, 10}, 0, 0},
   };
   for (const Case& c : cases) {
@@ -327,11 +327,12 @@ TEST(DisplayPolygons, LinesCrowdedAlongMorePointsThanOneBuildNodesAreRefused) {
   // Two rings of 35000 points on one another: all of both would be noded.
   MessageRecorder boxes;
   ComPtr<IDisplayServer> d = NewDisplay();
-  HandOver(*d.Get(), {{1, true, Circle(5, 5, 3, 35000)}, {2, true, Circle(5, 5, 3, 35000)}}, {0, 1, 2}, kSquare,
-           kCorners);
+  HandOver(*d.Get(), {{1, true, Circle(5, 5, 3, 35000)}, {2, true, Circle(5, 5, 3, 35000)}}, {0, 1, 2},
+           kSquare, kCorners);
   boxes.Clear();
   EXPECT_EQ(d->ConvertToPolygon(), E_FAIL);
   ASSERT_EQ(boxes.Texts().size(), 1u);
-  EXPECT_NE(boxes.Texts()[0].find("points, more than the 60000 that one polygon build nodes"), std::string::npos)
+  EXPECT_NE(boxes.Texts()[0].find("points, more than the 60000 that one polygon build nodes"),
+            std::string::npos)
       << boxes.Texts()[0];
 }

@@ -11,9 +11,9 @@ namespace {
 
 ComPtr<IGridFileServer> NewServer() {
   ComPtr<IGridFileServer> server;
-  EXPECT_EQ(CoCreateInstance(CLSID_GridFileServer, nullptr, CLSCTX_ALL, IID_IGridFileServer,
-                             server.ReceiveVoid()),
-            S_OK)
+  EXPECT_EQ(
+      CoCreateInstance(CLSID_GridFileServer, nullptr, CLSCTX_ALL, IID_IGridFileServer, server.ReceiveVoid()),
+      S_OK)
       << ZcomLastError();
   return server;
 }
@@ -100,9 +100,10 @@ TEST(GridFileServer, RefusesBadCallsAndFilesWithoutCrashing) {
   EXPECT_EQ(server->GetNode(2, 0, &x, &y, &z), E_INVALIDARG);
   EXPECT_EQ(server->GetNode(0, -1, &x, &y, &z), E_INVALIDARG);
 
-  for (const char* text : {"", "ZGRID 1\n2 2\n0 0 1 1\n1 2 3\n", "ZGRID 1\n99999 99999\n0 0 1 1\n1\n",
-                           "ZGRID 1\n-2 2\n0 0 1 1\n", "ZGRID 7\n1 1\n0 0 1 1\n5\n", "junk",
-                           "ZGRID 1\n2e109 3\n0 0 1 1\n", "ZGRID 1\n2 nan\n0 0 1 1\n1 2\n", "ZGRID 1\n1.5 1\n0 0 1 1\n"}) {
+  for (const char* text :
+       {"", "ZGRID 1\n2 2\n0 0 1 1\n1 2 3\n", "ZGRID 1\n99999 99999\n0 0 1 1\n1\n",
+        "ZGRID 1\n-2 2\n0 0 1 1\n", "ZGRID 7\n1 1\n0 0 1 1\n5\n", "junk", "ZGRID 1\n2e109 3\n0 0 1 1\n",
+        "ZGRID 1\n2 nan\n0 0 1 1\n1 2\n", "ZGRID 1\n1.5 1\n0 0 1 1\n"}) {
     std::ofstream(Temp("bad.tmp")) << text;
     EXPECT_LT(server->OpenGridFile(Temp("bad.tmp").c_str()), 0) << text;
     EXPECT_EQ(server->GetGridSize(&rows, &cols), E_UNEXPECTED) << "a refused file leaves nothing open";

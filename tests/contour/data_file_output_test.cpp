@@ -13,8 +13,8 @@ namespace {
 
 const Values kGrid = {{1.5, 2.5, 4.5}, {3.25, 7.75, 2.5}, {6.5, 0.5, 9.25}};
 
-DataFileOutput Settings(const std::string& path, float x0, float x1, float dx, float y0, float y1,
-                        float dy, int dataAndContour = 0) {
+DataFileOutput Settings(const std::string& path, float x0, float x1, float dx, float y0, float y1, float dy,
+                        int dataAndContour = 0) {
   DataFileOutput s;
   s.flag = 0;
   s.Path = path;
@@ -137,7 +137,8 @@ TEST(DataFileOutput, LatticePositionsBetweenAndBeyondTheNodes) {
   const float ys[] = {0, 0, 0, 0.75f};
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 2; ++j)
-      EXPECT_EQ(file->values[static_cast<size_t>(i * 2 + j)], static_cast<float>(engine->ValueAt(0.5 + j, ys[i])))
+      EXPECT_EQ(file->values[static_cast<size_t>(i * 2 + j)],
+                static_cast<float>(engine->ValueAt(0.5 + j, ys[i])))
           << i << "," << j;
 }
 

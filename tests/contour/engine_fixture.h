@@ -14,8 +14,8 @@ using Values = std::vector<std::vector<double>>;
 inline std::unique_ptr<CGridContour> EngineWith(const Values& z, double step,
                                                 const std::vector<float>& levels = {},
                                                 const GridFileFactory& makeGridFile = {}) {
-  auto engine = std::make_unique<CGridContour>(static_cast<int>(z.size()),
-                                               static_cast<int>(z[0].size()), step, nullptr, makeGridFile);
+  auto engine = std::make_unique<CGridContour>(static_cast<int>(z.size()), static_cast<int>(z[0].size()),
+                                               step, nullptr, makeGridFile);
   for (int r = 0; r < engine->rows; ++r)
     for (int c = 0; c < engine->cols; ++c)
       engine->nodes(r, c).Set(r, c, c, r, z[static_cast<size_t>(r)][static_cast<size_t>(c)], 1, engine->step);

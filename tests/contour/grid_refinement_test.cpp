@@ -143,7 +143,8 @@ TEST(GridSmoothing, APassDrawsTheNeighboursTowardsTheSample) {
   ByteGrid marks(5, 5);
   engine.MarkDataNodes(marks);
   engine.SmoothGridPass(marks);
-  const double expected[5][5] = {{0, 0, 0, 0, 0}, {0, 5, 7, 5, 0}, {0, 7, 16, 7, 0}, {0, 5, 7, 5, 0}, {0, 0, 0, 0, 0}};
+  const double expected[5][5] = {
+      {0, 0, 0, 0, 0}, {0, 5, 7, 5, 0}, {0, 7, 16, 7, 0}, {0, 5, 7, 5, 0}, {0, 0, 0, 0, 0}};
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 5; ++c) EXPECT_EQ(engine.nodes(r, c).z, expected[r][c]) << r << "," << c;
 

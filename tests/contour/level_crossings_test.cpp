@@ -90,8 +90,7 @@ TEST(LevelCrossings, ASegmentWithTooManyCrossingsIsRefused) {
   MessageRecorder boxes;
   OneSegment s(0, 2, 1e-6);
   EXPECT_EQ(s.mesh.Segment(0).count, 0);
-  EXPECT_EQ(boxes.Texts(),
-            std::vector<std::string>{"0.000000 2.000000 0.000001 2000000 CInser error"});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"0.000000 2.000000 0.000001 2000000 CInser error"});
   OneSegment huge(0, 1e6, 1e-12);
   EXPECT_EQ(huge.mesh.Segment(0).count, 0);
   EXPECT_TRUE(boxes.Texts().back().starts_with("0.000000 1000000.000000 0.000000 1"));

@@ -17,7 +17,6 @@ CContourLine Line(std::vector<LinePoint> points, uint8_t closed = 0) {
   return line;
 }
 
-
 const Values kPeak = {{0, 0, 0}, {0, 9, 0}, {0, 0, 0}};
 
 }  // namespace
@@ -90,7 +89,8 @@ TEST(LineSmoothing, EachMethodFillsTheLinesOfACalculation) {
   // straight vertices, 33 points, and the quarter cut makes 47 of them.
   ASSERT_EQ(smooth.points.size(), 47u);
   ExpectPoints({smooth.points.begin(), smooth.points.begin() + 3},
-               {{0.91068972086959832, 0.55506117908787544}, {0.9999503831793723, 0.5550611790878754},
+               {{0.91068972086959832, 0.55506117908787544},
+                {0.9999503831793723, 0.5550611790878754},
                 {1.0556721359037056, 0.5612375108587793}});
 
   PrepareCrossings(*engine);
@@ -126,7 +126,8 @@ TEST(LineSmoothing, SubdivisionRefusesAToleranceThatIsNoPositiveNumber) {
 TEST(LineSmoothing, TheThreadCountChangesNoLine) {
   Values rough(60, std::vector<double>(60));
   for (size_t r = 0; r < rough.size(); ++r)
-    for (size_t c = 0; c < rough[r].size(); ++c) rough[r][c] = static_cast<double>((r * 7919 + c * 104729) % 97) / 4.0;
+    for (size_t c = 0; c < rough[r].size(); ++c)
+      rough[r][c] = static_cast<double>((r * 7919 + c * 104729) % 97) / 4.0;
   auto smoothed = [&](const char* threads, int method) {
     setenv("ZARVO_THREADS", threads, 1);
     auto engine = EngineWith(rough, 1.0);

@@ -12,8 +12,8 @@
 
 class MemoryGridFile final : public SingleInterfaceObject<IGridFileServer, IID_IGridFileServer> {
  public:
-  HRESULT CreateGridFile(const char* path_, int32_t rows_, int32_t cols_, float x0_, float y0_,
-                         float dx_, float dy_) override {
+  HRESULT CreateGridFile(const char* path_, int32_t rows_, int32_t cols_, float x0_, float y0_, float dx_,
+                         float dy_) override {
     if (FAILED(refusal)) return refusal;
     path = path_, rows = rows_, cols = cols_, x0 = x0_, y0 = y0_, dx = dx_, dy = dy_;
     ++created;
@@ -39,7 +39,9 @@ class MemoryGridFile final : public SingleInterfaceObject<IGridFileServer, IID_I
   int created = 0, finished = 0;
 };
 
-inline ComPtr<MemoryGridFile> NewMemoryGridFile() { return ComPtr<MemoryGridFile>(new MemoryGridFile(), false); }
+inline ComPtr<MemoryGridFile> NewMemoryGridFile() {
+  return ComPtr<MemoryGridFile>(new MemoryGridFile(), false);
+}
 
 // A factory that hands the engine file, which the test keeps.
 inline GridFileFactory FactoryOf(const ComPtr<MemoryGridFile>& file) {

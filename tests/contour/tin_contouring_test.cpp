@@ -57,7 +57,8 @@ TEST(TinContourLevels, FromAStepOrAText) {
   std::string longText(600, ' ');
   longText.replace(505, 3, "8 9");
   longText[511] = '7';
-  EXPECT_EQ(ParseContourLevels(0, longText, 0, 0), (std::vector<float>{8, 9})) << "only 511 characters are read";
+  EXPECT_EQ(ParseContourLevels(0, longText, 0, 0), (std::vector<float>{8, 9}))
+      << "only 511 characters are read";
 }
 
 TEST_F(TinContours, OneTriangleGivesOneOpenLine) {

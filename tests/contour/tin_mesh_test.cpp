@@ -49,7 +49,8 @@ struct SparseMesh {
     for (float level : levels) mesh.AddLevel(level);
     for (size_t r = 0; r < values.size(); ++r)
       for (size_t c = 0; c < values[r].size(); ++c)
-        if (!std::isnan(values[r][c])) mesh.SetNodeValue(static_cast<int32_t>(r), static_cast<int32_t>(c), values[r][c]);
+        if (!std::isnan(values[r][c]))
+          mesh.SetNodeValue(static_cast<int32_t>(r), static_cast<int32_t>(c), values[r][c]);
     mesh.lines = &lines;
   }
   void Run() {
@@ -86,10 +87,14 @@ TEST(TinMesh, CellsWithALevelInsideGetACentreAndFourTriangles) {
     int32_t a, b;
     std::vector<float> marks;
   } edges[] = {
-      {cell.Node(0, 0), cell.Node(0, 1), {5}}, {cell.Node(1, 1), cell.Node(1, 0), {5}},
-      {cell.Node(0, 0), c, {5}},               {cell.Node(1, 0), c, {5}},
-      {cell.Node(0, 1), c, {}},                {cell.Node(1, 1), c, {}},
-      {cell.Node(0, 1), cell.Node(1, 1), {}},  {cell.Node(0, 0), cell.Node(1, 0), {}},
+      {cell.Node(0, 0), cell.Node(0, 1), {5}},
+      {cell.Node(1, 1), cell.Node(1, 0), {5}},
+      {cell.Node(0, 0), c, {5}},
+      {cell.Node(1, 0), c, {5}},
+      {cell.Node(0, 1), c, {}},
+      {cell.Node(1, 1), c, {}},
+      {cell.Node(0, 1), cell.Node(1, 1), {}},
+      {cell.Node(0, 0), cell.Node(1, 0), {}},
   };
   for (const Expect& e : edges) {
     const TinMeshEdge* edge = EdgeBetween(cell.mesh, e.a, e.b);
@@ -108,8 +113,8 @@ TEST(TinMesh, MarksTheLevelsFromTheLowEndUpToTheFirstAtOrAboveIt) {
     float z0, z1;
     std::vector<float> marks;
   } cases[] = {
-      {10, 20, {10}},         {20, 10, {10}}, {15, 20, {20}}, {5, 35, {10, 20, 30}}, {10, 10, {10}},
-      {31, 40, {}},           {0, 9, {}},     {11, 19, {}},   {12, 30, {20}},         {-5, 25, {10, 20}},
+      {10, 20, {10}}, {20, 10, {10}}, {15, 20, {20}}, {5, 35, {10, 20, 30}}, {10, 10, {10}},
+      {31, 40, {}},   {0, 9, {}},     {11, 19, {}},   {12, 30, {20}},        {-5, 25, {10, 20}},
   };
   for (const Case& c : cases) {
     FreeMesh m({{0, 0, c.z0}, {1, 0, c.z1}, {0, 1, 0}}, {10, 20, 30});
@@ -220,8 +225,8 @@ TEST(TinMesh, SmoothingTakesAWeightedMeanOfTheValuedNeighbours) {
   struct Case {
     int32_t times, crude;
     float centre;
-  } cases[] = {{1, 1, 4.0f + 0.001f}, {1, 0, 4.0f + 0.001f}, {1, -5, 4.0f + 0.001f}, {1, 3, 8.0f + 0.001f},
-               {0, 1, 16.0f}, {-2, 1, 16.0f}};
+  } cases[] = {{1, 1, 4.0f + 0.001f}, {1, 0, 4.0f + 0.001f}, {1, -5, 4.0f + 0.001f},
+               {1, 3, 8.0f + 0.001f}, {0, 1, 16.0f},         {-2, 1, 16.0f}};
   for (const Case& c : cases) {
     SparseMesh m({{0, 0, 0}, {0, 16, 0}, {0, 0, 0}}, {});
     m.mesh.SmoothSparseMatrix(c.times, c.crude);
@@ -231,7 +236,8 @@ TEST(TinMesh, SmoothingTakesAWeightedMeanOfTheValuedNeighbours) {
   }
   SparseMesh corner({{0, 0, 0}, {0, 16, 0}, {0, 0, 0}}, {});
   corner.mesh.SmoothSparseMatrix(1, 1);
-  EXPECT_EQ(corner.mesh.GridNode(0, 0).z, 1.0f / 0.5625f + 0.001f) << "the values as they were before the pass";
+  EXPECT_EQ(corner.mesh.GridNode(0, 0).z, 1.0f / 0.5625f + 0.001f)
+      << "the values as they were before the pass";
 
   SparseMesh alone({{7, NAN, NAN}, {NAN, NAN, NAN}, {NAN, NAN, 2}}, {});
   alone.mesh.SmoothSparseMatrix(2, 1);
@@ -241,13 +247,21 @@ TEST(TinMesh, SmoothingTakesAWeightedMeanOfTheValuedNeighbours) {
 
 TEST(TinMesh, RetriesAFailedAllocationOnce) {
   int tries = 0, undone = 0, reported = 0;
-  EXPECT_FALSE(TryTwiceForMemory([&] { ++tries; throw std::bad_alloc(); }, [&] { ++undone; }, [&] { ++reported; }));
+  EXPECT_FALSE(TryTwiceForMemory(
+      [&] {
+        ++tries;
+        throw std::bad_alloc();
+      },
+      [&] { ++undone; }, [&] { ++reported; }));
   EXPECT_EQ(tries, 2);
   EXPECT_EQ(undone, 2);
   EXPECT_EQ(reported, 2);
   tries = undone = reported = 0;
-  EXPECT_TRUE(TryTwiceForMemory([&] { if (++tries == 1) throw std::bad_alloc(); }, [&] { ++undone; },
-                                [&] { ++reported; }));
+  EXPECT_TRUE(TryTwiceForMemory(
+      [&] {
+        if (++tries == 1) throw std::bad_alloc();
+      },
+      [&] { ++undone; }, [&] { ++reported; }));
   EXPECT_EQ(tries, 2);
   EXPECT_EQ(reported, 1);
 }
@@ -272,7 +286,8 @@ TEST(TinMeshHost, BuildsTheLevelListFromAStepOrTheCustomLevels) {
   for (const Case& c : cases) {
     CTinContourHost host;
     host.NewEngine(0, 1, 0, 1, 3, 3);
-    for (size_t i = 0; i < c.values.size(); ++i) host.SetGridValue(0, static_cast<int32_t>(i % 3), c.values[i]);
+    for (size_t i = 0; i < c.values.size(); ++i)
+      host.SetGridValue(0, static_cast<int32_t>(i % 3), c.values[i]);
     host.BuildLevelList(c.step, c.custom);
     EXPECT_EQ(host.Engine()->Levels(), c.levels) << "step " << c.step;
   }

@@ -53,9 +53,16 @@ TEST(Tracing, AClosedLineAroundAPeakRepeatsItsFirstTwoCrossings) {
   const std::vector<TracedLine>& lines = Trace(*engine);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].closed, 1);
-  EXPECT_EQ(PlacesOf(*engine, lines[0]),
-            (std::vector<Place>{{0, 0, 5}, {0, 1, 1}, {0, 1, 4}, {1, 1, 0}, {1, 1, 2}, {1, 1, 1},
-                                {1, 0, 3}, {1, 0, 0}, {0, 0, 5}, {0, 1, 1}}));
+  EXPECT_EQ(PlacesOf(*engine, lines[0]), (std::vector<Place>{{0, 0, 5},
+                                                             {0, 1, 1},
+                                                             {0, 1, 4},
+                                                             {1, 1, 0},
+                                                             {1, 1, 2},
+                                                             {1, 1, 1},
+                                                             {1, 0, 3},
+                                                             {1, 0, 0},
+                                                             {0, 0, 5},
+                                                             {0, 1, 1}}));
   EXPECT_EQ(lines[0].crossings[8], lines[0].crossings[0]);
 }
 

@@ -56,7 +56,8 @@ TEST(Arrows, ASetWithoutModelsBuildsNothingAndSaysSo) {
   EXPECT_TRUE(ArrowModelList().empty());
   control.AddNewArrowProperties(5, 0, 1, 1);
   control.CreateAllArrows();
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"CreateAllArrows: there is no arrow model, so no arrow was built."});
+  EXPECT_EQ(boxes.Texts(),
+            std::vector<std::string>{"CreateAllArrows: there is no arrow model, so no arrow was built."});
   const HDC dc = CreateImageDC(20, 20);
   control.DrawArrowsByModel(dc);
   DeleteDC(dc);

@@ -15,18 +15,23 @@ class ConnectedDomains : public testing::Test {
   void Set(int row, int col) {
     ASSERT_EQ(host_.Call("SetConnectedDomainPointTo1", {Variant::I4(row), Variant::I4(col)}), S_OK);
   }
-  void Search(const char* name) { ASSERT_EQ(host_.Call("SearchConnectedDomain", {Variant::Str(name)}), S_OK); }
+  void Search(const char* name) {
+    ASSERT_EQ(host_.Call("SearchConnectedDomain", {Variant::Str(name)}), S_OK);
+  }
   int32_t Get(const char* method, std::vector<Variant> args = {}) {
     Variant result;
     EXPECT_EQ(host_.Call(method, std::move(args), &result), S_OK) << method;
     return result.lVal;
   }
   int32_t GroupCount() { return Get("GetConnectedDomainGroupCount"); }
-  int32_t GroupOf(int row, int col) { return Get("GetConnectedDomainGroupIndex", {Variant::I4(row), Variant::I4(col)}); }
+  int32_t GroupOf(int row, int col) {
+    return Get("GetConnectedDomainGroupIndex", {Variant::I4(row), Variant::I4(col)});
+  }
   int32_t GroupSize(int group) { return Get("GetConnectedDomainPtCntInGroup", {Variant::I4(group)}); }
   std::pair<int32_t, int32_t> Cell(int group, int k) {
     int32_t row = -7, col = -7;
-    EXPECT_EQ(host_.Call("GetConnectedDomainPntFromGroup", {Variant::I4(group), Variant::I4(k), Ref(row), Ref(col)}),
+    EXPECT_EQ(host_.Call("GetConnectedDomainPntFromGroup",
+                         {Variant::I4(group), Variant::I4(k), Ref(row), Ref(col)}),
               S_OK);
     return {row, col};
   }
@@ -41,8 +46,8 @@ TEST_F(ConnectedDomains, NamesTheNeighbourhoodsWithoutRegardToCase) {
   struct Case {
     const char* name;
     int32_t groupCount;  // of (0, 0), (1, 1) and (1, 2)
-  } cases[] = {{"Edge", 3}, {"edge", 3}, {"EDGE", 3}, {"Corner", 3}, {"cOrNeR", 3}, {"EdgeCorner", 2},
-               {"edgecorner", 2}, {"", 2}};
+  } cases[] = {{"Edge", 3},   {"edge", 3},       {"EDGE", 3},       {"Corner", 3},
+               {"cOrNeR", 3}, {"EdgeCorner", 2}, {"edgecorner", 2}, {"", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Init(3, 3);

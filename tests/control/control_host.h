@@ -22,8 +22,7 @@ class ControlHost {
   // DISP_E_EXCEPTION *scode (when given) receives the carried code.
   HRESULT Call(const char* name, std::vector<Variant> args = {}, Variant* result = nullptr,
                SCODE* scode = nullptr);
-  HRESULT CallId(DISPID id, std::vector<Variant> args, Variant* result = nullptr,
-                 SCODE* scode = nullptr);
+  HRESULT CallId(DISPID id, std::vector<Variant> args, Variant* result = nullptr, SCODE* scode = nullptr);
 
   // Shortcuts for the common methods.
   int LineCount();

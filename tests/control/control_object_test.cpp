@@ -13,11 +13,11 @@
 #include "interpolation/circle_cell_table.h"
 #include "message_recorder.h"
 #include "platform/com/connection_point.h"
+#include "platform/com/runtime.h"
 #include "platform/framework/control_module.h"
 #include "platform/framework/dialog.h"
 #include "platform/framework/picture_output.h"
 #include "platform/gdi/gdi.h"
-#include "platform/com/runtime.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -96,8 +96,9 @@ TEST(ControlObject, RingMethodsAreHeldToTheRingTableThatIsLoaded) {
     return boxes.Texts();
   };
   EXPECT_TRUE(cressman(3).empty()) << "3 × 3 lines span 2.83 cells";
-  EXPECT_EQ(cressman(4), std::vector<std::string>{"InitialRandom: Cressman cannot grid 4 lines: the neighbour-ring "
-                                                  "table reaches 3 cells, the diagonal of at most 3 lines."});
+  EXPECT_EQ(cressman(4),
+            std::vector<std::string>{"InitialRandom: Cressman cannot grid 4 lines: the neighbour-ring "
+                                     "table reaches 3 cells, the diagonal of at most 3 lines."});
   CircleCellTable().Clear();
   EXPECT_EQ(cressman(3), std::vector<std::string>{"InitialRandom: Cressman needs the neighbour-ring table "
                                                   "calpre.zvx, which is not loaded."});

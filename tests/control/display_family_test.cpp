@@ -20,7 +20,8 @@ namespace {
 Recording& State() {
   static Recording* state = [] {
     std::string path;
-    EXPECT_EQ(zcom::Registry::Lookup("CLSID/" + GuidToString(CLSID_DisplayServer) + "/InprocServer32", &path), S_OK);
+    EXPECT_EQ(zcom::Registry::Lookup("CLSID/" + GuidToString(CLSID_DisplayServer) + "/InprocServer32", &path),
+              S_OK);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     return reinterpret_cast<ZarvoRecordingFn>(dlsym(handle, "ZarvoRecording"))();
   }();
@@ -65,11 +66,15 @@ TEST_F(DisplayFamily, ConvertToPolygonHandsOverWithBoundsThenBuilds) {
 }
 
 TEST_F(DisplayFamily, FillStylesByNameAndPassThroughs) {
-  for (auto [name, hatch] : std::vector<std::pair<const char*, int>>{
-           {"fpcross", 4}, {"FPUPWARDDIAGONAL", 2}, {"fpDOWNWARDDIAGONAL", 3}, {"fpSolid", -1}, {"stripes", -1}}) {
+  for (auto [name, hatch] : std::vector<std::pair<const char*, int>>{{"fpcross", 4},
+                                                                     {"FPUPWARDDIAGONAL", 2},
+                                                                     {"fpDOWNWARDDIAGONAL", 3},
+                                                                     {"fpSolid", -1},
+                                                                     {"stripes", -1}}) {
     State().calls.clear();
     host_.Call("ResetOnePolygonFillStyle", {Variant::I4(5), Variant::Str(name)});
-    EXPECT_EQ(State().calls, (std::vector<std::string>{"Display.SetPolygonFillStyle(5," + std::to_string(hatch) + ")"}))
+    EXPECT_EQ(State().calls,
+              (std::vector<std::string>{"Display.SetPolygonFillStyle(5," + std::to_string(hatch) + ")"}))
         << name;
   }
   State().calls.clear();
@@ -79,11 +84,12 @@ TEST_F(DisplayFamily, FillStylesByNameAndPassThroughs) {
   State().calls.clear();
   host_.Call("MaskPolygonsByFrame", {Variant::I4(9)});
   host_.Call("MaskLinesByFrame", {Variant::I4(9)});
-  EXPECT_EQ(State().calls, (std::vector<std::string>{
-                               "Display.SetMaskMode(maskpolygon)", "Display.ResetPolygonPositions(0,{0 0 0 0 0 0})",
-                               "Display.ResetPolygonPositions(1,{0 0 0 0 0 0})", "Display.MaskPolygons(9,{0 0 0 0 0 0})",
-                               "Display.SetMaskMode(maskline)", "Display.ResetPolygonPositions(1,{0 0 0 0 0 0})",
-                               "Display.ResetLinePositions(0,{0 0 0 0 0 0})", "Display.MaskLines(9,{0 0 0 0 0 0})"}));
+  EXPECT_EQ(State().calls,
+            (std::vector<std::string>{
+                "Display.SetMaskMode(maskpolygon)", "Display.ResetPolygonPositions(0,{0 0 0 0 0 0})",
+                "Display.ResetPolygonPositions(1,{0 0 0 0 0 0})", "Display.MaskPolygons(9,{0 0 0 0 0 0})",
+                "Display.SetMaskMode(maskline)", "Display.ResetPolygonPositions(1,{0 0 0 0 0 0})",
+                "Display.ResetLinePositions(0,{0 0 0 0 0 0})", "Display.MaskLines(9,{0 0 0 0 0 0})"}));
 }
 
 TEST_F(DisplayFamily, FlashingWaitsItsHundredMillisecondsAndKeepsAQuit) {
@@ -98,9 +104,10 @@ TEST_F(DisplayFamily, FlashingWaitsItsHundredMillisecondsAndKeepsAQuit) {
   ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) << "the quit message is posted again";
   EXPECT_EQ(msg.message, WM_QUIT);
   EXPECT_EQ(msg.wParam, 4u);
-  EXPECT_EQ(State().calls, (std::vector<std::string>{"Display.GetPolygonColor(1,&,&)", "Display.SetPolygonColor(1,255,65280)",
-                                                     "Display.DrawPolygon(3,1,1)", "Display.SetPolygonColor(1,11,22)",
-                                                     "Display.DrawPolygon(3,1,1)"}));
+  EXPECT_EQ(State().calls,
+            (std::vector<std::string>{"Display.GetPolygonColor(1,&,&)",
+                                      "Display.SetPolygonColor(1,255,65280)", "Display.DrawPolygon(3,1,1)",
+                                      "Display.SetPolygonColor(1,11,22)", "Display.DrawPolygon(3,1,1)"}));
   State().calls.clear();
   now = 0;
   oldSource = zfw::SetTickSource([&] { return now; });
@@ -143,13 +150,15 @@ TEST_F(DisplayFamily, FramePointFilesKeepLargeCoordinatesAndPointsWithoutValues)
                                "Display.InitializeFrames()", "Display.AddNewFrame(1)",
                                "Display.AddFrameControlPointForTIN(4500000.5,6300000,12)",
                                "Display.AddFrameControlPoint(4500100,6300000)",
-                               "Display.AddFrameControlPointForTIN(4500100,6300100,3)", "Display.AddNewFrame(0)",
-                               "Display.AddFrameControlPointForTIN(1,2,3)"}));
+                               "Display.AddFrameControlPointForTIN(4500100,6300100,3)",
+                               "Display.AddNewFrame(0)", "Display.AddFrameControlPointForTIN(1,2,3)"}));
 
   State().calls.clear();
-  EXPECT_EQ(host_.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str(WriteFile("1 2 3\nborder\n"))}, &result), S_OK);
+  EXPECT_EQ(host_.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str(WriteFile("1 2 3\nborder\n"))}, &result),
+            S_OK);
   EXPECT_EQ(result.lVal, -1) << "points before any frame";
-  EXPECT_EQ(host_.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str("/nonexistent/frames.txt")}, &result), S_OK);
+  EXPECT_EQ(host_.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str("/nonexistent/frames.txt")}, &result),
+            S_OK);
   EXPECT_EQ(result.lVal, -1);
   EXPECT_EQ(boxes_.Texts().back(), "The frame point file is unavailable");
 }
@@ -164,20 +173,23 @@ TEST_F(DisplayFamily, FramePointFilesThatCannotBeReadToTheirEndAnswerMinusOne) {
   }
   State().calls.clear();
   boxes_.Clear();
-  const std::string endless = WriteFile("border\n1 2\n" + std::string(TextLineReader::kMaxLineBytes + 1, '3'));
+  const std::string endless =
+      WriteFile("border\n1 2\n" + std::string(TextLineReader::kMaxLineBytes + 1, '3'));
   ASSERT_EQ(host_.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str(endless)}, &result), S_OK);
   EXPECT_EQ(result.lVal, -1);
   EXPECT_EQ(State().calls, (std::vector<std::string>{"Display.InitializeFrames()", "Display.AddNewFrame(1)",
                                                      "Display.AddFrameControlPoint(1,2)"}));
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"The frame point file could not be read to its end: line 3 is "
-                                                     "longer than 1 MiB; the frames read before it are kept."});
+  EXPECT_EQ(boxes_.Texts(),
+            std::vector<std::string>{"The frame point file could not be read to its end: line 3 is "
+                                     "longer than 1 MiB; the frames read before it are kept."});
 }
 
 TEST_F(DisplayFamily, AFramePointFileWithoutDisplayIsAFailure) {
   State().failDisplayCreation = true;
   ControlHost bare;
   Variant result;
-  ASSERT_EQ(bare.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str(WriteFile("border\n1 2 3\n"))}, &result), S_OK);
+  ASSERT_EQ(bare.Call("AddFrmCtrlPointFromTXTFile", {Variant::Str(WriteFile("border\n1 2 3\n"))}, &result),
+            S_OK);
   EXPECT_EQ(result.lVal, -1);
   EXPECT_EQ(boxes_.Texts().back(), "no initial yet");
   int32_t count = 0;
@@ -207,9 +219,11 @@ TEST_F(DisplayFamily, ColourClassesFollowTheirRampAndKeepTheLowestColourAtHighRa
   EXPECT_EQ(colour(50), 0x7F007F);
   host_.Call("SetDefaultZValueRange", {Variant::R4(1000), Variant::R4(2000)});
   // As at 0 .. 100 the first class shows its colour truncated from just inside the ramp.
-  for (float v : {999.0f, 1000.0f, 1000.005f}) EXPECT_EQ(colour(v), 0x0000FE) << v << ": the lowest class keeps red";
+  for (float v : {999.0f, 1000.0f, 1000.005f})
+    EXPECT_EQ(colour(v), 0x0000FE) << v << ": the lowest class keeps red";
   // At the top the step back rounds onto the last break, which is blue itself.
-  for (float v : {1999.995f, 2000.0f, 2001.0f}) EXPECT_EQ(colour(v), 0xFF0000) << v << ": the highest class is blue";
+  for (float v : {1999.995f, 2000.0f, 2001.0f})
+    EXPECT_EQ(colour(v), 0xFF0000) << v << ": the highest class is blue";
 
   State().polygonCount = 3;
   State().calls.clear();

@@ -11,15 +11,15 @@ namespace {
 class Mesh : public testing::Test {
  protected:
   void Sparse(int rows, int cols, float step, float x0 = 0, float x1 = 2, float y0 = 0, float y1 = 2) {
-    ASSERT_EQ(host_.Call("InitialLargeSparseMatrix", {Variant::I4(rows), Variant::I4(cols), Variant::R4(x0),
-                                                      Variant::R4(x1), Variant::R4(y0), Variant::R4(y1),
-                                                      Variant::R4(step)}),
+    ASSERT_EQ(host_.Call("InitialLargeSparseMatrix",
+                         {Variant::I4(rows), Variant::I4(cols), Variant::R4(x0), Variant::R4(x1),
+                          Variant::R4(y0), Variant::R4(y1), Variant::R4(step)}),
               S_OK);
   }
   int32_t Set(int row, int col, float value) {
     Variant result;
-    EXPECT_EQ(host_.Call("AddLargeSparseMatrixPoint", {Variant::I4(row), Variant::I4(col), Variant::R4(value)},
-                         &result),
+    EXPECT_EQ(host_.Call("AddLargeSparseMatrixPoint",
+                         {Variant::I4(row), Variant::I4(col), Variant::R4(value)}, &result),
               S_OK);
     return result.lVal;
   }
@@ -29,10 +29,13 @@ class Mesh : public testing::Test {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) Set(r, c, r == 1 && c == 1 ? 11 : 1);
   }
-  void Call(const char* method, std::vector<Variant> args = {}) { ASSERT_EQ(host_.Call(method, std::move(args)), S_OK); }
+  void Call(const char* method, std::vector<Variant> args = {}) {
+    ASSERT_EQ(host_.Call(method, std::move(args)), S_OK);
+  }
   void Tin(float step, std::vector<std::array<float, 3>> points) {
     Call("InitializeForCustomizedTIN", {Variant::R4(step)});
-    for (const auto& p : points) Call("AddCustomizedTINPoint", {Variant::R4(p[0]), Variant::R4(p[1]), Variant::R4(p[2])});
+    for (const auto& p : points)
+      Call("AddCustomizedTINPoint", {Variant::R4(p[0]), Variant::R4(p[1]), Variant::R4(p[2])});
   }
   void Triangle(int i, int j, int k) {
     Call("AddTriangleToCustomizedTIN", {Variant::I4(i), Variant::I4(j), Variant::I4(k)});
@@ -183,7 +186,9 @@ TEST_F(Mesh, ARefusedFirstTriangleDoesNotMakeTheLevelsTwice) {
 
 TEST_F(Mesh, MethodsWithoutTheirInitialisationDoNothing) {
   Variant result;
-  ASSERT_EQ(host_.Call("AddLargeSparseMatrixPoint", {Variant::I4(0), Variant::I4(0), Variant::R4(1)}, &result), S_OK);
+  ASSERT_EQ(
+      host_.Call("AddLargeSparseMatrixPoint", {Variant::I4(0), Variant::I4(0), Variant::R4(1)}, &result),
+      S_OK);
   EXPECT_EQ(result.lVal, 0);
   for (const char* method : {"CalculateLargeSparseMatrix", "CalculateForCustomizedTIN"}) Call(method);
   Call("SmoothLargeSparseMatrix", {Variant::I4(2), Variant::I4(1)});

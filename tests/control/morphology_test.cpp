@@ -289,18 +289,20 @@ TEST_F(Morphology, SpotRemovalClearsSmallSpotsWhoseValuesAllLieAtOrBelowTheThres
   SetValue(2, 0, 1000);
   SetValue(6, 6, 1001);
   DeleteSpots(3);
-  EXPECT_EQ(Items(9, 10), (std::vector<std::string>{"##........", "..........", "..........", "..........",
-                                                   ".####.....", "..........", "......#...", ".......#..",
-                                                   "......#..."}));
+  EXPECT_EQ(Items(9, 10),
+            (std::vector<std::string>{"##........", "..........", "..........", "..........", ".####.....",
+                                      "..........", "......#...", ".......#..", "......#..."}));
   EXPECT_TRUE(boxes_.Texts().empty());
   Set(0, 8);
   EXPECT_EQ(ElementValue(0, 8), 500) << "values stay";
   host_.Call("MatMorpCalSkeleton", {Variant::I4(0)});
-  EXPECT_EQ(Element("MatMorpGetElement", 2, 0), 1) << "the workspace stays, so a thinning brings the spot back";
+  EXPECT_EQ(Element("MatMorpGetElement", 2, 0), 1)
+      << "the workspace stays, so a thinning brings the spot back";
 
   Draw({"#.", ".#"});
   DeleteSpots(1);
-  EXPECT_EQ(Items(2, 2), (std::vector<std::string>{"#.", ".#"})) << "corner neighbours join one spot of two cells";
+  EXPECT_EQ(Items(2, 2), (std::vector<std::string>{"#.", ".#"}))
+      << "corner neighbours join one spot of two cells";
   DeleteSpots(-5);
   EXPECT_EQ(Items(2, 2), (std::vector<std::string>{"#.", ".#"}));
   DeleteSpots(2);

@@ -63,7 +63,8 @@ class Network : public testing::Test {
     ASSERT_EQ(host_.Call(name, std::move(args)), S_OK) << name;
   }
   void Initialize(int maxEpochs, float eps, int hidden = 6) {
-    Call("ANNBPInitialize", {Variant::I4(2), Variant::I4(1), Variant::I4(maxEpochs), Variant::R4(0.7f), Variant::R4(eps)});
+    Call("ANNBPInitialize",
+         {Variant::I4(2), Variant::I4(1), Variant::I4(maxEpochs), Variant::R4(0.7f), Variant::R4(eps)});
     if (hidden > 0) Call("ANNBPAddMaskLayerCount", {Variant::I4(hidden)});
     for (const auto& s : kXor) {
       Call("ANNBPAddNewSample");
@@ -179,8 +180,10 @@ TEST_F(Network, ACascadeOfNoneTrainsOneMember) {
     SCOPED_TRACE(method);
     Initialize(3, -1);
     sink_.epochs.clear();
-    if (std::string(method) == "ANNBPTrainEx1") Call(method, {Variant::I4(0)});
-    else Call(method);
+    if (std::string(method) == "ANNBPTrainEx1")
+      Call(method, {Variant::I4(0)});
+    else
+      Call(method);
     EXPECT_EQ(sink_.epochs, (std::vector<int>{1, 2, 3, 1, 2, 3}));
     EXPECT_NE(Share(0), -999);
     EXPECT_EQ(Share(1), -999);
@@ -192,8 +195,8 @@ TEST_F(Network, CallsDuringATrainingCannotPullTheNetworkAway) {
   sink_.onEpoch = [&](int epoch, int32_t*) {
     if (epoch != 2) return;
     const size_t series = sink_.SeriesStarts().size();
-    EXPECT_EQ(host_.Call("ANNBPInitialize", {Variant::I4(1), Variant::I4(1), Variant::I4(1), Variant::R4(0.7f),
-                                              Variant::R4(0.1f)}),
+    EXPECT_EQ(host_.Call("ANNBPInitialize", {Variant::I4(1), Variant::I4(1), Variant::I4(1),
+                                             Variant::R4(0.7f), Variant::R4(0.1f)}),
               S_OK);
     EXPECT_EQ(host_.Call("ANNBPTrain"), S_OK);
     EXPECT_EQ(host_.Call("ANNBPTrainEx1", {Variant::I4(3)}), S_OK);

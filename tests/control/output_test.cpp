@@ -30,7 +30,8 @@ class Output : public testing::Test {
   }
   void Appended(const char* kind, const char* name, const char* type, int width) {
     BStr k(kind), n(name), t(type);
-    host_.Call("AddAppendedField", {Ref(*k.Address()), Ref(*n.Address()), Ref(*t.Address()), Variant::I4(width)});
+    host_.Call("AddAppendedField",
+               {Ref(*k.Address()), Ref(*n.Address()), Ref(*t.Address()), Variant::I4(width)});
   }
   int PolygonCount() {
     int32_t n = 0;
@@ -101,7 +102,8 @@ TEST_F(Output, PolygonsAreWrittenWithTheirHolesAndSelectedByValue) {
     ASSERT_EQ(f.parts.size(), static_cast<size_t>(1 + holes)) << p;
     withHoles += holes > 0;
     EXPECT_GT(ClockwiseArea(f.parts[0]), 0) << "outer ring clockwise";
-    for (size_t h = 1; h < f.parts.size(); ++h) EXPECT_LT(ClockwiseArea(f.parts[h]), 0) << "holes counter-clockwise";
+    for (size_t h = 1; h < f.parts.size(); ++h)
+      EXPECT_LT(ClockwiseArea(f.parts[h]), 0) << "holes counter-clockwise";
     for (const auto& ring : f.parts) {
       EXPECT_EQ(ring.front().x, ring.back().x);
       EXPECT_EQ(ring.front().y, ring.back().y);

@@ -21,13 +21,14 @@ class ControlPolygons : public testing::Test {
   // A 3 × 3 grid at x, y = 0, 8, 16 rising from 1 on the left to 15 on the
   // right, with custom levels when any are given.
   void Slope(double step, const std::vector<float>& levels = {}) {
-    ASSERT_EQ(host_.Call("Initial", {Variant::I4(3), Variant::I4(3), Variant::R8(step), Variant::I2(0), Variant::I2(0)}),
+    ASSERT_EQ(host_.Call("Initial",
+                         {Variant::I4(3), Variant::I4(3), Variant::R8(step), Variant::I2(0), Variant::I2(0)}),
               S_OK);
     for (float level : levels) ASSERT_EQ(host_.Call("AddCustomedStep", {Variant::R4(level)}), S_OK);
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c)
-        ASSERT_EQ(host_.Call("AddPoint", {Variant::I4(r), Variant::I4(c), Variant::R8(8 * c), Variant::R8(8 * r),
-                                          Variant::R8(1 + 7 * c)}),
+        ASSERT_EQ(host_.Call("AddPoint", {Variant::I4(r), Variant::I4(c), Variant::R8(8 * c),
+                                          Variant::R8(8 * r), Variant::R8(1 + 7 * c)}),
                   S_OK);
     ASSERT_EQ(host_.Call("Calculate", {Variant::I4(0), Variant::I4(0)}), S_OK);
   }
@@ -41,7 +42,8 @@ class ControlPolygons : public testing::Test {
     for (int32_t p = 0; p < count; ++p) {
       int32_t points = 0;
       float min = 0, max = 0, area = 0, net = 0;
-      host_.Call("GetPolygonPointCountValueArea", {Variant::I4(p), Ref(points), Ref(min), Ref(max), Ref(area), Ref(net)});
+      host_.Call("GetPolygonPointCountValueArea",
+                 {Variant::I4(p), Ref(points), Ref(min), Ref(max), Ref(area), Ref(net)});
       bands.push_back({min, max});
     }
     std::sort(bands.begin(), bands.end(), [](Band a, Band b) { return a.min < b.min; });

@@ -10,7 +10,7 @@
 #include "platform/com/hresult.h"
 
 struct Recording {
-  std::vector<std::string> calls;          // "Component.Operation(args)"
+  std::vector<std::string> calls;           // "Component.Operation(args)"
   std::map<std::string, HRESULT> failures;  // "Component.Operation" → result to give
   bool failDisplayCreation = false;
   bool failCompensationCreation = false;

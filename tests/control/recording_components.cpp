@@ -26,8 +26,8 @@ std::string Text(float v) { return FormatFloatC(v); }
 std::string Text(double v) { return FormatDoubleC(v); }
 std::string Text(const char* v) { return v ? v : ""; }
 std::string Text(const ViewMapping& m) {
-  return "{" + Text(m.width) + " " + Text(m.height) + " " + Text(m.x1) + " " + Text(m.x2) + " " +
-         Text(m.y1) + " " + Text(m.y2) + "}";
+  return "{" + Text(m.width) + " " + Text(m.height) + " " + Text(m.x1) + " " + Text(m.x2) + " " + Text(m.y1) +
+         " " + Text(m.y2) + "}";
 }
 template <class T>
 std::string Text(T* p) {
@@ -45,7 +45,7 @@ HRESULT Record(const char* component, const char* name, Args... args) {
   return failure == State().failures.end() ? S_OK : failure->second;
 }
 
-#define DISPLAY(...) return Record("Display", __func__ __VA_OPT__(,) __VA_ARGS__)
+#define DISPLAY(...) return Record("Display", __func__ __VA_OPT__(, ) __VA_ARGS__)
 
 class RecordingDisplay final : public zfw::ComObject<IDisplayServer, IID_IDisplayServer> {
  public:
@@ -146,10 +146,9 @@ class RecordingDisplay final : public zfw::ComObject<IDisplayServer, IID_IDispla
   HRESULT AddArrowHead(const ArrowHeadRecord& h) override { DISPLAY(h.x, h.y); }
 };
 
-#define COMPENSATION(...) return Record("Compensation", __func__ __VA_OPT__(,) __VA_ARGS__)
+#define COMPENSATION(...) return Record("Compensation", __func__ __VA_OPT__(, ) __VA_ARGS__)
 
-class RecordingCompensation final
-    : public zfw::ComObject<ICompensationServer, IID_ICompensationServer> {
+class RecordingCompensation final : public zfw::ComObject<ICompensationServer, IID_ICompensationServer> {
  public:
   RecordingCompensation() : ComObject(zfw::ThisModule()) {
     ++State().liveCompensations;
@@ -182,7 +181,7 @@ class RecordingCompensation final
   std::map<std::pair<int32_t, int32_t>, float> values_;
 };
 
-#define VIEW3D(...) return Record("View3D", __func__ __VA_OPT__(,) __VA_ARGS__)
+#define VIEW3D(...) return Record("View3D", __func__ __VA_OPT__(, ) __VA_ARGS__)
 
 class RecordingView3D final : public zfw::ComObject<IView3DServer, IID_IView3DServer> {
  public:
@@ -245,8 +244,8 @@ IUnknown* CreateCompensation() {
 zfw::ComponentFactory displayFactory(zfw::ThisModule(), CLSID_DisplayServer, "Recording.DisplayServer.1",
                                      "Recording Display Server", CreateDisplay);
 zfw::ComponentFactory compensationFactory(zfw::ThisModule(), CLSID_CompensationServer,
-                                          "Recording.CompensationServer.1",
-                                          "Recording Compensation Server", CreateCompensation);
+                                          "Recording.CompensationServer.1", "Recording Compensation Server",
+                                          CreateCompensation);
 
 class RecordingModule final : public zfw::OleControlModule {
  public:

@@ -26,7 +26,9 @@ class Recorded : public testing::Test {
 
 // A 3 × 3 grid with one peak in the middle and step 1.
 void PeakGrid(ControlHost& host, double step = 1.0) {
-  ASSERT_EQ(host.Call("Initial", {Variant::I4(3), Variant::I4(3), Variant::R8(step), Variant::I2(0), Variant::I2(0)}), S_OK);
+  ASSERT_EQ(host.Call("Initial",
+                      {Variant::I4(3), Variant::I4(3), Variant::R8(step), Variant::I2(0), Variant::I2(0)}),
+            S_OK);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)
       ASSERT_EQ(host.Call("AddPoint", {Variant::I4(r), Variant::I4(c), Variant::R8(c), Variant::R8(r),
@@ -69,7 +71,8 @@ TEST_F(Recorded, AControlWithoutDisplayStillWorks) {
   int32_t built = -1;
   EXPECT_EQ(host.Call("ConvertToPolygon", {Ref(built)}), S_OK);
   EXPECT_EQ(built, 0);
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"The display component (libzdisplay.so) could not be created."});
+  EXPECT_EQ(boxes_.Texts(),
+            std::vector<std::string>{"The display component (libzdisplay.so) could not be created."});
   EXPECT_EQ(host.Call("FreeData"), S_OK);
   EXPECT_TRUE(State().Matching("Display.").empty());
 }
@@ -103,8 +106,10 @@ TEST_F(Recorded, TheHandOverSendsLevelsLinesCornersAndProgressInOrder) {
     host.Call("GetLineSize", {Variant::I4(i), Ref(size)});
     host.Call("GetCtrlPointCount", {Variant::I4(i), Ref(points)});
     const std::string n = std::to_string(i);
-    expected.push_back("Display.SetLineValue(" + n + "," + FormatFloatC(level) + "," + std::to_string(closed) + ")");
-    expected.push_back("Display.SetLineStyle(" + n + "," + std::to_string(colour) + "," + std::to_string(size) + ")");
+    expected.push_back("Display.SetLineValue(" + n + "," + FormatFloatC(level) + "," +
+                       std::to_string(closed) + ")");
+    expected.push_back("Display.SetLineStyle(" + n + "," + std::to_string(colour) + "," +
+                       std::to_string(size) + ")");
     expected.push_back("Display.SetLinePointCount(" + n + "," + std::to_string(points) + ")");
     EXPECT_EQ(State().Matching("Display.SetLinePoint(" + n + ",").size(), static_cast<size_t>(points));
   }
@@ -177,7 +182,8 @@ TEST_F(Recorded, DeletingALineDeletesItInTheDisplayToo) {
   State().calls.clear();
   ASSERT_EQ(host.Call("DeleteContourLine", {Variant::I4(0)}), S_OK);
   ASSERT_EQ(host.Call("SetLineColor", {Variant::I4(0), Variant::I4(255)}), S_OK);
-  EXPECT_EQ(State().calls, (std::vector<std::string>{"Display.DeleteLine(0)", "Display.SetLineColor(0,255)"}));
+  EXPECT_EQ(State().calls,
+            (std::vector<std::string>{"Display.DeleteLine(0)", "Display.SetLineColor(0,255)"}));
   EXPECT_EQ(host.LineCount(), 3);
 }
 
@@ -238,8 +244,8 @@ TEST_F(Recorded, CoordinateLinesAreBuiltFromTheirBoundsOrRefused) {
   auto build = [&](float xEnd, float yEnd, float sub) {
     State().calls.clear();
     boxes_.Clear();
-    host.Call("InitializeCoordinatesLines", {Variant::R4(0), Variant::R4(xEnd), Variant::R4(0), Variant::R4(yEnd),
-                                             Variant::R4(4), Variant::R4(sub)});
+    host.Call("InitializeCoordinatesLines", {Variant::R4(0), Variant::R4(xEnd), Variant::R4(0),
+                                             Variant::R4(yEnd), Variant::R4(4), Variant::R4(sub)});
     return State().Matching("Display.RealToScreen").size() / 2;  // two ends a line
   };
   // Four borders, then the grid lines i · sub in 4-byte reals up to the one
@@ -248,7 +254,7 @@ TEST_F(Recorded, CoordinateLinesAreBuiltFromTheirBoundsOrRefused) {
     float xEnd, yEnd, sub;
     size_t lines;
   } cases[] = {
-      {10, 4, 2, 4 + 6 + 3},       {1, 1, 0.1f, 4 + 11 + 11}, {1, 4, 0.2f, 4 + 6 + 21},
+      {10, 4, 2, 4 + 6 + 3},       {1, 1, 0.1f, 4 + 11 + 11},   {1, 4, 0.2f, 4 + 6 + 21},
       {3, 0.3f, 0.3f, 4 + 11 + 2}, {0.7f, 4, 0.1f, 4 + 8 + 41}, {1, 1, 1.0f / 3, 4 + 4 + 4},
   };
   for (const auto& c : cases) {
@@ -265,7 +271,8 @@ TEST_F(Recorded, CoordinateLinesAreBuiltFromTheirBoundsOrRefused) {
 
 TEST_F(Recorded, AScatteredEngineWithoutItsGridHandsOverLinesOnlyAndDoesNotCalculate) {
   ControlHost host;
-  ASSERT_EQ(host.Call("InitialRandom", {Variant::I4(50), Variant::I4(8), Variant::R4(1), Variant::R4(0)}), S_OK);
+  ASSERT_EQ(host.Call("InitialRandom", {Variant::I4(50), Variant::I4(8), Variant::R4(1), Variant::R4(0)}),
+            S_OK);
   for (const char* method : {"Calculate", "calculate2", "Calculate3"}) {
     boxes_.Clear();
     std::vector<Variant> args{Variant::I4(0), Variant::I4(0)};
@@ -283,8 +290,9 @@ TEST_F(Recorded, AScatteredEngineWithoutItsGridHandsOverLinesOnlyAndDoesNotCalcu
   EXPECT_EQ(built, 1);
   EXPECT_EQ(WithoutPoints(State().calls),
             (std::vector<std::string>{"Display.Clear()", "Display.SetLevels()", "Display.SetLevelStep(1)",
-                                      "Display.SetLineCount(1)", "Display.SetLineValue(0,3,0)", "Display.SetLineStyle(0,0,0)",
-                                      "Display.SetLinePointCount(0,2)", "Display.ConvertToPolygon()"}))
+                                      "Display.SetLineCount(1)", "Display.SetLineValue(0,3,0)",
+                                      "Display.SetLineStyle(0,0,0)", "Display.SetLinePointCount(0,2)",
+                                      "Display.ConvertToPolygon()"}))
       << "no corners of a grid that does not exist";
 }
 
@@ -292,12 +300,14 @@ TEST_F(Recorded, AScatteredEngineWithoutItsGridHandsOverLinesOnlyAndDoesNotCalcu
 // one after deleting marked lines, sends the lines alone.
 TEST_F(Recorded, MeshLinesAreHandedOverWithoutGridCorners) {
   ControlHost host;
-  ASSERT_EQ(host.Call("InitialLargeSparseMatrix", {Variant::I4(3), Variant::I4(3), Variant::R4(0), Variant::R4(2),
-                                                   Variant::R4(0), Variant::R4(2), Variant::R4(5)}),
-            S_OK);
+  ASSERT_EQ(
+      host.Call("InitialLargeSparseMatrix", {Variant::I4(3), Variant::I4(3), Variant::R4(0), Variant::R4(2),
+                                             Variant::R4(0), Variant::R4(2), Variant::R4(5)}),
+      S_OK);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)
-      host.Call("AddLargeSparseMatrixPoint", {Variant::I4(r), Variant::I4(c), Variant::R4(r == 1 && c == 1 ? 11 : 1)});
+      host.Call("AddLargeSparseMatrixPoint",
+                {Variant::I4(r), Variant::I4(c), Variant::R4(r == 1 && c == 1 ? 11 : 1)});
   State().calls.clear();
   ASSERT_EQ(host.Call("CalculateLargeSparseMatrix"), S_OK);
   ASSERT_EQ(host.LineCount(), 2);

@@ -6,13 +6,14 @@
 #include "registration_check.h"
 
 TEST(Registration, WritesTheControlThePageAndTheTypeLibraryOnce) {
-  ExpectRegistersOnceAndUnregistersCleanly({"libzarvo.so",
-                                            kZarvoProgId,
-                                            "Zarvo Control",
-                                            CLSID_Zarvo,
-                                            CLSID_ZarvoPropPage,
-                                            "Zarvo Property Page",
-                                            LIBID_ZARVOLib,
-                                            "Zarvo ActiveX Control module",
-                                            {{DIID__DZarvo, "_DZarvo"}, {DIID__DZarvoEvents, "_DZarvoEvents"}}});
+  ExpectRegistersOnceAndUnregistersCleanly(
+      {"libzarvo.so",
+       kZarvoProgId,
+       "Zarvo Control",
+       CLSID_Zarvo,
+       CLSID_ZarvoPropPage,
+       "Zarvo Property Page",
+       LIBID_ZARVOLib,
+       "Zarvo ActiveX Control module",
+       {{DIID__DZarvo, "_DZarvo"}, {DIID__DZarvoEvents, "_DZarvoEvents"}}});
 }

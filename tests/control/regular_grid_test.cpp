@@ -13,7 +13,8 @@ class RegularGrid : public testing::Test {
  protected:
   // A 3 × 3 grid at x, y = 0, 1, 2 with one peak of 4.5 in the middle.
   void Peak(double step = 1.0) {
-    ASSERT_EQ(host_.Call("Initial", {Variant::I4(3), Variant::I4(3), Variant::R8(step), Variant::I2(0), Variant::I2(0)}),
+    ASSERT_EQ(host_.Call("Initial",
+                         {Variant::I4(3), Variant::I4(3), Variant::R8(step), Variant::I2(0), Variant::I2(0)}),
               S_OK);
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c)
@@ -42,13 +43,13 @@ TEST_F(RegularGrid, RefusesGridsItCannotMakeAndIsLeftWithoutAny) {
   struct Bad {
     int rows, cols;
     double step;
-  } cases[] = {{0, 3, 1}, {3, -1, 1}, {-1, -1, 1}, {3, 3, 0}, {3, 3, -2}, {3, 3, NAN}, {3, 3, INFINITY},
-               {100000, 100000, 1}, {2147483647, 2, 1}};
+  } cases[] = {{0, 3, 1},   {3, -1, 1},       {-1, -1, 1},         {3, 3, 0},         {3, 3, -2},
+               {3, 3, NAN}, {3, 3, INFINITY}, {100000, 100000, 1}, {2147483647, 2, 1}};
   for (const Bad& b : cases) {
     Peak();
     boxes_.Clear();
-    ASSERT_EQ(host_.Call("Initial", {Variant::I4(b.rows), Variant::I4(b.cols), Variant::R8(b.step), Variant::I2(0),
-                                     Variant::I2(0)}),
+    ASSERT_EQ(host_.Call("Initial", {Variant::I4(b.rows), Variant::I4(b.cols), Variant::R8(b.step),
+                                     Variant::I2(0), Variant::I2(0)}),
               S_OK);
     EXPECT_EQ(boxes_.Boxes().size(), 1u) << b.rows << " x " << b.cols << " step " << b.step;
     // The old grid went before the new one was refused.
@@ -102,7 +103,8 @@ TEST_F(RegularGrid, Calculate3TakesAnyDetail) {
   };
   const int once = pointsWith(1);
   EXPECT_GT(pointsWith(3), once) << "a finer grid gives rounder rings";
-  for (int detail : {0, -5, -2147483647 - 1}) EXPECT_EQ(pointsWith(detail), once) << detail << " refines nothing";
+  for (int detail : {0, -5, -2147483647 - 1})
+    EXPECT_EQ(pointsWith(detail), once) << detail << " refines nothing";
   EXPECT_TRUE(boxes_.Boxes().empty());
   EXPECT_EQ(pointsWith(2147483647), once) << "a grid too large to refine is contoured as it is";
   EXPECT_EQ(boxes_.Boxes().size(), 1u);
@@ -114,8 +116,8 @@ TEST_F(RegularGrid, DataFileOutputStopsOrGoesOnAsDataAndContourSays) {
     Peak();
     boxes_.Clear();
     ASSERT_EQ(host_.Call("SetOutputDirectionToDataFile",
-                         {Variant::Str(path), Variant::R4(0), Variant::R4(2), Variant::R4(0.5f), Variant::R4(0),
-                          Variant::R4(2), Variant::R4(0.5f), Variant::I4(dataAndContour)}),
+                         {Variant::Str(path), Variant::R4(0), Variant::R4(2), Variant::R4(0.5f),
+                          Variant::R4(0), Variant::R4(2), Variant::R4(0.5f), Variant::I4(dataAndContour)}),
               S_OK);
     ASSERT_EQ(host_.Call("Calculate", {Variant::I4(0), Variant::I4(0)}), S_OK);
     EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"Can't Get Inserpolated Values in [Calculate]."}));
@@ -149,7 +151,8 @@ TEST_F(RegularGrid, NodeAccessorsAndNearestNodes) {
   } cases[] = {{0.5f, 1}, {1.004f, 1}, {1.4f, 1}, {1.6f, 2}, {2.7f, 2}, {-1.0f, 0}};
   for (const Case& c : cases) {
     int32_t row = -5, col = -5;
-    host_.Call("GetMatrixPosFromXY", {Variant::R4(c.x), Variant::R4(0.2f), Variant::R4(0), Ref(row), Ref(col)});
+    host_.Call("GetMatrixPosFromXY",
+               {Variant::R4(c.x), Variant::R4(0.2f), Variant::R4(0), Ref(row), Ref(col)});
     EXPECT_EQ(col, c.col) << c.x;
     EXPECT_EQ(row, 0);
   }

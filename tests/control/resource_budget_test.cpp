@@ -21,7 +21,9 @@ class BudgetOf {
 
 class ResourceBudget : public testing::Test {
  protected:
-  void Call(const char* name, std::vector<Variant> args = {}) { ASSERT_EQ(host_.Call(name, std::move(args)), S_OK) << name; }
+  void Call(const char* name, std::vector<Variant> args = {}) {
+    ASSERT_EQ(host_.Call(name, std::move(args)), S_OK) << name;
+  }
   // An n × n grid with a peak in the middle, contoured every unit.
   void Peak(int n) {
     Call("Initial", {Variant::I4(n), Variant::I4(n), Variant::R8(1.0), Variant::I2(0), Variant::I2(0)});
@@ -43,7 +45,8 @@ class ResourceBudget : public testing::Test {
   // The one box shown since the last call, which must contain every part.
   void ExpectOneBoxSaying(std::initializer_list<const char*> parts) {
     ASSERT_EQ(boxes_.Texts().size(), 1u);
-    for (const char* part : parts) EXPECT_NE(boxes_.Texts()[0].find(part), std::string::npos) << boxes_.Texts()[0];
+    for (const char* part : parts)
+      EXPECT_NE(boxes_.Texts()[0].find(part), std::string::npos) << boxes_.Texts()[0];
     boxes_.Clear();
   }
 
@@ -56,7 +59,8 @@ class ResourceBudget : public testing::Test {
 TEST_F(ResourceBudget, NodeGridsBeyondTheBudgetAreRefused) {
   const BudgetOf budget(64);
   Call("Initial", {Variant::I4(1000), Variant::I4(1000), Variant::R8(1.0), Variant::I2(0), Variant::I2(0)});
-  ExpectOneBoxSaying({"1000 x 1000 nodes needs 99 MiB", "the memory budget of 64 MiB (ZARVO_MEMORY_BUDGET_MB)"});
+  ExpectOneBoxSaying(
+      {"1000 x 1000 nodes needs 99 MiB", "the memory budget of 64 MiB (ZARVO_MEMORY_BUDGET_MB)"});
   int32_t rows = -7, cols = -7;
   Call("GetRowCol", {Ref(rows), Ref(cols)});
   EXPECT_EQ(rows, -7) << "no grid was made";
@@ -67,9 +71,10 @@ TEST_F(ResourceBudget, NodeGridsBeyondTheBudgetAreRefused) {
   EXPECT_EQ(rows, 700);
 
   // The grid of scattered samples, too.
-  Call("InitialRandomIDW2", {Variant::I4(1000), Variant::R4(0), Variant::R4(2), Variant::R4(1), Variant::I4(0),
-                             Variant::I4(0), Variant::R4(0)});
-  ExpectOneBoxSaying({"InitialRandom: a grid of 1000 x 1000 nodes needs 99 MiB", "the memory budget of 64 MiB"});
+  Call("InitialRandomIDW2", {Variant::I4(1000), Variant::R4(0), Variant::R4(2), Variant::R4(1),
+                             Variant::I4(0), Variant::I4(0), Variant::R4(0)});
+  ExpectOneBoxSaying(
+      {"InitialRandom: a grid of 1000 x 1000 nodes needs 99 MiB", "the memory budget of 64 MiB"});
 }
 
 TEST_F(ResourceBudget, ACalculationWhoseCrossingsPassTheBudgetIsRefusedAndTheLinesStay) {
@@ -94,6 +99,7 @@ TEST_F(ResourceBudget, ASmoothingPastItsPointBudgetIsRefusedAndTheLinesStay) {
   const std::vector<int> before = PointCounts();
   ASSERT_FALSE(before.empty());
   Call("calculate2", {Variant::I4(0), Variant::I4(0), Variant::R4(1e-6f)});
-  ExpectOneBoxSaying({"point step 1e-06 makes more than 32768 points", "the memory budget of 4 MiB", "refused"});
+  ExpectOneBoxSaying(
+      {"point step 1e-06 makes more than 32768 points", "the memory budget of 4 MiB", "refused"});
   EXPECT_EQ(PointCounts(), before);
 }

@@ -68,7 +68,8 @@ class Scattered : public testing::Test {
     BSTR text = SysAllocString(path.c_str());
     Variant result;
     EXPECT_EQ(host_.Call("AddRandomPntFromFileWithColN",
-                         {Variant::I4(x), Variant::I4(y), Variant::I4(z), Variant::I4(startRow), Ref(text)}, &result),
+                         {Variant::I4(x), Variant::I4(y), Variant::I4(z), Variant::I4(startRow), Ref(text)},
+                         &result),
               S_OK);
     SysFreeString(text);
     return result.lVal;
@@ -126,18 +127,21 @@ TEST_F(Scattered, EveryMethodGridsThroughItsSelectorToContours) {
     double tolerance;  // of a line's points against the plane's level
   } cases[] = {
       {"InitialRandomCFWAI", {Variant::I4(20), Variant::R4(0.7f), Variant::I4(1)}, 1.5},
-      {"InitialRandomKrigingOK", {Variant::I4(20), Variant::I4(8), Variant::R4(0.7f), Variant::I4(1), Variant::I4(0)},
+      {"InitialRandomKrigingOK",
+       {Variant::I4(20), Variant::I4(8), Variant::R4(0.7f), Variant::I4(1), Variant::I4(0)},
        0.5},
       {"InitialRandomIDW2",
        {Variant::I4(20), Variant::R4(5), Variant::R4(2), Variant::R4(0.7f), Variant::I4(1), Variant::I4(1),
         Variant::R4(0)},
        0.5},
-      {"InitialRandomCFPAI", {Variant::I4(20), Variant::I4(8), Variant::R4(0.7f), Variant::I4(1), Variant::R4(1)},
+      {"InitialRandomCFPAI",
+       {Variant::I4(20), Variant::I4(8), Variant::R4(0.7f), Variant::I4(1), Variant::R4(1)},
        0.5},
       {"InitialRandomNN", {Variant::R4(0.7f), Variant::I4(1), Variant::I4(0)}, 1.5},
       {"InitialRandomTPSpline", {Variant::I4(20), Variant::R4(0.7f), Variant::I4(1)}, 0.5},
       {"InitialRandomLocalTPSpline",
-       {Variant::I4(20), Variant::I4(8), Variant::R4(0.7f), Variant::R4(0.5f), Variant::I4(1)}, 0.5},
+       {Variant::I4(20), Variant::I4(8), Variant::R4(0.7f), Variant::R4(0.5f), Variant::I4(1)},
+       0.5},
       {"InitialRandomMShepard", {Variant::I4(20), Variant::I4(8), Variant::R4(0.7f), Variant::I4(1)}, 0.5},
       {"InitialRandomDQR", {Variant::I4(20), Variant::R4(0.7f)}, 0.5},
   };
@@ -223,8 +227,9 @@ TEST_F(Scattered, RefusesEnginesItCannotMakeAndIsLeftWithoutAny) {
 
 TEST_F(Scattered, MethodsThatWalkTheRingsTakeNoMoreLinesThanTheRingTableReaches) {
   // The built table reaches 724 cells, the diagonal of 512 × 512 lines.
-  const std::string refused = "InitialRandom: Cressman cannot grid 513 lines: the neighbour-ring table reaches 724 "
-                              "cells, the diagonal of at most 512 lines.";
+  const std::string refused =
+      "InitialRandom: Cressman cannot grid 513 lines: the neighbour-ring table reaches 724 "
+      "cells, the diagonal of at most 512 lines.";
   const auto cressman = [&](int lines) {
     boxes_.Clear();
     Call("InitialRandomCressman",
@@ -354,8 +359,9 @@ TEST_F(Scattered, PointFilesRefuseNumbersThatAreNotFinite) {
   Iidw(10, 7);
   EXPECT_EQ(LoadPoints(WriteFile("huge.txt", "1 2 3\n1e999 2 3\n4 5 -1e400\n6 7 1e39\n8 9 10\n")), 2);
   EXPECT_EQ(SampleExtents(), (Extents{1, 8, 2, 9}));
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"AddRandomPointsFromFile: 3 lines were skipped: their numbers "
-                                                     "are not finite 4-byte real numbers."});
+  EXPECT_EQ(boxes_.Texts(),
+            std::vector<std::string>{"AddRandomPointsFromFile: 3 lines were skipped: their numbers "
+                                     "are not finite 4-byte real numbers."});
 }
 
 TEST_F(Scattered, PointFilesReadNumbersInTheCLocale) {
@@ -408,8 +414,9 @@ TEST_F(Scattered, PointFilesThatCannotBeReadToTheirEndAnswerMinusOne) {
   const Case cases[] = {
       {WriteFile("endless.txt", "1 2 3\n4 5 6\n" + std::string(TextLineReader::kMaxLineBytes + 1, '7')),
        "AddRandomPointsFromFile: line 3 is longer than 1 MiB; the 2 samples read before it are kept."},
-      {"/proc/self/mem", "AddRandomPointsFromFile: reading stopped after line 0: Input/output error; the 0 samples "
-                         "read before it are kept."},
+      {"/proc/self/mem",
+       "AddRandomPointsFromFile: reading stopped after line 0: Input/output error; the 0 samples "
+       "read before it are kept."},
   };
   for (const Case& c : cases) {
     boxes_.Clear();
@@ -421,7 +428,8 @@ TEST_F(Scattered, PointFilesThatCannotBeReadToTheirEndAnswerMinusOne) {
   Iidw(10, 7);
   LoadPoints(cases[0].path);
   EXPECT_EQ(SampleExtents(), (Extents{1, 4, 2, 5})) << "the samples before the endless line";
-  const std::string exact = WriteFile("exact.txt", std::string(TextLineReader::kMaxLineBytes - 6, ' ') + "8 9 10");
+  const std::string exact =
+      WriteFile("exact.txt", std::string(TextLineReader::kMaxLineBytes - 6, ' ') + "8 9 10");
   EXPECT_EQ(LoadPoints(exact), 1) << "a line of 1 MiB is still whole";
 }
 

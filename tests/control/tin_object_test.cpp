@@ -21,7 +21,8 @@ namespace {
 class TinObject : public testing::Test {
  protected:
   void AddHandMade(std::initializer_list<std::array<double, 2>> positions) {
-    for (const auto& p : positions) tin_.AddSample(CRandomPoint(p[0], p[1], 0, static_cast<int>(tin_.samples.size())));
+    for (const auto& p : positions)
+      tin_.AddSample(CRandomPoint(p[0], p[1], 0, static_cast<int>(tin_.samples.size())));
   }
   void Triangle(int a, int b, int c) {
     tin_.tinTriangles.push_back(std::make_unique<CTinTriangle>(S(a), S(b), S(c), true));
@@ -46,11 +47,9 @@ TEST(TinSegments, ClassifiesHowTwoSidesMeet) {
     PointF a, b, c, d;
     char answer;
   } cases[] = {
-      {{0, 0}, {2, 2}, {0, 2}, {2, 0}, 'J'},
-      {{0, 0}, {1, 1}, {2, 0}, {3, 1}, 'F'},  // boxes apart
-      {{0, 0}, {2, 2}, {2, 0}, {3, 0}, 'F'},  // both ends on one side
-      {{0, 0}, {2, 2}, {2, 2}, {0, 0}, 'T'},
-      {{0, 0}, {2, 2}, {2, 2}, {3, 0}, 'L'},
+      {{0, 0}, {2, 2}, {0, 2}, {2, 0}, 'J'}, {{0, 0}, {1, 1}, {2, 0}, {3, 1}, 'F'},  // boxes apart
+      {{0, 0}, {2, 2}, {2, 0}, {3, 0}, 'F'},                                         // both ends on one side
+      {{0, 0}, {2, 2}, {2, 2}, {0, 0}, 'T'}, {{0, 0}, {2, 2}, {2, 2}, {3, 0}, 'L'},
   };
   for (const Case& c : cases) {
     PointF x{-1, -1};
@@ -131,12 +130,14 @@ TEST_F(TinObject, SelectorsSetTheMethodAndTheFrameSwitchKeepsEverySampleWhenOff)
 
 TEST_F(TinObject, ABuildWithoutTheRingTableIsRefused) {
   control_.InitialRandomTIN(1);
-  for (const auto& p : std::vector<std::array<double, 2>>{{0, 0}, {3, 4}, {6, 2}}) control_.AddPointRandom(p[0], p[1], 1);
+  for (const auto& p : std::vector<std::array<double, 2>>{{0, 0}, {3, 4}, {6, 2}})
+    control_.AddPointRandom(p[0], p[1], 1);
   CircleCellTable().Clear();
   boxes_.Clear();
   control_.CalculateRandom();
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{
-                                "CalculateRandom: TIN needs the neighbour-ring table calpre.zvx, which is not loaded."});
+  EXPECT_EQ(boxes_.Texts(),
+            std::vector<std::string>{
+                "CalculateRandom: TIN needs the neighbour-ring table calpre.zvx, which is not loaded."});
   EXPECT_TRUE(Engine().tinTriangles.empty());
   control_.LoadCircleCellTable();
   control_.CalculateRandom();
@@ -176,7 +177,8 @@ TEST_F(TinObject, FramesBecomeEdgesAndTheHoleStaysEmpty) {
     }
     for (int k = 0; k < 4; ++k) {
       EXPECT_TRUE(s.edgeIndex.Find(s.samples[k].get(), s.samples[(k + 1) % 4].get())) << "border side " << k;
-      EXPECT_TRUE(s.edgeIndex.Find(s.samples[4 + k].get(), s.samples[4 + (k + 1) % 4].get())) << "hole side " << k;
+      EXPECT_TRUE(s.edgeIndex.Find(s.samples[4 + k].get(), s.samples[4 + (k + 1) % 4].get()))
+          << "hole side " << k;
     }
     for (const auto& t : s.tinTriangles) {
       double cx = 0, cy = 0;
@@ -188,7 +190,8 @@ TEST_F(TinObject, FramesBecomeEdgesAndTheHoleStaysEmpty) {
     EXPECT_EQ(q.degenerate, 0);
     EXPECT_EQ(q.overlapping, 0);
     EXPECT_EQ(q.unusedSamples, 0);
-    for (size_t i = 0; i < s.tinTriangles.size(); ++i) EXPECT_EQ(s.tinTriangles[i]->index, static_cast<int>(i));
+    for (size_t i = 0; i < s.tinTriangles.size(); ++i)
+      EXPECT_EQ(s.tinTriangles[i]->index, static_cast<int>(i));
     EXPECT_FALSE(control_.Engine()->HasNodeGrid());
   }
 }

@@ -23,7 +23,9 @@ class TinAutomation : public testing::Test {
     std::uniform_real_distribution<double> u(0, 50);
     for (int i = 0; i < n; ++i) {
       const double x = u(rng), y = u(rng);
-      ASSERT_EQ(Call("AddPointRandom", {Variant::R8(x), Variant::R8(y), Variant::R8(x + std::cos(y / 5) * 4)}), S_OK);
+      ASSERT_EQ(
+          Call("AddPointRandom", {Variant::R8(x), Variant::R8(y), Variant::R8(x + std::cos(y / 5) * 4)}),
+          S_OK);
     }
   }
   int Count(const char* name) {
@@ -38,7 +40,8 @@ class TinAutomation : public testing::Test {
   }
   std::array<float, 3> Corner(int t, int k) {
     std::array<float, 3> p{-7, -7, -7};
-    EXPECT_EQ(Call("GetTrianglePoint", {Variant::I4(t), Variant::I4(k), Ref(p[0]), Ref(p[1]), Ref(p[2])}), S_OK);
+    EXPECT_EQ(Call("GetTrianglePoint", {Variant::I4(t), Variant::I4(k), Ref(p[0]), Ref(p[1]), Ref(p[2])}),
+              S_OK);
     return p;
   }
 
@@ -77,7 +80,8 @@ TEST_F(TinAutomation, TrianglesEdgesAndNeighboursAgree) {
       trianglesOfEdge[e[k]].insert(t);
       // Slot k joins corners k and k + 1.
       float x1, y1, x2, y2;
-      ASSERT_EQ(Call("GetTriangleEdgeEndPoints", {Variant::I4(e[k]), Ref(x1), Ref(y1), Ref(x2), Ref(y2)}), S_OK);
+      ASSERT_EQ(Call("GetTriangleEdgeEndPoints", {Variant::I4(e[k]), Ref(x1), Ref(y1), Ref(x2), Ref(y2)}),
+                S_OK);
       const auto p = Corner(t, k), q = Corner(t, (k + 1) % 3);
       EXPECT_TRUE((p[0] == x1 && p[1] == y1 && q[0] == x2 && q[1] == y2) ||
                   (p[0] == x2 && p[1] == y2 && q[0] == x1 && q[1] == y1));
@@ -86,8 +90,10 @@ TEST_F(TinAutomation, TrianglesEdgesAndNeighboursAgree) {
     ASSERT_EQ(Call("GetTriangleNeighborsViaSelf", {Variant::I4(t), Ref(n[0]), Ref(n[1]), Ref(n[2])}), S_OK);
     bool ended = false;
     for (const int32_t other : n) {
-      if (other < 0) ended = true;
-      else EXPECT_FALSE(ended) << "the -1 results come last";
+      if (other < 0)
+        ended = true;
+      else
+        EXPECT_FALSE(ended) << "the -1 results come last";
     }
   }
   for (const auto& [edge, list] : trianglesOfEdge) {
@@ -100,9 +106,11 @@ TEST_F(TinAutomation, TrianglesEdgesAndNeighboursAgree) {
   boxes_.Clear();
   const auto before = Corner(0, 1);
   std::array<float, 3> p = before;
-  EXPECT_EQ(Call("GetTrianglePoint", {Variant::I4(0), Variant::I4(3), Ref(p[0]), Ref(p[1]), Ref(p[2])}), S_OK);
+  EXPECT_EQ(Call("GetTrianglePoint", {Variant::I4(0), Variant::I4(3), Ref(p[0]), Ref(p[1]), Ref(p[2])}),
+            S_OK);
   EXPECT_EQ(p, before);
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"error:The index of the triangle should be less than 3."});
+  EXPECT_EQ(boxes_.Texts(),
+            std::vector<std::string>{"error:The index of the triangle should be less than 3."});
   int32_t frame = -1, inner = -1;
   ASSERT_EQ(Call("GetRandomPointCountInFrm", {Ref(frame), Ref(inner)}), S_OK);
   EXPECT_EQ(frame, 0);
@@ -133,7 +141,8 @@ TEST_F(TinAutomation, GridMethodsNeedNoGridAfterABuild) {
   EXPECT_EQ(Call("GetRowCol", {Ref(rows), Ref(cols)}), S_OK);
   EXPECT_EQ(Call("GetMatrixPoint", {Variant::I4(0), Variant::I4(0), Ref(x), Ref(y), Ref(v)}), S_OK);
   EXPECT_EQ(Call("GetSstValueFromXY", {Variant::R4(10), Variant::R4(10), Ref(v)}), S_OK);
-  EXPECT_EQ(Call("GetMatrixPosFromXY", {Variant::R4(10), Variant::R4(10), Variant::R4(0), Ref(r), Ref(c)}), S_OK);
+  EXPECT_EQ(Call("GetMatrixPosFromXY", {Variant::R4(10), Variant::R4(10), Variant::R4(0), Ref(r), Ref(c)}),
+            S_OK);
   EXPECT_EQ(Call("ConvertToPolygon", {Ref(succeed)}), S_OK);
   EXPECT_EQ(Call("CutPolygonsAlongFrame"), S_OK);
   EXPECT_EQ(Call("MarkContourLine", {Variant::I4(0), Variant::I4(1)}), S_OK);

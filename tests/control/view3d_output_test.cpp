@@ -160,12 +160,14 @@ TEST_F(View3DOutput, LinesAreThoseOfTheNodesTriangulatedTwoPerCell) {
     for (float level : c.customLevels) reference.Call("AddCustomedStep", {Variant::R4(level)});
     for (const std::string& node : sent.Matching("View3D.SetNodeValue(")) {
       const std::vector<double> v = Arguments(node);
-      reference.Call("AddCustomizedTINPoint", {Variant::R4(2 * v[1]), Variant::R4(2 * v[0]), Variant::R4(v[2])});
+      reference.Call("AddCustomizedTINPoint",
+                     {Variant::R4(2 * v[1]), Variant::R4(2 * v[0]), Variant::R4(v[2])});
     }
     for (int k = 0; k < 11 * 10; ++k) {
       if (k % 11 == 10) continue;
       for (int corner : {k + 1, k + 11}) {
-        reference.Call("AddTriangleToCustomizedTIN", {Variant::I4(k), Variant::I4(corner), Variant::I4(k + 12)});
+        reference.Call("AddTriangleToCustomizedTIN",
+                       {Variant::I4(k), Variant::I4(corner), Variant::I4(k + 12)});
       }
     }
     reference.Call("CalculateForCustomizedTIN");

@@ -14,10 +14,16 @@ TEST(KeepOffLevel, MovesValuesNearAMultipleToOnePercentOfAStepAway) {
     double value, step, expected;
   };
   const Case cases[] = {
-      {3.0, 1.0, 3.01},    {2.995, 1.0, 2.99}, {-0.001, 1.0, -0.01}, {2.5, 1.0, 2.5},
-      {10.0, 5.0, 10.05},  {0.25, 0.25, 0.2525},
+      {3.0, 1.0, 3.01},
+      {2.995, 1.0, 2.99},
+      {-0.001, 1.0, -0.01},
+      {2.5, 1.0, 2.5},
+      {10.0, 5.0, 10.05},
+      {0.25, 0.25, 0.2525},
       // A step that is no positive number leaves the value alone.
-      {3.0, 0.0, 3.0},     {3.0, -1.0, 3.0},   {3.0, std::numeric_limits<double>::quiet_NaN(), 3.0},
+      {3.0, 0.0, 3.0},
+      {3.0, -1.0, 3.0},
+      {3.0, std::numeric_limits<double>::quiet_NaN(), 3.0},
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(KeepOffLevel(c.value, c.step), c.expected) << c.value << " step " << c.step;

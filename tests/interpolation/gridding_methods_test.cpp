@@ -74,9 +74,12 @@ TEST_F(Gridding, ConstantDataGivesTheConstantEverywhere) {
     int nearCount;
     float para1;
   } cases[] = {
-      {CRandomInterpolator::kMShepard, 12, -1},  {CRandomInterpolator::kDQR, 8, -1},
-      {CRandomInterpolator::kIDW2, 8, 9},        {CRandomInterpolator::kNaturalNeighbour, 1, -1},
-      {CRandomInterpolator::kKrigingOK, 12, -1}, {CRandomInterpolator::kTPSpline, 8, -1},
+      {CRandomInterpolator::kMShepard, 12, -1},
+      {CRandomInterpolator::kDQR, 8, -1},
+      {CRandomInterpolator::kIDW2, 8, 9},
+      {CRandomInterpolator::kNaturalNeighbour, 1, -1},
+      {CRandomInterpolator::kKrigingOK, 12, -1},
+      {CRandomInterpolator::kTPSpline, 8, -1},
       {CRandomInterpolator::kLocalTPSpline, 12, -1},
   };
   for (const auto& c : cases) {
@@ -182,7 +185,9 @@ TEST_F(Gridding, SplinesReproducePlanesAndCFWAIItsSamples) {
     Scatter(plane);
     const PointGrid grid = Run();
     ASSERT_FALSE(grid.Empty());
-    EXPECT_LT(LargestError(grid, plane, code == CRandomInterpolator::kLocalTPSpline ? &s_->nodeCells : nullptr), 2e-3);
+    EXPECT_LT(
+        LargestError(grid, plane, code == CRandomInterpolator::kLocalTPSpline ? &s_->nodeCells : nullptr),
+        2e-3);
     EXPECT_EQ(s_->SplineFai, 0.3f) << "the smoothing is as it was";
   }
   // Samples on the nodes of a 5-line grid over 0..4.
@@ -269,7 +274,8 @@ TEST_F(Gridding, TheSplineKernelEventIsPresetAndCanReplaceTheKernel) {
     ASSERT_EQ(grid.Rows(), plain.Rows());
     double difference = 0;
     for (int i = 0; i < grid.Rows(); ++i)
-      for (int j = 0; j < grid.Cols(); ++j) difference = std::max(difference, std::fabs(grid(i, j).z - plain(i, j).z));
+      for (int j = 0; j < grid.Cols(); ++j)
+        difference = std::max(difference, std::fabs(grid(i, j).z - plain(i, j).z));
     if (customise)
       EXPECT_GT(difference, 1e-3) << "kernel r is another spline";
     else

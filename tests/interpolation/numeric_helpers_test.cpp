@@ -96,10 +96,14 @@ TEST(NumericHelpers, AnglesAndLengths) {
   struct Case {
     float x2, y2, expected;
   };
-  const Case cases[] = {{0, -1, 4.712389f}, {-1, 0, 3.1415927f}, {0, 1, 1.5707964f},
-                        {1, 0, 0.0f},       {-1, -1, 5 * std::numbers::pi_v<float> / 4},
+  const Case cases[] = {{0, -1, 4.712389f},
+                        {-1, 0, 3.1415927f},
+                        {0, 1, 1.5707964f},
+                        {1, 0, 0.0f},
+                        {-1, -1, 5 * std::numbers::pi_v<float> / 4},
                         {1, -1, 7 * std::numbers::pi_v<float> / 4}};
-  for (const Case& c : cases) EXPECT_NEAR(DirectionAngle(0, 0, c.x2, c.y2), c.expected, 1e-6) << c.x2 << "," << c.y2;
+  for (const Case& c : cases)
+    EXPECT_NEAR(DirectionAngle(0, 0, c.x2, c.y2), c.expected, 1e-6) << c.x2 << "," << c.y2;
 
   EXPECT_EQ(CosAngleAtVertex({1, 1}, {1, 1}, {3, 4}), 1.0f);
   EXPECT_NEAR(CosAngleAtVertex({1, 0}, {0, 0}, {0, 1}), 0.0f, 1e-7);

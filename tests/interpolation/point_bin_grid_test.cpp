@@ -156,9 +156,9 @@ TEST(SpiralIDW, SkipsTheRestOfARingsMiddleButStillWeighsItsCorners) {
   g.PutSample(3, 2, 2);
   g.PutSample(4, 3, 3);
   g.PutSample(3, 4, 4);
-  g.PutSample(0, 2, 10);    // ring 3, middle offset 1: the fifth
-  g.PutSample(0, 1, 1000);  // ring 3, middle offset 2: skipped
-  g.PutSample(0, 0, 20);    // ring 3's corner: weighed
+  g.PutSample(0, 2, 10);                        // ring 3, middle offset 1: the fifth
+  g.PutSample(0, 1, 1000);                      // ring 3, middle offset 2: skipped
+  g.PutSample(0, 0, 20);                        // ring 3's corner: weighed
   const double w5 = 1.0 / 100, w6 = 1.0 / 324;  // 1 / d⁴ at d² = 10 and 18
   const double expected = (1 + 2 + 3 + 4 + 10 * w5 + 20 * w6) / (4 + w5 + w6);
   EXPECT_NEAR(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 3, 3, 5), expected, 1e-5);
@@ -191,7 +191,8 @@ TEST(SpiralIDW, WeighsExactlyWhatTheStatedSpiralWeighs) {
       for (int c = 0; c < g.nodes.Cols(); ++c) {
         if (g.cells(r, c).kind == NodeCell::kSample) continue;
         const int nearCount = static_cast<int>(random() % 16);
-        ASSERT_TRUE(SameEstimate(SpiralIDWAtNode(g.nodes, index, r, c, nearCount), StatedSpiral(g, r, c, nearCount)))
+        ASSERT_TRUE(
+            SameEstimate(SpiralIDWAtNode(g.nodes, index, r, c, nearCount), StatedSpiral(g, r, c, nearCount)))
             << trial << ": " << r << ", " << c << " near " << nearCount;
       }
   }

@@ -45,7 +45,7 @@ TEST(RandomInterpolator, SizesTheRegularGridByTheLongerSide) {
     double cellSize;
   } cases[] = {
       {0, 50, 100, 100, 1, 50.0 / 99},  // a vertical line
-      {10, 10, 5, 5, 5, 2.5},            // equal ranges
+      {10, 10, 5, 5, 5, 2.5},           // equal ranges
       {100, 50, 11, 6, 11, 10},
       {50, 100, 11, 11, 6, 10},
   };

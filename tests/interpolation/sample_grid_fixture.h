@@ -31,7 +31,8 @@ class SampleGrid {
   void PutSample(int row, int col, double value) {
     CGridNode& node = nodes(row, col);
     node.z = value;
-    samples.push_back(std::make_unique<CRandomPoint>(node.x, node.y, value, static_cast<int>(samples.size())));
+    samples.push_back(
+        std::make_unique<CRandomPoint>(node.x, node.y, value, static_cast<int>(samples.size())));
     cells(row, col) = {NodeCell::kSample, samples.back().get()};
   }
 
@@ -52,7 +53,8 @@ class SampleGrid {
 inline SampleGrid RandomSampleGrid(std::mt19937& random, int maxSide, unsigned maxPercent) {
   const auto axis = [&random](int n) {
     std::vector<double> axis{0};
-    for (int i = 1; i < n; ++i) axis.push_back(axis.back() + 0.5 + static_cast<double>(random() % 100) / 25.0);
+    for (int i = 1; i < n; ++i)
+      axis.push_back(axis.back() + 0.5 + static_cast<double>(random() % 100) / 25.0);
     return axis;
   };
   const int rows = 1 + static_cast<int>(random() % static_cast<unsigned>(maxSide));

@@ -10,8 +10,8 @@
 #include "interpolation/ear_clipping.h"
 #include "interpolation/random_interpolator.h"
 #include "interpolation/tin_boundary.h"
-#include "tests/support/message_recorder.h"
 #include "platform/framework/control_module.h"
+#include "tests/support/message_recorder.h"
 #include "tests/support/tin_quality.h"
 
 namespace {
@@ -165,8 +165,10 @@ TEST_F(Tin, EdgeRebuildJoinsSharedSidesAndDropsMarkedTriangles) {
   CRandomInterpolator s(1, nullptr);
   for (const auto& p : std::vector<std::array<double, 2>>{{0, 0}, {1, 0}, {0, 1}, {1, 1}}) Add(s, p[0], p[1]);
   auto& t = s.tinTriangles;
-  t.push_back(std::make_unique<CTinTriangle>(s.samples[0].get(), s.samples[1].get(), s.samples[2].get(), true));
-  t.push_back(std::make_unique<CTinTriangle>(s.samples[1].get(), s.samples[2].get(), s.samples[3].get(), true));
+  t.push_back(
+      std::make_unique<CTinTriangle>(s.samples[0].get(), s.samples[1].get(), s.samples[2].get(), true));
+  t.push_back(
+      std::make_unique<CTinTriangle>(s.samples[1].get(), s.samples[2].get(), s.samples[3].get(), true));
   s.RebuildTINEdges();
   ASSERT_EQ(s.tinEdges.size(), 5u);
   const CTinEdge* shared = s.edgeIndex.Find(s.samples[2].get(), s.samples[1].get());
@@ -224,7 +226,8 @@ TEST_F(Tin, DegenerateCloudsBuildWhatTheyCanAndNeverFail) {
     EXPECT_EQ(CheckTin(s, 0).degenerate, 0) << c.name;
   }
   EXPECT_EQ(messages_.Texts(),
-            std::vector<std::string>{"BuildTIN: the samples spread wider than 4-byte reals reach; no triangle is made."});
+            std::vector<std::string>{
+                "BuildTIN: the samples spread wider than 4-byte reals reach; no triangle is made."});
 }
 
 // Clouds of samples of several kinds, each checked for triangles of no area,
@@ -257,10 +260,8 @@ void FillCloud(CRandomInterpolator& s, const Cloud& c) {
 
 TEST_F(Tin, TrianglesHaveAreaDoNotOverlapAndUseEverySample) {
   const Cloud clouds[] = {
-      {"random", 2000, 0, 0, 100, Cloud::kRandom},
-      {"clustered", 2000, 0, 0, 100, Cloud::kClustered},
-      {"lattice", 900, 0, 0, 100, Cloud::kLattice},
-      {"degrees", 2000, 116.3, 39.9, 0.05, Cloud::kRandom},
+      {"random", 2000, 0, 0, 100, Cloud::kRandom},      {"clustered", 2000, 0, 0, 100, Cloud::kClustered},
+      {"lattice", 900, 0, 0, 100, Cloud::kLattice},     {"degrees", 2000, 116.3, 39.9, 0.05, Cloud::kRandom},
       {"UTM", 2000, 4.5e5, 4.4e6, 2e4, Cloud::kRandom},
   };
   for (const Cloud& c : clouds) {

@@ -37,19 +37,25 @@ struct Coercion {
 
 double AsDouble(const VARIANT& v) {
   switch (v.vt) {
-    case VT_I2: return v.iVal;
-    case VT_I4: return v.lVal;
-    case VT_R4: return v.fltVal;
-    case VT_R8: return v.dblVal;
-    case VT_BOOL: return v.boolVal;
-    default: return -12345;
+    case VT_I2:
+      return v.iVal;
+    case VT_I4:
+      return v.lVal;
+    case VT_R4:
+      return v.fltVal;
+    case VT_R8:
+      return v.dblVal;
+    case VT_BOOL:
+      return v.boolVal;
+    default:
+      return -12345;
   }
 }
 
 TEST(Variant, CoercesLikeAutomation) {
   int32_t target = 77;
   const Coercion cases[] = {
-      {Variant::R8(2.5), VT_I4, S_OK, 2},          // half to even
+      {Variant::R8(2.5), VT_I4, S_OK, 2},  // half to even
       {Variant::R8(3.5), VT_I4, S_OK, 4},
       {Variant::R8(-2.5), VT_I2, S_OK, -2},
       {Variant::I4(40000), VT_I2, DISP_E_OVERFLOW, 0},

@@ -191,15 +191,16 @@ TEST(Containment, CallsAHostedControlByDispidAndRethrowsItsExceptions) {
   ASSERT_TRUE(window.CreateControl(kTestControl, "", 3, RECT{0, 1, 0, 1}, nullptr, 99));
   EXPECT_EQ(window.ControlId(), 99u);
 
-  window.InvokeHelper(1, DISPATCH_METHOD, VT_EMPTY, nullptr, "I2 I4 R4 R8 BSTR BOOL", 7, 8, 1.5, 2.5,
-                      "name", 1);
+  window.InvokeHelper(1, DISPATCH_METHOD, VT_EMPTY, nullptr, "I2 I4 R4 R8 BSTR BOOL", 7, 8, 1.5, 2.5, "name",
+                      1);
   int16_t a = 0;
   int32_t b = 0;
   float c = 0;
   double d = 0;
   BSTR s = nullptr;
   VARIANT_BOOL f = 0;
-  window.InvokeHelper(2, DISPATCH_METHOD, VT_EMPTY, nullptr, "PI2 PI4 PR4 PR8 PBSTR PBOOL", &a, &b, &c, &d, &s, &f);
+  window.InvokeHelper(2, DISPATCH_METHOD, VT_EMPTY, nullptr, "PI2 PI4 PR4 PR8 PBSTR PBOOL", &a, &b, &c, &d,
+                      &s, &f);
   EXPECT_EQ(a, 7);
   EXPECT_EQ(b, 8);
   EXPECT_EQ(c, 1.5f);

@@ -25,8 +25,8 @@ struct Target {
   void Exhaust() { throw std::bad_alloc(); }
 };
 
-HRESULT Call(const DispatchEntry& entry, Target& target, std::vector<Variant> args,
-             Variant* result = nullptr, UINT* argError = nullptr) {
+HRESULT Call(const DispatchEntry& entry, Target& target, std::vector<Variant> args, Variant* result = nullptr,
+             UINT* argError = nullptr) {
   std::reverse(args.begin(), args.end());
   DISPPARAMS params{args.empty() ? nullptr : static_cast<VARIANTARG*>(args.data()), nullptr,
                     static_cast<UINT>(args.size()), 0};
@@ -83,9 +83,9 @@ TEST(DispatchMap, CoercesByValueArgumentsAndNamesTheOneThatFails) {
   EXPECT_EQ(Call(kAdd, t, {Variant::R8(1), Variant::Str("2"), Variant::I4(3), Variant::R4(0.5f)}), S_OK);
   EXPECT_EQ(t.sum, 6.5);
   UINT argError = 99;
-  EXPECT_EQ(Call(kAdd, t, {Variant::I4(1), Variant::I4(2), Variant::Str("x"), Variant::I4(4)}, nullptr,
-                 &argError),
-            DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(
+      Call(kAdd, t, {Variant::I4(1), Variant::I4(2), Variant::Str("x"), Variant::I4(4)}, nullptr, &argError),
+      DISP_E_TYPEMISMATCH);
   EXPECT_EQ(argError, 1u);  // the third argument sits at rgvarg[1]
   EXPECT_EQ(Call(kAdd, t, {Variant::I4(40000), Variant::I4(2), Variant::I4(3), Variant::I4(4)}),
             DISP_E_OVERFLOW);
@@ -99,8 +99,9 @@ TEST(DispatchMap, ByReferenceArgumentsMustHaveTheDeclaredTypeAndAreWrittenThroug
   float x = 0;
   BSTR text = SysAllocString("old");
   VARIANT_BOOL flag = VARIANT_FALSE;
-  EXPECT_EQ(Call(kOut, t, {Variant::ByRef(VT_I4, &n), Variant::ByRef(VT_R4, &x), Variant::ByRef(VT_BSTR, &text),
-                           Variant::ByRef(VT_BOOL, &flag)}),
+  EXPECT_EQ(Call(kOut, t,
+                 {Variant::ByRef(VT_I4, &n), Variant::ByRef(VT_R4, &x), Variant::ByRef(VT_BSTR, &text),
+                  Variant::ByRef(VT_BOOL, &flag)}),
             S_OK);
   EXPECT_EQ(n, 42);
   EXPECT_EQ(x, 2.5f);
@@ -108,12 +109,15 @@ TEST(DispatchMap, ByReferenceArgumentsMustHaveTheDeclaredTypeAndAreWrittenThroug
   EXPECT_EQ(flag, VARIANT_TRUE);
   double wrong = 0;
   UINT argError = 99;
-  EXPECT_EQ(Call(kOut, t, {Variant::ByRef(VT_I4, &n), Variant::ByRef(VT_R8, &wrong), Variant::ByRef(VT_BSTR, &text),
-                           Variant::ByRef(VT_BOOL, &flag)}, nullptr, &argError),
+  EXPECT_EQ(Call(kOut, t,
+                 {Variant::ByRef(VT_I4, &n), Variant::ByRef(VT_R8, &wrong), Variant::ByRef(VT_BSTR, &text),
+                  Variant::ByRef(VT_BOOL, &flag)},
+                 nullptr, &argError),
             DISP_E_TYPEMISMATCH);
   EXPECT_EQ(argError, 2u);
-  EXPECT_EQ(Call(kOut, t, {Variant::I4(1), Variant::ByRef(VT_R4, &x), Variant::ByRef(VT_BSTR, &text),
-                           Variant::ByRef(VT_BOOL, &flag)}),
+  EXPECT_EQ(Call(kOut, t,
+                 {Variant::I4(1), Variant::ByRef(VT_R4, &x), Variant::ByRef(VT_BSTR, &text),
+                  Variant::ByRef(VT_BOOL, &flag)}),
             DISP_E_TYPEMISMATCH);
   EXPECT_EQ(n, 42);
   SysFreeString(text);
@@ -172,7 +176,8 @@ TEST(DispatchMap, DifferencesOverrideTheDeclarationAndBrokenTextsLeaveTheImpleme
   EXPECT_EQ(result.fltVal, 2.5f);
 
   for (const char* differences : {"9 void Undeclared()\n", "8 void Half(Q4 v)\n"}) {
-    const DispatchMap alone = DispatchMap::FromTypeLibrary(kImplemented, kDeclared, kDeclaredIid, differences);
+    const DispatchMap alone =
+        DispatchMap::FromTypeLibrary(kImplemented, kDeclared, kDeclaredIid, differences);
     EXPECT_EQ(alone.Entries().size(), 4u) << differences;
     EXPECT_NE(alone.Find(1), nullptr) << differences;
     EXPECT_EQ(alone.Find(7), nullptr) << differences;

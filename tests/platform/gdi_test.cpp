@@ -146,12 +146,9 @@ TEST(Gdi, HatchBrushesDrawTheirLinesOverTheBackgroundMode) {
     std::vector<POINT> on, off;
   };
   const Case cases[] = {
-      {HS_HORIZONTAL, {{3, 0}, {5, 8}}, {{3, 1}, {0, 4}}},
-      {HS_VERTICAL, {{0, 3}, {8, 5}}, {{1, 3}, {4, 0}}},
-      {HS_FDIAGONAL, {{2, 2}, {9, 1}}, {{2, 5}, {5, 2}}},
-      {HS_BDIAGONAL, {{2, 5}, {7, 0}}, {{2, 2}, {0, 0}}},
-      {HS_CROSS, {{0, 3}, {3, 0}}, {{3, 3}, {5, 2}}},
-      {HS_DIAGCROSS, {{2, 2}, {2, 5}}, {{0, 3}, {4, 0}}},
+      {HS_HORIZONTAL, {{3, 0}, {5, 8}}, {{3, 1}, {0, 4}}}, {HS_VERTICAL, {{0, 3}, {8, 5}}, {{1, 3}, {4, 0}}},
+      {HS_FDIAGONAL, {{2, 2}, {9, 1}}, {{2, 5}, {5, 2}}},  {HS_BDIAGONAL, {{2, 5}, {7, 0}}, {{2, 2}, {0, 0}}},
+      {HS_CROSS, {{0, 3}, {3, 0}}, {{3, 3}, {5, 2}}},      {HS_DIAGCROSS, {{2, 2}, {2, 5}}, {{0, 3}, {4, 0}}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.hatch);
@@ -240,11 +237,9 @@ TEST(Gdi, AlphaBlendMixesEachChannelAndRoundsToNearest) {
   };
   const Case cases[] = {
       {255, 0, 127, 127},  // exact under any rounding
-      {0, 255, 127, 128},
-      {255, 0, 0, 0},
-      {0, 255, 255, 0},
-      {1, 0, 200, 1},      // 0.78: nearest gives 1, truncation would give 0
-      {100, 30, 64, 48},   // 47.57
+      {0, 255, 127, 128}, {255, 0, 0, 0},
+      {0, 255, 255, 0},   {1, 0, 200, 1},  // 0.78: nearest gives 1, truncation would give 0
+      {100, 30, 64, 48},                   // 47.57
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << int(test.source) << " over " << int(test.target) << " at "
@@ -255,8 +250,7 @@ TEST(Gdi, AlphaBlendMixesEachChannelAndRoundsToNearest) {
     HBRUSH over = CreateSolidBrush(RGB(test.source, test.source, 255 - test.source));
     FillRect(target.dc, &all, under);
     FillRect(source.dc, &all, over);
-    ASSERT_TRUE(AlphaBlend(target.dc, 0, 0, 4, 4, source.dc, 0, 0, 4, 4,
-                           {AC_SRC_OVER, 0, test.alpha, 0}));
+    ASSERT_TRUE(AlphaBlend(target.dc, 0, 0, 4, 4, source.dc, 0, 0, 4, 4, {AC_SRC_OVER, 0, test.alpha, 0}));
     const COLORREF p = GetPixel(target.dc, 2, 2);
     EXPECT_EQ(GetRValue(p), test.expected);
     EXPECT_EQ(GetGValue(p), test.expected);

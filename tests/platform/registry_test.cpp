@@ -106,11 +106,12 @@ TEST(Registry, LookupsReadTheFileAgainOnlyWhenItChanged) {
 
 TEST(Registry, UpdatesRoundTripAndRefuseEntriesThatCannotBeStored) {
   TempRegistry registry;
-  ASSERT_EQ(Registry::Update(registry.Path(), [](Registry::Entries& e) {
-              e["A/B"] = "path with spaces";
-              e["A/B/C"] = "";
-              e["Z"] = "x = y";
-            }),
+  ASSERT_EQ(Registry::Update(registry.Path(),
+                             [](Registry::Entries& e) {
+                               e["A/B"] = "path with spaces";
+                               e["A/B/C"] = "";
+                               e["Z"] = "x = y";
+                             }),
             S_OK);
   Registry::Entries entries;
   ASSERT_EQ(Registry::Load(registry.Path(), &entries), S_OK);

@@ -75,7 +75,8 @@ TEST(TypeLibrary, ReplacesMethodsOfTheSameDispidOrChangesNothing) {
   ASSERT_TRUE(library);
   InterfaceInfo demo = *library->FindInterface("_DDemo");
   std::string error;
-  ASSERT_TRUE(ReplaceMethods(&demo, "# answered otherwise\n\n  3 R4 Total(I4 from)  # not I4\n", &error)) << error;
+  ASSERT_TRUE(ReplaceMethods(&demo, "# answered otherwise\n\n  3 R4 Total(I4 from)  # not I4\n", &error))
+      << error;
   ASSERT_EQ(demo.methods.size(), 3u);
   const MethodInfo* total = demo.FindByDispid(3);
   EXPECT_EQ(total->name, "Total");

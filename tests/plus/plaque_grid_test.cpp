@@ -11,12 +11,11 @@ TEST(PlaqueGrid, SizeFollowsTheLongerExtent) {
     float x, y;
     int rows, cols;
   } cases[] = {
-      {200, 50, 25, 100},  // the shorter side gets its rounded share
-      {50, 200, 100, 25},
-      {7, 7, 100, 100},     // equal extents: rows take the 100
-      {1000, 6, 1, 100},    // 0.6 %: a single row
-      {1000, 4, 0, 100},    // 0.4 %: no row, nothing to contour
-      {1000, 5, 1, 100},    // 0.5 % rounds half away from zero
+      {200, 50, 25, 100},                    // the shorter side gets its rounded share
+      {50, 200, 100, 25}, {7, 7, 100, 100},  // equal extents: rows take the 100
+      {1000, 6, 1, 100},                     // 0.6 %: a single row
+      {1000, 4, 0, 100},                     // 0.4 %: no row, nothing to contour
+      {1000, 5, 1, 100},                     // 0.5 % rounds half away from zero
       {3, 1000, 100, 0},
   };
   for (const Case& c : cases) {
@@ -71,7 +70,8 @@ TEST(PlaqueGrid, TheExtremePointsStayInsideTheGridWhateverTheRounding) {
     int found = 0;
     for (int r = std::max(0, size.rows - 2); r < size.rows; ++r)
       for (int c = std::max(0, size.cols - 2); c < size.cols; ++c)
-        if (r > 0 || c > 0 || size.rows == 1 || size.cols == 1) found += static_cast<int>(grid.At(r, c).points.size());
+        if (r > 0 || c > 0 || size.rows == 1 || size.cols == 1)
+          found += static_cast<int>(grid.At(r, c).points.size());
     EXPECT_GE(found, 1) << minX << " " << maxX << " " << minY << " " << maxY;
   }
 }

@@ -3,7 +3,6 @@
 // every method of its type library and paints its placeholder.
 #include <gtest/gtest.h>
 
-
 #include "dispatch_check.h"
 #include "platform/com/runtime.h"
 #include "platform/framework/ole_control.h"

@@ -27,7 +27,8 @@ MainRecording& State() {
 class Plus {
  public:
   Plus() {
-    EXPECT_EQ(CoCreateInstance(CLSID_ZarvoPlus, nullptr, CLSCTX_ALL, IID_IDispatch, control_.ReceiveVoid()), S_OK)
+    EXPECT_EQ(CoCreateInstance(CLSID_ZarvoPlus, nullptr, CLSCTX_ALL, IID_IDispatch, control_.ReceiveVoid()),
+              S_OK)
         << ZcomLastError();
   }
   HRESULT Call(const char* name, std::vector<Variant> args = {}, Variant* result = nullptr) {
@@ -76,8 +77,10 @@ std::vector<std::string> Outline(const std::string& instance) {
   std::vector<std::string> out;
   for (const std::string& c : State().Matching(instance + "."))
     if (c.find("AddLargeSparseMatrixPoint") == std::string::npos &&
-        c.find("SetConnectedDomainPointTo1") == std::string::npos && c.find("InterAddPoint") == std::string::npos &&
-        c.find("GetConnectedDomainPntFromGroup") == std::string::npos && c.find("GetCtrlPoint(") == std::string::npos)
+        c.find("SetConnectedDomainPointTo1") == std::string::npos &&
+        c.find("InterAddPoint") == std::string::npos &&
+        c.find("GetConnectedDomainPntFromGroup") == std::string::npos &&
+        c.find("GetCtrlPoint(") == std::string::npos)
       out.push_back(c);
   return out;
 }
@@ -103,8 +106,12 @@ TEST_F(PlusRecorded, APlaqueCalculationGroupsContoursAndMergesThroughTheInstance
   // The master groups the occupied cells; groups of more than two cells
   // get instances: A is Z1, the pair none, B is Z2, the empty last group none.
   const std::vector<std::string> master = Outline("Z0");
-  const std::vector<std::string> head = {"Z0.Create", "Z0.FreeData()", "Z0.FreeData()", "Z0.Initial(1,1,1,1,1)",
-                                         "Z0.InitializeConnectedDomain(100,100)", "Z0.SearchConnectedDomain(\"Edge\")",
+  const std::vector<std::string> head = {"Z0.Create",
+                                         "Z0.FreeData()",
+                                         "Z0.FreeData()",
+                                         "Z0.Initial(1,1,1,1,1)",
+                                         "Z0.InitializeConnectedDomain(100,100)",
+                                         "Z0.SearchConnectedDomain(\"Edge\")",
                                          "Z0.GetConnectedDomainGroupCount()"};
   ASSERT_GE(master.size(), head.size());
   EXPECT_EQ(std::vector<std::string>(master.begin(), master.begin() + head.size()), head);
@@ -113,21 +120,20 @@ TEST_F(PlusRecorded, APlaqueCalculationGroupsContoursAndMergesThroughTheInstance
   EXPECT_EQ(State().created, 3);
 
   const std::vector<std::string> a = Outline("Z1");
-  const std::vector<std::string> expected = {
-      "Z1.Create",
-      "Z1.SetDefaultPositionValus(0,0,0,0,0,0)",
-      "Z1.FreeData()",
-      "Z1.InterClearLines()",
-      "Z1.InitialLargeSparseMatrix(5,11,0,10,0,4.4,10)",
-      "Z1.AddCustomedStep(10.000001)",
-      "Z1.AddCustomedStep(100)",
-      "Z1.SmoothLargeSparseMatrix(1,1)",
-      "Z1.CalculateLargeSparseMatrix()",
-      "Z1.GetLineCount(&)",
-      "Z1.GetLineValue(0,&)",
-      "Z1.GetCtrlPointCount(0,&)",
-      "Z1.GetLineValue(1,&)",
-      "Z1.GetCtrlPointCount(1,&)"};
+  const std::vector<std::string> expected = {"Z1.Create",
+                                             "Z1.SetDefaultPositionValus(0,0,0,0,0,0)",
+                                             "Z1.FreeData()",
+                                             "Z1.InterClearLines()",
+                                             "Z1.InitialLargeSparseMatrix(5,11,0,10,0,4.4,10)",
+                                             "Z1.AddCustomedStep(10.000001)",
+                                             "Z1.AddCustomedStep(100)",
+                                             "Z1.SmoothLargeSparseMatrix(1,1)",
+                                             "Z1.CalculateLargeSparseMatrix()",
+                                             "Z1.GetLineCount(&)",
+                                             "Z1.GetLineValue(0,&)",
+                                             "Z1.GetCtrlPointCount(0,&)",
+                                             "Z1.GetLineValue(1,&)",
+                                             "Z1.GetCtrlPointCount(1,&)"};
   EXPECT_EQ(a, expected);
   // Points go to the nearest mesh node, halves away from zero, cell by cell.
   const std::vector<std::string> points = State().Matching("Z1.AddLargeSparseMatrixPoint");
@@ -171,8 +177,8 @@ TEST_F(PlusRecorded, GlobalLineIndexesRunOverTheLiveInstancesInSlotOrder) {
       const int n = plus.Int("GetLineCtrlPntCount", {Variant::I4(k)});
       float level = -7;
       int32_t points = -7;
-      ASSERT_EQ(plus.Call("GetLineValue_CtrlPntCount", {Variant::I4(k), Variant::ByRef(VT_R4, &level),
-                                                        Variant::ByRef(VT_I4, &points)}),
+      ASSERT_EQ(plus.Call("GetLineValue_CtrlPntCount",
+                          {Variant::I4(k), Variant::ByRef(VT_R4, &level), Variant::ByRef(VT_I4, &points)}),
                 S_OK);
       float x = -7, y = -7;
       ASSERT_EQ(plus.Call("GetLineCtrlPointXY", {Variant::I4(k), Variant::I4(1), Variant::ByRef(VT_R4, &x),
@@ -226,8 +232,8 @@ TEST_F(PlusRecorded, AnInstancesExceptionEndsTheCalculationAndKeepsWhatWasDone) 
 
 TEST_F(PlusRecorded, SettingsMadeBeforeACalculationReachItsInstances) {
   Plus plus;
-  ASSERT_EQ(plus.Call("SetDefaultPositionValus", {Variant::I4(800), Variant::I4(600), Variant::R4(0), Variant::R4(100),
-                                                  Variant::R4(0), Variant::R4(100)}),
+  ASSERT_EQ(plus.Call("SetDefaultPositionValus", {Variant::I4(800), Variant::I4(600), Variant::R4(0),
+                                                  Variant::R4(100), Variant::R4(0), Variant::R4(100)}),
             S_OK);
   ASSERT_EQ(plus.Call("ClearColorClass"), S_OK);
   ASSERT_EQ(plus.Call("AddNewElementToColorClass", {Variant::I4(0xFF)}), S_OK);
@@ -240,8 +246,8 @@ TEST_F(PlusRecorded, SettingsMadeBeforeACalculationReachItsInstances) {
       if (c.find("Position") != std::string::npos || c.find("Color") != std::string::npos ||
           c.find("Calculate") != std::string::npos)
         settings.push_back(c.substr(3));
-    EXPECT_EQ(settings, (std::vector<std::string>{"SetDefaultPositionValus(800,600,0,100,0,100)", "ClearColorClass()",
-                                                  "AddNewElementToColorClass(255)",
+    EXPECT_EQ(settings, (std::vector<std::string>{"SetDefaultPositionValus(800,600,0,100,0,100)",
+                                                  "ClearColorClass()", "AddNewElementToColorClass(255)",
                                                   "AddNewElementToColorClass(16711680)",
                                                   "CalculateLargeSparseMatrix()", "ResetContoursColor()"}))
         << g;
@@ -254,8 +260,8 @@ TEST_F(PlusRecorded, DrawingColoursAndShapefileOutputGoWhereTheyBelong) {
   Plus plus;
   Calculate(plus);
   State().calls.clear();
-  ASSERT_EQ(plus.Call("SetDefaultPositionValus", {Variant::I4(640), Variant::I4(480), Variant::R4(-1), Variant::R4(1),
-                                                  Variant::R4(-2), Variant::R4(2)}),
+  ASSERT_EQ(plus.Call("SetDefaultPositionValus", {Variant::I4(640), Variant::I4(480), Variant::R4(-1),
+                                                  Variant::R4(1), Variant::R4(-2), Variant::R4(2)}),
             S_OK);
   ASSERT_EQ(plus.Call("DrawContours", {Variant::I4(42)}), S_OK);
   ASSERT_EQ(plus.Call("ClearColorClass"), S_OK);
@@ -264,8 +270,9 @@ TEST_F(PlusRecorded, DrawingColoursAndShapefileOutputGoWhereTheyBelong) {
   ASSERT_EQ(plus.Call("LineToSHP", {Variant::Str("out/plaques.shp")}), S_OK);
   EXPECT_EQ(State().calls,
             (std::vector<std::string>{
-                "Z1.SetDefaultPositionValus(640,480,-1,1,-2,2)", "Z2.SetDefaultPositionValus(640,480,-1,1,-2,2)",
-                "Z1.ResetContourPosition()", "Z1.DrawContours(42)", "Z2.ResetContourPosition()", "Z2.DrawContours(42)",
+                "Z1.SetDefaultPositionValus(640,480,-1,1,-2,2)",
+                "Z2.SetDefaultPositionValus(640,480,-1,1,-2,2)", "Z1.ResetContourPosition()",
+                "Z1.DrawContours(42)", "Z2.ResetContourPosition()", "Z2.DrawContours(42)",
                 "Z1.ClearColorClass()", "Z2.ClearColorClass()", "Z1.AddNewElementToColorClass(7)",
                 "Z2.AddNewElementToColorClass(7)", "Z1.ResetContoursColor()", "Z2.ResetContoursColor()",
                 "Z0.InitializeSHPFile(&\"out/plaques.shp\",&\"line\")", "Z0.CreateShapeFile()"}));
@@ -287,10 +294,12 @@ TEST_F(PlusRecorded, ARepeatedCalculationReplacesOnlyTheGroupInstances) {
   Calculate(plus);
   State().calls.clear();
   ASSERT_EQ(plus.Call("CalculatePlaqueContour"), S_OK);
-  const std::vector<std::string> life = {"Z1.Destroy", "Z2.Destroy", "Z0.FreeData()", "Z3.Create", "Z4.Create"};
+  const std::vector<std::string> life = {"Z1.Destroy", "Z2.Destroy", "Z0.FreeData()", "Z3.Create",
+                                         "Z4.Create"};
   std::vector<std::string> seen;
   for (const std::string& c : State().calls)
-    if (c.find("Destroy") != std::string::npos || c.find("Create") != std::string::npos || c == "Z0.FreeData()")
+    if (c.find("Destroy") != std::string::npos || c.find("Create") != std::string::npos ||
+        c == "Z0.FreeData()")
       seen.push_back(c);
   EXPECT_EQ(seen, life);
   EXPECT_EQ(State().Matching("Z3.AddLargeSparseMatrixPoint").size(), 105u);
@@ -337,10 +346,12 @@ TEST_F(PlusRecorded, PointsAndLevelsThatAreNotFiniteAreRefused) {
   ASSERT_EQ(plus.Call("InitializeZarvoPlus", {Variant::R4(1)}), S_OK);
   AddPatches(plus);
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-  for (const auto& p : {std::array<float, 3>{nan, 1, 1}, {1, -inf, 1}, {1, 1, nan}, {inf, inf, 0}}) plus.Add(p[0], p[1], p[2]);
+  for (const auto& p : {std::array<float, 3>{nan, 1, 1}, {1, -inf, 1}, {1, 1, nan}, {inf, inf, 0}})
+    plus.Add(p[0], p[1], p[2]);
   for (float level : {nan, -inf}) ASSERT_EQ(plus.Call("AddLineStep", {Variant::R4(level)}), S_OK);
   EXPECT_EQ(boxes_.Boxes().size(), 6u);
-  for (const std::string& text : boxes_.Texts()) EXPECT_NE(text.find("not a finite number"), std::string::npos);
+  for (const std::string& text : boxes_.Texts())
+    EXPECT_NE(text.find("not a finite number"), std::string::npos);
   ASSERT_EQ(plus.Call("CalculatePlaqueContour"), S_OK);
   EXPECT_EQ(State().Matching("Z0.InitializeConnectedDomain(100,100)").size(), 1u);
   EXPECT_EQ(State().Matching("Z1.AddLargeSparseMatrixPoint").size(), 105u);

@@ -38,13 +38,20 @@ const InterfaceInfo& MainInterface() {
 
 std::string ArgText(const VARIANT& a) {
   switch (a.vt) {
-    case VT_I2: return std::to_string(a.iVal);
-    case VT_I4: return std::to_string(a.lVal);
-    case VT_R4: return FormatFloatC(a.fltVal);
-    case VT_R8: return FormatDoubleC(a.dblVal);
-    case VT_BSTR: return "\"" + BstrToString(a.bstrVal) + "\"";
-    case VT_BYREF | VT_BSTR: return "&\"" + BstrToString(*a.pbstrVal) + "\"";
-    default: return "&";
+    case VT_I2:
+      return std::to_string(a.iVal);
+    case VT_I4:
+      return std::to_string(a.lVal);
+    case VT_R4:
+      return FormatFloatC(a.fltVal);
+    case VT_R8:
+      return FormatDoubleC(a.dblVal);
+    case VT_BSTR:
+      return "\"" + BstrToString(a.bstrVal) + "\"";
+    case VT_BYREF | VT_BSTR:
+      return "&\"" + BstrToString(*a.pbstrVal) + "\"";
+    default:
+      return "&";
   }
 }
 
@@ -74,15 +81,17 @@ class RecordingZarvo final : public zfw::ComObject<IDispatch, IID_IDispatch> {
   HRESULT Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
                  UINT*) override {
     const MethodInfo* method = MainInterface().FindByDispid(dispid);
-    if (!method || !Used(dispid)) return Fault("DISPID " + std::to_string(dispid) + " is not used"), DISP_E_MEMBERNOTFOUND;
-    if (params->cArgs != method->params.size()) return Fault(method->name + ": argument count"), DISP_E_BADPARAMCOUNT;
+    if (!method || !Used(dispid))
+      return Fault("DISPID " + std::to_string(dispid) + " is not used"), DISP_E_MEMBERNOTFOUND;
+    if (params->cArgs != method->params.size())
+      return Fault(method->name + ": argument count"), DISP_E_BADPARAMCOUNT;
     args_.clear();
     std::string text = name_ + "." + method->name + "(";
     for (size_t i = 0; i < method->params.size(); ++i) {
       const VARIANT& a = params->rgvarg[params->cArgs - 1 - i];
       if (a.vt != method->params[i].type)
-        return Fault(method->name + ": argument " + std::to_string(i) + " is " + VarTypeName(a.vt) + ", not " +
-                     VarTypeName(method->params[i].type)),
+        return Fault(method->name + ": argument " + std::to_string(i) + " is " + VarTypeName(a.vt) +
+                     ", not " + VarTypeName(method->params[i].type)),
                DISP_E_TYPEMISMATCH;
       args_.push_back(&a);
       text += (i ? "," : "") + ArgText(a);
@@ -101,8 +110,9 @@ class RecordingZarvo final : public zfw::ComObject<IDispatch, IID_IDispatch> {
 
  private:
   static bool Used(DISPID id) {
-    static const std::set<DISPID> used = {3,   7,   18,  21,  24,  25,  36,  37,  43,  50,  52,  87,  91,  93, 94,
-                                          120, 163, 164, 165, 166, 202, 203, 204, 205, 207, 208, 242, 243, 244};
+    static const std::set<DISPID> used = {3,   7,   18,  21,  24,  25,  36,  37,  43,  50,
+                                          52,  87,  91,  93,  94,  120, 163, 164, 165, 166,
+                                          202, 203, 204, 205, 207, 208, 242, 243, 244};
     return used.count(id) != 0;
   }
   static void Fault(const std::string& text) { State().faults.push_back(text); }
@@ -122,15 +132,21 @@ class RecordingZarvo final : public zfw::ComObject<IDispatch, IID_IDispatch> {
 
   int Answer(DISPID id) {
     switch (id) {
-      case 3: FreeData(); break;
+      case 3:
+        FreeData();
+        break;
       case 43:
         FreeData();
         engine_ = true;
         break;
-      case 18: *args_[0]->plVal = engine_ ? static_cast<int>(lines_.size()) : -1; break;
+      case 18:
+        *args_[0]->plVal = engine_ ? static_cast<int>(lines_.size()) : -1;
+        break;
       case 21:
-        if (!engine_) *args_[1]->pfltVal = -1000.0f;
-        else if (HasLine(I4(0))) *args_[1]->pfltVal = lines_[I4(0)].level;
+        if (!engine_)
+          *args_[1]->pfltVal = -1000.0f;
+        else if (HasLine(I4(0)))
+          *args_[1]->pfltVal = lines_[I4(0)].level;
         break;
       case 24:
         if (HasLine(I4(0))) *args_[1]->plVal = static_cast<int>(lines_[I4(0)].points.size());
@@ -142,7 +158,9 @@ class RecordingZarvo final : public zfw::ComObject<IDispatch, IID_IDispatch> {
           *args_[4]->pdblVal = lines_[I4(0)].level;
         }
         break;
-      case 36: levels_.push_back(R4(0)); break;
+      case 36:
+        levels_.push_back(R4(0));
+        break;
       case 120:
         if (State().onAboutBox) State().onAboutBox();
         break;
@@ -156,9 +174,12 @@ class RecordingZarvo final : public zfw::ComObject<IDispatch, IID_IDispatch> {
         }
         break;
       case 164:
-        if (I4(0) >= 0 && I4(0) < meshRows_ && I4(1) >= 0 && I4(1) < meshCols_) nodes_[{I4(0), I4(1)}] = R4(2);
+        if (I4(0) >= 0 && I4(0) < meshRows_ && I4(1) >= 0 && I4(1) < meshCols_)
+          nodes_[{I4(0), I4(1)}] = R4(2);
         return 0;
-      case 165: Calculate(); break;
+      case 165:
+        Calculate();
+        break;
       case 202:
         domainRows_ = I4(0), domainCols_ = I4(1);
         domain_.assign(static_cast<size_t>(domainRows_ * domainCols_), 0);
@@ -167,9 +188,13 @@ class RecordingZarvo final : public zfw::ComObject<IDispatch, IID_IDispatch> {
         if (I4(0) >= 0 && I4(0) < domainRows_ && I4(1) >= 0 && I4(1) < domainCols_)
           domain_[I4(0) * domainCols_ + I4(1)] = 1;
         break;
-      case 204: Label(); break;
-      case 205: return static_cast<int>(groups_.size()) + 1;
-      case 207: return HasGroup(I4(0)) ? static_cast<int>(groups_[I4(0)].size()) : 0;
+      case 204:
+        Label();
+        break;
+      case 205:
+        return static_cast<int>(groups_.size()) + 1;
+      case 207:
+        return HasGroup(I4(0)) ? static_cast<int>(groups_[I4(0)].size()) : 0;
       case 208:
         if (HasGroup(I4(0)) && I4(1) >= 0 && I4(1) < static_cast<int>(groups_[I4(0)].size())) {
           *args_[2]->plVal = groups_[I4(0)][I4(1)] / domainCols_;
@@ -182,8 +207,11 @@ class RecordingZarvo final : public zfw::ComObject<IDispatch, IID_IDispatch> {
       case 243:
         if (engine_ && !lines_.empty() && I4(0) == -1) lines_.back().points.emplace_back(R4(1), R4(2));
         break;
-      case 244: lines_.clear(); break;
-      default: break;
+      case 244:
+        lines_.clear();
+        break;
+      default:
+        break;
     }
     return 0;
   }
@@ -196,7 +224,8 @@ class RecordingZarvo final : public zfw::ComObject<IDispatch, IID_IDispatch> {
   void Calculate() {
     MainRecording& s = State();
     const int k = s.calculations++;
-    int count = k < static_cast<int>(s.lineCounts.size()) ? s.lineCounts[k] : static_cast<int>(levels_.size());
+    int count =
+        k < static_cast<int>(s.lineCounts.size()) ? s.lineCounts[k] : static_cast<int>(levels_.size());
     if (count < 0) {
       engine_ = false;
       lines_.clear();

@@ -19,12 +19,18 @@ Variant DefaultArgument(VARTYPE type, std::vector<Variant>& cells) {
     return Variant::ByRef(cell.vt, &cell.lVal);
   }
   switch (type) {
-    case VT_BSTR: return Variant::Str("");
-    case VT_R4: return Variant::R4(0);
-    case VT_R8: return Variant::R8(0);
-    case VT_I2: return Variant::I2(0);
-    case VT_BOOL: return Variant::Bool(false);
-    default: return Variant::I4(0);
+    case VT_BSTR:
+      return Variant::Str("");
+    case VT_R4:
+      return Variant::R4(0);
+    case VT_R8:
+      return Variant::R8(0);
+    case VT_I2:
+      return Variant::I2(0);
+    case VT_BOOL:
+      return Variant::Bool(false);
+    default:
+      return Variant::I4(0);
   }
 }
 

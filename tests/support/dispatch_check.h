@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "invoke_by_id.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/type_library.h"
 #include "platform/com/variant.h"
-#include "invoke_by_id.h"
 
 // A file of the source tree, by its path from the top.
 std::string ReadSourceFile(const std::string& relative);
@@ -19,7 +19,6 @@ std::string ReadSourceFile(const std::string& relative);
 // declared ones, with those of the differences file (when given) in their place.
 InterfaceInfo AnsweredInterface(const std::string& typeLibraryFile, const std::string& interfaceName,
                                 const std::string& differencesFile = {});
-
 
 // GetIDsOfNames answers every method's name with its DISPID.
 void ExpectNamesAnswer(IDispatch* control, const InterfaceInfo& answered);

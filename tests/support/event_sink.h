@@ -12,7 +12,8 @@ class EventSinkBase : public IDispatch {
   virtual void OnEvent(DISPID id, DISPPARAMS* params) = 0;
 
   HRESULT QueryInterface(REFIID riid, void** out) override {
-    if (riid != IID_IUnknown && riid != IID_IDispatch && riid != events_) return *out = nullptr, E_NOINTERFACE;
+    if (riid != IID_IUnknown && riid != IID_IDispatch && riid != events_)
+      return *out = nullptr, E_NOINTERFACE;
     *out = static_cast<IDispatch*>(this);
     return S_OK;
   }

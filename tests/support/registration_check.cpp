@@ -75,7 +75,8 @@ void ExpectRegistersOnceAndUnregistersCleanly(const ControlLibraryEntries& x) {
   EXPECT_EQ(e, expected);
 
   // Other entries of the registry are left alone.
-  ASSERT_EQ(zcom::Registry::Update(registry.Path(), [](zcom::Registry::Entries& all) { all["Other/key"] = "kept"; }),
+  ASSERT_EQ(zcom::Registry::Update(registry.Path(),
+                                   [](zcom::Registry::Entries& all) { all["Other/key"] = "kept"; }),
             S_OK);
   ASSERT_EQ(library.unregisterServer(), S_OK);
   ASSERT_EQ(zcom::Registry::Load(registry.Path(), &e), S_OK);

@@ -20,8 +20,10 @@ class TempRegistry {
     setenv("ZCOM_REGISTRY", path_.c_str(), 1);
   }
   ~TempRegistry() {
-    if (hadPrevious_) setenv("ZCOM_REGISTRY", previous_.c_str(), 1);
-    else unsetenv("ZCOM_REGISTRY");
+    if (hadPrevious_)
+      setenv("ZCOM_REGISTRY", previous_.c_str(), 1);
+    else
+      unsetenv("ZCOM_REGISTRY");
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }

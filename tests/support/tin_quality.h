@@ -15,9 +15,9 @@
 #include "interpolation/random_interpolator.h"
 
 struct TinQuality {
-  int degenerate = 0;      // triangles of no area
-  int overlapping = 0;     // pairs whose insides share area
-  int unusedSamples = 0;   // samples that are no triangle's corner
+  int degenerate = 0;     // triangles of no area
+  int overlapping = 0;    // pairs whose insides share area
+  int unusedSamples = 0;  // samples that are no triangle's corner
 };
 
 namespace tin_quality_detail {
@@ -90,8 +90,10 @@ inline TinQuality CheckTin(const CRandomInterpolator& s, double eps) {
   const auto key = [](long long i, long long j) { return i * 2000003LL + j; };
   for (int t = 0; t < static_cast<int>(tris.size()); ++t) {
     const Tri& tri = tris[t];
-    for (long long i = static_cast<long long>(std::floor(tri.minX / cell)); i <= std::floor(tri.maxX / cell); ++i)
-      for (long long j = static_cast<long long>(std::floor(tri.minY / cell)); j <= std::floor(tri.maxY / cell); ++j)
+    for (long long i = static_cast<long long>(std::floor(tri.minX / cell)); i <= std::floor(tri.maxX / cell);
+         ++i)
+      for (long long j = static_cast<long long>(std::floor(tri.minY / cell));
+           j <= std::floor(tri.maxY / cell); ++j)
         buckets[key(i, j)].push_back(t);
   }
   std::set<std::pair<int, int>> seen;

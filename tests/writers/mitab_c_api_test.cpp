@@ -10,8 +10,7 @@ using namespace zarvo_mitab;
 TEST(MitabCApi, RefusesWhatWouldBreakTheDatasetAndSaysWhy) {
   ScratchFolder folder;
   const std::string file = folder.File("refusals.tab");
-  mitab_handle dataset =
-      mitab_c_create(file.c_str(), "tab", "CoordSys Earth Projection 1, 0", 0, 0, 0, 0);
+  mitab_handle dataset = mitab_c_create(file.c_str(), "tab", "CoordSys Earth Projection 1, 0", 0, 0, 0, 0);
   ASSERT_NE(dataset, nullptr);
   EXPECT_STREQ(mitab_c_getlasterrormsg(), "");
 

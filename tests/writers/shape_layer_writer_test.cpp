@@ -265,8 +265,7 @@ TEST_F(ShapeLayerWriterTest, FilesThatCannotBeCreatedGiveAMessageAndAWriterThatW
     std::string message;
   };
   const Case cases[] = {
-      {folder.File("missing/layer"),
-       "Cannot create the shapefile " + folder.File("missing/layer.shp")},
+      {folder.File("missing/layer"), "Cannot create the shapefile " + folder.File("missing/layer.shp")},
       {folder.File("table"), "Cannot create the table " + folder.File("table.dbf")},
       {folder.File(std::string(600, 'a')), "The shapefile path is longer than 507 bytes."},
       {folder.File(std::string("nul\0x", 5)),
@@ -310,9 +309,8 @@ TEST_F(ShapeLayerWriterTest, FieldsThatCannotBeAddedAreLeftOutAndTheOthersKeepTh
     ASSERT_EQ(writer.Fields().size(), 2u);
     EXPECT_EQ(writer.Fields()[1].name, "C");
   }
-  EXPECT_THAT(messages.Texts(),
-              ElementsAre("Field Data type error", "The table refused the field Empty",
-                          "Fields must be added before the first record: Late"));
+  EXPECT_THAT(messages.Texts(), ElementsAre("Field Data type error", "The table refused the field Empty",
+                                            "Fields must be added before the first record: Late"));
   std::optional<OgrLayerInfo> layer = ReadOgrLayer(path + ".shp");
   ASSERT_TRUE(layer);
   EXPECT_THAT(FieldNames(*layer), ElementsAre("A", "C"));
@@ -338,14 +336,15 @@ TEST_F(ShapeLayerWriterTest, FieldNamesCutToTenBytesAreMadeUniqueWithANumber) {
   std::optional<OgrLayerInfo> layer = ReadOgrLayer(path + ".shp");
   ASSERT_TRUE(layer);
   EXPECT_THAT(FieldNames(*layer),
-              ElementsAre("short", "LongFieldN", "LongFiel_1", "LongFiel_2", "LongFiel_3", "LongFiel_4", "LongFiel_5",
-                          "LongFiel_6", "LongFiel_7", "LongFiel_8", "LongFiel_9", "LongFie_10", "longfiel_1",
-                          "äöüäö", "äöüä_1"));
+              ElementsAre("short", "LongFieldN", "LongFiel_1", "LongFiel_2", "LongFiel_3", "LongFiel_4",
+                          "LongFiel_5", "LongFiel_6", "LongFiel_7", "LongFiel_8", "LongFiel_9", "LongFie_10",
+                          "longfiel_1", "äöüäö", "äöüä_1"));
   ASSERT_EQ(layer->features.size(), 1u);
   EXPECT_THAT(layer->features[0].integers, ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14));
   ASSERT_EQ(messages.Texts().size(), 11u);
-  EXPECT_EQ(messages.Texts()[0],
-            "The field LongFieldName2 is named LongFiel_1 in the table: its first 10 bytes name another field.");
+  EXPECT_EQ(
+      messages.Texts()[0],
+      "The field LongFieldName2 is named LongFiel_1 in the table: its first 10 bytes name another field.");
   EXPECT_EQ(messages.Texts()[10],
             "The field äöüäöüy is named äöüä_1 in the table: its first 10 bytes name another field.");
 }

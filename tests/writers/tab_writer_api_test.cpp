@@ -14,8 +14,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-int AddLine(float level, unsigned color, int pattern, int width,
-            const std::vector<OgrPoint>& points) {
+int AddLine(float level, unsigned color, int pattern, int width, const std::vector<OgrPoint>& points) {
   const int line = TAB_AddNewLine(level, color, pattern, width);
   for (const OgrPoint& p : points) {
     TAB_AddNewPoint(line, static_cast<float>(p.x), static_cast<float>(p.y));
@@ -40,9 +39,7 @@ void WriteLines(const std::string& file, const char* coordSys = "", float east =
   TAB_WriteLinesFile(coordSys, east, west, south, north, file.c_str(), "tab");
 }
 
-void WritePolygons(const std::string& file) {
-  TAB_WritePolygonsFile("", 0, 0, 0, 0, file.c_str(), "tab");
-}
+void WritePolygons(const std::string& file) { TAB_WritePolygonsFile("", 0, 0, 0, 0, file.c_str(), "tab"); }
 
 // The square of ExpectSquareWithTwoHolesWrittenRight as polygon 0, with its
 // holes as polygons 1 and 2.
@@ -83,8 +80,8 @@ TEST_F(TabWriterTest, LinesCarryTheirLevelAndAPenInMapInfoColours) {
 
   const std::string file = folder.File("lines.tab");
   WriteLines(file);
-  EXPECT_EQ(TakeStdout(), "unable to write record 3 to tab file " + file +
-                              ".\nA polyline needs at least 2 points\n");
+  EXPECT_EQ(TakeStdout(),
+            "unable to write record 3 to tab file " + file + ".\nA polyline needs at least 2 points\n");
   EXPECT_THAT(folder.Files(), ElementsAre("lines.dat", "lines.id", "lines.map", "lines.tab"));
 
   std::optional<OgrLayerInfo> layer = ReadOgrLayer(file);
@@ -213,7 +210,8 @@ TEST_F(TabWriterTest, CallersFieldsComeFirstAndTakeTheValuesOfTheFirstFields) {
     EXPECT_EQ(layer->fields[3].width, 0);
     EXPECT_EQ(layer->fields[3].precision, 0);
     ASSERT_EQ(layer->features.size(), 1u);
-    EXPECT_THAT(layer->features[0].texts, ElementsAre("4.500000", "0", "", "0", "0")) << "value keeps no level";
+    EXPECT_THAT(layer->features[0].texts, ElementsAre("4.500000", "0", "", "0", "0"))
+        << "value keeps no level";
   }
   const std::string polygons = folder.File("polygons.tab");
   WritePolygons(polygons);
@@ -271,11 +269,26 @@ TEST_F(TabWriterTest, BoundsAllZeroFollowTheVerticesGivenBoundsClampThemWithAWar
   const char* utm = "CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0";
   const Case cases[] = {
       {"geographic.tab", "", {{150.25, -70.5}, {10, 10}}, 0, 0, 0, 0, {150.25, -70.5}, ""},
-      {"projected.tab", "", {{500000.5, 4500000.25}, {500100, 4500050}}, 0, 0, 0, 0, {500000.5, 4500000.25}, ""},
+      {"projected.tab",
+       "",
+       {{500000.5, 4500000.25}, {500100, 4500050}},
+       0,
+       0,
+       0,
+       0,
+       {500000.5, 4500000.25},
+       ""},
       {"utm.tab", utm, {{500000.5, 4500000.25}, {500100, 4500050}}, 0, 0, 0, 0, {500000.5, 4500000.25}, ""},
       {"point.tab", "", {{7, 8}, {7, 8}}, 0, 0, 0, 0, {7, 8}, ""},
       {"inside.tab", "", {{150.25, -70.5}, {10, 10}}, 160, 0, -80, 50, {150.25, -70.5}, ""},
-      {"bounded.tab", "", {{150.25, -70.5}, {10, 10}}, 100, 0, 0, 50, {100, 0},
+      {"bounded.tab",
+       "",
+       {{150.25, -70.5}, {10, 10}},
+       100,
+       0,
+       0,
+       50,
+       {100, 0},
        "tab file @: vertices outside the bounds are moved onto them (1).\n"},
   };
   for (const Case& c : cases) {

@@ -71,8 +71,8 @@ std::optional<OgrLayerInfo> ReadOgrLayer(const std::string& path) {
   OGRFeatureDefnH definition = OGR_L_GetLayerDefn(layer);
   for (int i = 0; i < OGR_FD_GetFieldCount(definition); ++i) {
     OGRFieldDefnH field = OGR_FD_GetFieldDefn(definition, i);
-    info.fields.push_back({OGR_Fld_GetNameRef(field), OGR_Fld_GetType(field),
-                           OGR_Fld_GetWidth(field), OGR_Fld_GetPrecision(field)});
+    info.fields.push_back({OGR_Fld_GetNameRef(field), OGR_Fld_GetType(field), OGR_Fld_GetWidth(field),
+                           OGR_Fld_GetPrecision(field)});
   }
   OGR_L_ResetReading(layer);
   while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
@@ -95,8 +95,7 @@ std::vector<std::string> FieldNames(const OgrLayerInfo& layer) {
 }
 
 void ExpectSquareWithTwoHolesWrittenRight(const OgrFeatureInfo& feature) {
-  EXPECT_EQ(feature.wkt,
-            "POLYGON ((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 4,2 2),(6 6,8 6,8 8,6 8,6 6))");
+  EXPECT_EQ(feature.wkt, "POLYGON ((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 4,2 2),(6 6,8 6,8 8,6 8,6 6))");
   ASSERT_EQ(feature.parts.size(), 3u);
   EXPECT_GT(ClockwiseArea(feature.parts[0]), 0);
   EXPECT_LT(ClockwiseArea(feature.parts[1]), 0);

@@ -22,8 +22,7 @@ constexpr const char* kProgId = "ZTEST.TestCtrl.1";
 
 class TestModule final : public zfw::OleControlModule {
  public:
-  TestModule()
-      : OleControlModule({"Test", kTestControlTypeLibrary, {{1, "Test Control"}}, {}}) {}
+  TestModule() : OleControlModule({"Test", kTestControlTypeLibrary, {{1, "Test Control"}}, {}}) {}
 };
 
 class TestControl final : public zfw::OleControl {
@@ -99,8 +98,8 @@ class TestControlFactory final : public zfw::OleObjectFactory {
   TestControlFactory() : OleObjectFactory(zfw::ThisModule(), kClassId, kProgId, CreateTestControl) {}
   bool UpdateRegistry(bool registering) override {
     if (!registering) return zfw::AfxOleUnregisterClass(ClassId(), kProgId);
-    return zfw::AfxOleRegisterControlClass(Module(), ClassId(), kProgId, 1, 1,
-                                           zfw::afxRegApartmentThreading, 0x20191, kLibId, 1, 0);
+    return zfw::AfxOleRegisterControlClass(Module(), ClassId(), kProgId, 1, 1, zfw::afxRegApartmentThreading,
+                                           0x20191, kLibId, 1, 0);
   }
 };
 
