@@ -141,16 +141,18 @@ TEST(PointBinGrid, BinsASampleThatRoundsPastTheLastBin) {
 }
 
 TEST(SpiralIDW, StopsAfterTheAxisNodesThatReachTheCount) {
+  SpiralScratch scratch;
   SampleGrid g(5, 5);
   g.PutSample(1, 2, 1);
   g.PutSample(2, 1, 2);
   g.PutSample(3, 2, 3);
   g.PutSample(2, 3, 6);
   g.PutSample(1, 1, 100);  // a corner of ring 1, not reached
-  EXPECT_EQ(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 2, 2, 4), 3.0f);
+  EXPECT_EQ(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 2, 2, 4, scratch), 3.0f);
 }
 
 TEST(SpiralIDW, SkipsTheRestOfARingsMiddleButStillWeighsItsCorners) {
+  SpiralScratch scratch;
   SampleGrid g(7, 7);
   g.PutSample(2, 3, 1);
   g.PutSample(3, 2, 2);
@@ -161,12 +163,13 @@ TEST(SpiralIDW, SkipsTheRestOfARingsMiddleButStillWeighsItsCorners) {
   g.PutSample(0, 0, 20);                        // ring 3's corner: weighed
   const double w5 = 1.0 / 100, w6 = 1.0 / 324;  // 1 / d⁴ at d² = 10 and 18
   const double expected = (1 + 2 + 3 + 4 + 10 * w5 + 20 * w6) / (4 + w5 + w6);
-  EXPECT_NEAR(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 3, 3, 5), expected, 1e-5);
+  EXPECT_NEAR(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 3, 3, 5, scratch), expected, 1e-5);
 }
 
 TEST(SpiralIDW, WithoutSampleNodesThereIsNoEstimate) {
+  SpiralScratch scratch;
   SampleGrid g(3, 3);
-  EXPECT_TRUE(std::isnan(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 1, 1, 4)));
+  EXPECT_TRUE(std::isnan(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 1, 1, 4, scratch)));
   EXPECT_EQ(NearestSampleNodeValue(g.nodes, SampleNodeIndex(g.cells), 1, 1), 0.0);
 }
 
@@ -183,6 +186,8 @@ TEST(NearestSampleNode, IsNearestInWorldDistanceOnAnUnevenGrid) {
 TEST(SpiralIDW, WeighsExactlyWhatTheStatedSpiralWeighs) {
   // The search visits only the sample nodes of each ring; on uneven grids
   // of every density its sums must come out bit for bit as the stated one's.
+  // One scratch serves every grid, as one thread's serves its nodes.
+  SpiralScratch scratch;
   std::mt19937 random(11);
   for (int trial = 0; trial < 60; ++trial) {
     SampleGrid g = RandomSampleGrid(random, 25, 60);
@@ -190,9 +195,9 @@ TEST(SpiralIDW, WeighsExactlyWhatTheStatedSpiralWeighs) {
     for (int r = 0; r < g.nodes.Rows(); ++r)
       for (int c = 0; c < g.nodes.Cols(); ++c) {
         if (g.cells(r, c).kind == NodeCell::kSample) continue;
-        const int nearCount = static_cast<int>(random() % 16);
-        ASSERT_TRUE(
-            SameEstimate(SpiralIDWAtNode(g.nodes, index, r, c, nearCount), StatedSpiral(g, r, c, nearCount)))
+        const int nearCount = static_cast<int>(random() % 48);  // long lists too
+        ASSERT_TRUE(SameEstimate(SpiralIDWAtNode(g.nodes, index, r, c, nearCount, scratch),
+                                 StatedSpiral(g, r, c, nearCount)))
             << trial << ": " << r << ", " << c << " near " << nearCount;
       }
   }
