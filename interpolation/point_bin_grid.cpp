@@ -1,6 +1,7 @@
 #include "interpolation/point_bin_grid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -14,6 +15,8 @@ int NearestBinIndex(double offset, double cellSize, int count) {
 }
 
 namespace {
+
+std::atomic<uint64_t> lastIndexId{0};
 
 // The bins along one side of the extent, at most n + 1.
 int BinCount(double range, double cellSize, int n) { return NearestBinIndex(range, cellSize, n + 1) + 1; }
@@ -105,7 +108,8 @@ CPointBinGrid::CPointBinGrid(SampleList& samples, float xmin, float ymin, float 
 SampleNodeIndex::SampleNodeIndex(const NodeCellGrid& cells)
     : sums_(cells.Rows() + 1, cells.Cols() + 1),
       placeFrom_(cells.Cols() + 1, cells.Rows()),
-      columnStart_(static_cast<size_t>(cells.Cols()) + 1) {
+      columnStart_(static_cast<size_t>(cells.Cols()) + 1),
+      id_(++lastIndexId) {
   for (int r = 0; r < cells.Rows(); ++r) {
     for (int c = 0; c < cells.Cols(); ++c) {
       const bool sample = IsSampleNode(cells, r, c);
@@ -233,6 +237,51 @@ void SortBySpiralOrder(SpiralScratch& scratch, int stopRing) {
   }
 }
 
+// The rectangle of the square of half-width k around (row, col) inside a
+// rows × cols grid.
+NodeRectangle SquareInGrid(int row, int col, int k, int rows, int cols) {
+  return {std::max(row - k, 0), std::min(row + k, rows - 1), std::max(col - k, 0),
+          std::min(col + k, cols - 1)};
+}
+
+// Makes the scratch hold the sample nodes of the rectangle: those it
+// holds that lie inside stay, and the parts of the rectangle it did not
+// hold are read from the index.
+void HoldRectangle(SpiralScratch& scratch, const SampleNodeIndex& index, const NodeRectangle& want) {
+  if (scratch.indexId != index.Id()) {
+    scratch.indexId = index.Id();
+    scratch.held = NodeRectangle{};
+    scratch.heldNodes.clear();
+  }
+  const NodeRectangle old = scratch.held;
+  std::vector<NodePosition>& nodes = scratch.heldNodes;
+  const auto inside = [](const NodeRectangle& r, int i, int j) {
+    return i >= r.firstRow && i <= r.lastRow && j >= r.firstCol && j <= r.lastCol;
+  };
+  nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                             [&](const NodePosition& n) { return !inside(want, n.row, n.col); }),
+              nodes.end());
+  const auto add = [&](int i, int j) { nodes.push_back({i, j}); };
+  const auto addRectangle = [&](int firstRow, int lastRow, int firstCol, int lastCol) {
+    if (firstRow <= lastRow && firstCol <= lastCol)
+      index.ForEachInRectangle(firstRow, lastRow, firstCol, lastCol, add);
+  };
+  // The rows of the wanted rectangle that the old one lacks, whole; then,
+  // in the rows both share, the columns that the old one lacks.
+  const int sharedFirst = std::max(want.firstRow, old.firstRow);
+  const int sharedLast = std::min(want.lastRow, old.lastRow);
+  if (sharedFirst > sharedLast || want.firstCol > old.lastCol || want.lastCol < old.firstCol) {
+    nodes.clear();
+    addRectangle(want.firstRow, want.lastRow, want.firstCol, want.lastCol);
+  } else {
+    addRectangle(want.firstRow, sharedFirst - 1, want.firstCol, want.lastCol);
+    addRectangle(sharedLast + 1, want.lastRow, want.firstCol, want.lastCol);
+    addRectangle(sharedFirst, sharedLast, want.firstCol, old.firstCol - 1);
+    addRectangle(sharedFirst, sharedLast, old.lastCol + 1, want.lastCol);
+  }
+  scratch.held = want;
+}
+
 }  // namespace
 
 float SpiralIDWAtNode(const PointGrid& nodes, const SampleNodeIndex& index, int row, int col,
@@ -248,11 +297,12 @@ float SpiralIDWAtNode(const PointGrid& nodes, const SampleNodeIndex& index, int 
   const int stopRing =
       index.FirstSquareHolding(row, col, centre + std::max(nearPointCount, 0), scratch.lastRing, lastRing);
   scratch.lastRing = stopRing;
+  HoldRectangle(scratch, index, SquareInGrid(row, col, stopRing, nodes.Rows(), nodes.Cols()));
   scratch.listed.clear();
-  index.ForEachInSquare(row, col, stopRing, [&](int i, int j) {
-    const int di = i - row, dj = j - col, ring = std::max(std::abs(di), std::abs(dj));
-    if (ring > 0) scratch.listed.push_back({ring, SpiralOrder(di, dj, ring), i, j});
-  });
+  for (const NodePosition& n : scratch.heldNodes) {
+    const int di = n.row - row, dj = n.col - col, ring = std::max(std::abs(di), std::abs(dj));
+    if (ring > 0) scratch.listed.push_back({ring, SpiralOrder(di, dj, ring), n.row, n.col});
+  }
   SortBySpiralOrder(scratch, stopRing);
 
   const CGridNode& centreNode = nodes(row, col);

@@ -72,10 +72,13 @@ class SampleNodeIndex {
   // its first and last columns between them, each in ascending order.
   template <class Visit>
   void ForEachOnRing(int row, int col, int k, Visit visit) const;
-  // Calls visit(row, col) for every sample node in the square of
-  // half-width k around (row, col), row after row, columns ascending.
+  // Calls visit(row, col) for every sample node in rows firstRow … lastRow
+  // and columns firstCol … lastCol (all inside the grid), in no particular
+  // order.
   template <class Visit>
-  void ForEachInSquare(int row, int col, int k, Visit visit) const;
+  void ForEachInRectangle(int firstRow, int lastRow, int firstCol, int lastCol, Visit visit) const;
+  // Tells indexes apart: no two made in one process share it.
+  uint64_t Id() const { return id_; }
 
  private:
   // Calls visit(c) for every sample column of row r from first to last.
@@ -96,9 +99,10 @@ class SampleNodeIndex {
   // The sample rows of column 0, then of column 1, …, from columnStart_[c].
   std::vector<int32_t> columnSampleRows_;
   std::vector<int32_t> columnStart_;
+  uint64_t id_;
 };
 
-// A sample node that the spiral lists: its ring around the centre, its
+// A sample node that the spiral weighs: its ring around the centre, its
 // place in the ring's visiting order, and where it stands.
 struct SpiralStep {
   int32_t ring;
@@ -107,15 +111,28 @@ struct SpiralStep {
   int32_t col;
 };
 
+// A rectangle of nodes, both ends of both ranges included.
+struct NodeRectangle {
+  int firstRow = 0, lastRow = -1, firstCol = 0, lastCol = -1;
+};
+
+struct NodePosition {
+  int32_t row;
+  int32_t col;
+};
+
 // What the spiral search keeps from one node to the next on one thread:
-// its lists of sample nodes (as found, and in the spiral's order), their
-// places in the walk of the square, and the ring where the last search
-// ended.
+// the sample nodes of the square it searched last (which mostly shares all
+// but a column with the next node's), the index they come from, the ring
+// where that search ended, and its working lists.
 struct SpiralScratch {
+  uint64_t indexId = 0;  // 0: nothing held
+  NodeRectangle held;
+  std::vector<NodePosition> heldNodes;
+  int lastRing = 1;
   std::vector<SpiralStep> listed;
   std::vector<SpiralStep> steps;
   std::vector<int32_t> places;
-  int lastRing = 1;
 };
 
 // The IIDW estimate at node (row, col): the sample nodes around it, square
@@ -157,11 +174,18 @@ void SampleNodeIndex::ForEachOnRing(int row, int col, int k, Visit visit) const 
 }
 
 template <class Visit>
-void SampleNodeIndex::ForEachInSquare(int row, int col, int k, Visit visit) const {
-  const int first = std::max(col - k, 0), last = std::min(col + k, placeFrom_.Rows() - 2);
-  const int32_t* begins = placeFrom_.Row(first).data();
-  const int32_t* ends = placeFrom_.Row(last + 1).data();
+void SampleNodeIndex::ForEachInRectangle(int firstRow, int lastRow, int firstCol, int lastCol,
+                                         Visit visit) const {
+  // A narrow rectangle is read column by column, a wider one by its rows'
+  // runs, which lie side by side.
+  if (lastCol - firstCol < 2 && lastRow - firstRow > 8) {
+    for (int c = firstCol; c <= lastCol; ++c)
+      ForEachInColumn(c, firstRow, lastRow, [&](int r) { visit(r, c); });
+    return;
+  }
+  const int32_t* begins = placeFrom_.Row(firstCol).data();
+  const int32_t* ends = placeFrom_.Row(lastCol + 1).data();
   const int32_t* columns = rowSampleCols_.data();
-  for (int r = std::max(row - k, 0); r <= std::min(row + k, placeFrom_.Cols() - 1); ++r)
+  for (int r = firstRow; r <= lastRow; ++r)
     for (int32_t p = begins[r]; p < ends[r]; ++p) visit(r, static_cast<int>(columns[p]));
 }
