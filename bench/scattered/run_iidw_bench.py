@@ -2,9 +2,9 @@
 """Times CalculateRandom by IIDW (the 12 nearest samples) onto a fine grid,
 on one thread and on all, beside gdal_grid linear (one thread and all
 processors) and SciPy's griddata (linear) on the same samples and grid
-size, in one run; reports each one's best time of several runs and peak
-memory, the gridding share of ours, and the hash of our nodes, which must
-not depend on the thread count.
+size, in one run; reports each one's best time of several runs, our peak
+memory and gridding share, and the hash of our nodes, which must not
+depend on the thread count.
 
   run_iidw_bench.py --bench build/bench/bin/scattered_bench [--samples 10000] [--nodes 1000] [--runs 5]
 
@@ -55,20 +55,17 @@ def run_ours(bench, folder, data, nodes, threads, env):
     else:
         run_env["ZARVO_THREADS"] = threads
     # nodes - 1 bins on the longer side give nodes node lines where samples are dense.
-    _, peak, text = timed([bench, data, out, str(nodes - 1), str(NEAR), str(STEP)], run_env)
+    _, _, text = timed([bench, data, out, str(nodes - 1), str(NEAR), str(STEP)], run_env)
     report = json.loads(text)
     with open(out, "rb") as f:
         report["sha256"] = hashlib.sha256(f.read()).hexdigest()
     report["grid_seconds"] = report["seconds"] - report["contour_seconds"]
-    report["peak"] = peak
     return report
 
 
 def run_scipy(data, nodes):
-    _, peak, text = timed(["/usr/bin/python3", "-c", SCIPY_PEER, data, str(nodes)])
-    report = json.loads(text.strip().splitlines()[-1])
-    report["peak"] = peak
-    return report
+    _, _, text = timed(["/usr/bin/python3", "-c", SCIPY_PEER, data, str(nodes)])
+    return json.loads(text.strip().splitlines()[-1])
 
 
 def main():
@@ -97,11 +94,11 @@ def main():
     print(f"{args.samples} samples onto {args.nodes} x {args.nodes}, best of {args.runs}:")
     for t, r in ours.items():
         print(f"  IIDW {t:>3} thread(s): CalculateRandom {r['seconds']:7.3f} s, gridding {r['grid_seconds']:7.3f} s, "
-              f"contouring {r['contour_seconds']:7.3f} s, peak {r['peak'] / mb:6.1f} MiB, "
+              f"contouring {r['contour_seconds']:7.3f} s, peak {r['peak_bytes'] / mb:6.1f} MiB, "
               f"{r['rows']} x {r['cols']} nodes, nodes sha256 {r['sha256'][:16]}")
     for t, g in gdal.items():
-        print(f"  gdal_grid linear {t:>8}: {g['seconds']:7.3f} s (whole process), peak {g['peak'] / mb:6.1f} MiB")
-    print(f"  SciPy griddata linear: {scipy['seconds']:7.3f} s (the call), peak {scipy['peak'] / mb:6.1f} MiB")
+        print(f"  gdal_grid linear {t:>8}: {g['seconds']:7.3f} s (whole process)")
+    print(f"  SciPy griddata linear: {scipy['seconds']:7.3f} s (the call)")
     fastest_gdal = min(g["seconds"] for g in gdal.values())
     for t, r in ours.items():
         print(f"  gridding on {t} thread(s) / gdal_grid linear = {r['grid_seconds'] / fastest_gdal:.3f}, "
