@@ -208,8 +208,8 @@ int SpiralOrder(int di, int dj, int k) {
 // before it: no branch depends on the data, where a sort mispredicts about
 // every other comparison.
 constexpr size_t kCountedSortLength = 32;
-// The widest ring whose places, (2k − 1)² + order, fit in 32 bits.
-constexpr int kWidestCountedRing = 23170;
+// The widest ring whose places, up to (2k + 1)² − 1, fit in 32 bits.
+constexpr int kWidestCountedRing = 23169;
 
 // Puts the listed sample nodes into the spiral's order: by ring, then by
 // order within the ring.
@@ -228,6 +228,7 @@ void SortBySpiralOrder(SpiralScratch& scratch, int stopRing) {
   places.resize(n);
   for (size_t i = 0; i < n; ++i)
     places[i] = (2 * listed[i].ring - 1) * (2 * listed[i].ring - 1) + listed[i].order;
+  // No two nodes share a place, so the counts are their slots.
   steps.resize(n);
   const int32_t* place = places.data();
   for (size_t i = 0; i < n; ++i) {

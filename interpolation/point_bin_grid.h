@@ -116,6 +116,7 @@ struct NodeRectangle {
   int firstRow = 0, lastRow = -1, firstCol = 0, lastCol = -1;
 };
 
+// Where a node stands in the node grid.
 struct NodePosition {
   int32_t row;
   int32_t col;
@@ -124,7 +125,8 @@ struct NodePosition {
 // What the spiral search keeps from one node to the next on one thread:
 // the sample nodes of the square it searched last (which mostly shares all
 // but a column with the next node's), the index they come from, the ring
-// where that search ended, and its working lists.
+// where that search ended, and its lists of the square's sample nodes (as
+// found, and in the spiral's order, with their places in its walk).
 struct SpiralScratch {
   uint64_t indexId = 0;  // 0: nothing held
   NodeRectangle held;
@@ -176,8 +178,10 @@ void SampleNodeIndex::ForEachOnRing(int row, int col, int k, Visit visit) const 
 template <class Visit>
 void SampleNodeIndex::ForEachInRectangle(int firstRow, int lastRow, int firstCol, int lastCol,
                                          Visit visit) const {
-  // A narrow rectangle is read column by column, a wider one by its rows'
-  // runs, which lie side by side.
+  // A strip of one or two columns and more than a few rows (what the next
+  // node's square mostly adds) is read column by column, one binary search
+  // each; anything else row by row from the rows' runs, which lie side by
+  // side.
   if (lastCol - firstCol < 2 && lastRow - firstRow > 8) {
     for (int c = firstCol; c <= lastCol; ++c)
       ForEachInColumn(c, firstRow, lastRow, [&](int r) { visit(r, c); });

@@ -173,6 +173,26 @@ TEST(SpiralIDW, WithoutSampleNodesThereIsNoEstimate) {
   EXPECT_EQ(NearestSampleNodeValue(g.nodes, SampleNodeIndex(g.cells), 1, 1), 0.0);
 }
 
+TEST(SpiralIDW, KeepsTheOrderOfRingsTooWideForThirtyTwoBitPlaces) {
+  // On one row the spiral meets the samples by distance; places in the walk
+  // of rings past 23,169 no longer fit in 32 bits, and wrapping would weigh
+  // the two far samples before the near one.
+  SpiralScratch scratch;
+  SampleGrid g(1, 24003);
+  g.PutSample(0, 23000, 1e7);
+  g.PutSample(0, 24000, 1);
+  g.PutSample(0, 24001, -1e7);
+  float weightSum = 0, valueSum = 0;
+  for (const int col : {23000, 24000, 24001}) {
+    const float d2 = static_cast<float>(static_cast<double>(col) * col);
+    const float w = 1.0f / (d2 * d2);
+    weightSum += w;
+    valueSum += w * static_cast<float>(g.nodes(0, col).z);
+  }
+  EXPECT_TRUE(SameEstimate(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 0, 0, 3, scratch),
+                           valueSum / weightSum));
+}
+
 TEST(NearestSampleNode, IsNearestInWorldDistanceOnAnUnevenGrid) {
   // From node (1, 0) at y = 100 the sample of ring 1 lies 100 away, the
   // one of ring 2 only 2.
