@@ -204,37 +204,69 @@ int SpiralOrder(int di, int dj, int k) {
   return 4 + 8 * (std::abs(offset) - 1) + (offset > 0 ? 4 : 0) + (t > 0 ? 2 : 0) + (onRow ? 0 : 1);
 }
 
-// Lists this short are ordered by counting, for each node, the nodes
+// Lists this short are ranked by counting, for each node, the nodes
 // before it: no branch depends on the data, where a sort mispredicts about
 // every other comparison.
-constexpr size_t kCountedSortLength = 32;
+constexpr size_t kRankedListLength = 64;
 // The widest ring whose places, up to (2k + 1)² − 1, fit in 32 bits.
-constexpr int kWidestCountedRing = 23169;
+constexpr int kWidestRankedRing = 23169;
+// Longer lists are counted into place ring by ring, unless their rings are
+// so many that walking them costs more than sorting the list.
+constexpr size_t kRingsPerCountedNode = 8;
 
-// Puts the listed sample nodes into the spiral's order: by ring, then by
-// order within the ring.
-void SortBySpiralOrder(SpiralScratch& scratch, int stopRing) {
+bool BeforeInRing(const SpiralStep& a, const SpiralStep& b) { return a.order < b.order; }
+
+bool BeforeInSpiral(const SpiralStep& a, const SpiralStep& b) {
+  return a.ring != b.ring ? a.ring < b.ring : BeforeInRing(a, b);
+}
+
+// Each node goes to the slot given by how many come before it in the walk
+// of the whole square, (2k − 1)² + order for ring k; no two share a place.
+void RankByPlace(SpiralScratch& scratch) {
   const std::vector<SpiralStep>& listed = scratch.listed;
-  std::vector<SpiralStep>& steps = scratch.steps;
   const size_t n = listed.size();
-  if (n > kCountedSortLength || stopRing > kWidestCountedRing) {
-    steps = listed;
-    std::sort(steps.begin(), steps.end(), [](const SpiralStep& a, const SpiralStep& b) {
-      return a.ring != b.ring ? a.ring < b.ring : a.order < b.order;
-    });
-    return;
-  }
   std::vector<int32_t>& places = scratch.places;
   places.resize(n);
   for (size_t i = 0; i < n; ++i)
     places[i] = (2 * listed[i].ring - 1) * (2 * listed[i].ring - 1) + listed[i].order;
-  // No two nodes share a place, so the counts are their slots.
-  steps.resize(n);
   const int32_t* place = places.data();
   for (size_t i = 0; i < n; ++i) {
     size_t before = 0;
     for (size_t j = 0; j < n; ++j) before += place[j] < place[i];
-    steps[before] = listed[i];
+    scratch.steps[before] = listed[i];
+  }
+}
+
+// The nodes are counted into place ring by ring, then each ring is sorted.
+void CountByRing(SpiralScratch& scratch, int stopRing) {
+  const std::vector<SpiralStep>& listed = scratch.listed;
+  std::vector<SpiralStep>& steps = scratch.steps;
+  // Counts per ring, summed into the ends of the rings; filling from the
+  // back moves each end to its ring's start.
+  std::vector<int32_t>& starts = scratch.places;
+  starts.assign(static_cast<size_t>(stopRing) + 1, 0);
+  for (const SpiralStep& s : listed) ++starts[static_cast<size_t>(s.ring)];
+  for (size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+  for (auto s = listed.rbegin(); s != listed.rend(); ++s) steps[static_cast<size_t>(--starts[s->ring])] = *s;
+  for (size_t k = 1; k < starts.size(); ++k) {
+    const auto first = steps.begin() + starts[k];
+    const auto last = k + 1 < starts.size() ? steps.begin() + starts[k + 1] : steps.end();
+    if (last - first > 1) std::sort(first, last, BeforeInRing);
+  }
+}
+
+// Puts the listed sample nodes into the spiral's order: by ring, then by
+// order within the ring.
+void SortBySpiralOrder(SpiralScratch& scratch, int stopRing) {
+  const size_t n = scratch.listed.size();
+  scratch.steps.resize(n);
+  if (n <= kRankedListLength && stopRing <= kWidestRankedRing) {
+    RankByPlace(scratch);
+  } else if (static_cast<size_t>(stopRing) <= kRingsPerCountedNode * n) {
+    CountByRing(scratch, stopRing);
+  } else {
+    scratch.steps = scratch.listed;
+    std::sort(scratch.steps.begin(), scratch.steps.end(), BeforeInSpiral);
   }
 }
 

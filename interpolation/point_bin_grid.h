@@ -126,7 +126,8 @@ struct NodePosition {
 // the sample nodes of the square it searched last (which mostly shares all
 // but a column with the next node's), the index they come from, the ring
 // where that search ended, and its lists of the square's sample nodes (as
-// found, and in the spiral's order, with their places in its walk).
+// found, and in the spiral's order) with their places in its walk or
+// where its rings begin.
 struct SpiralScratch {
   uint64_t indexId = 0;  // 0: nothing held
   NodeRectangle held;

@@ -173,24 +173,34 @@ TEST(SpiralIDW, WithoutSampleNodesThereIsNoEstimate) {
   EXPECT_EQ(NearestSampleNodeValue(g.nodes, SampleNodeIndex(g.cells), 1, 1), 0.0);
 }
 
-TEST(SpiralIDW, KeepsTheOrderOfRingsTooWideForThirtyTwoBitPlaces) {
-  // On one row the spiral meets the samples by distance; places in the walk
-  // of rings past 23,169 no longer fit in 32 bits, and wrapping would weigh
-  // the two far samples before the near one.
-  SpiralScratch scratch;
-  SampleGrid g(1, 24003);
-  g.PutSample(0, 23000, 1e7);
-  g.PutSample(0, 24000, 1);
-  g.PutSample(0, 24001, -1e7);
-  float weightSum = 0, valueSum = 0;
-  for (const int col : {23000, 24000, 24001}) {
-    const float d2 = static_cast<float>(static_cast<double>(col) * col);
-    const float w = 1.0f / (d2 * d2);
-    weightSum += w;
-    valueSum += w * static_cast<float>(g.nodes(0, col).z);
+TEST(SpiralIDW, WeighsAFarRowInOrderOfDistance) {
+  // On one row the spiral meets the samples to the right of node 0 by
+  // distance. Cases: rings past 23,169, whose places in the walk no longer
+  // fit in 32 bits (wrapping would weigh the far two first); and a long
+  // list on rings far more than it has nodes.
+  struct Case {
+    int cols;
+    std::vector<int> sampleCols;
+  };
+  std::vector<int> crowded;
+  for (int c = 1930; c < 2000; ++c) crowded.push_back(c);
+  for (const Case& t : {Case{24003, {23000, 24000, 24001}}, Case{2000, crowded}}) {
+    SpiralScratch scratch;
+    SampleGrid g(1, t.cols);
+    for (size_t i = 0; i < t.sampleCols.size(); ++i)
+      g.PutSample(0, t.sampleCols[i], i % 2 ? 1e7 / static_cast<double>(i + 1) : -static_cast<double>(i));
+    float weightSum = 0, valueSum = 0;
+    for (const int col : t.sampleCols) {
+      const float d2 = static_cast<float>(static_cast<double>(col) * col);
+      const float w = 1.0f / (d2 * d2);
+      weightSum += w;
+      valueSum += w * static_cast<float>(g.nodes(0, col).z);
+    }
+    const int count = static_cast<int>(t.sampleCols.size());
+    EXPECT_TRUE(SameEstimate(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 0, 0, count, scratch),
+                             valueSum / weightSum))
+        << t.cols;
   }
-  EXPECT_TRUE(SameEstimate(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 0, 0, 3, scratch),
-                           valueSum / weightSum));
 }
 
 TEST(NearestSampleNode, IsNearestInWorldDistanceOnAnUnevenGrid) {
