@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/numeric_helpers.h"
+#include "platform/framework/parallel_for.h"
 
 int NearestBinIndex(double offset, double cellSize, int count) {
   const float q = RoundHalfUp(static_cast<float>(offset / cellSize));
@@ -15,6 +16,9 @@ int NearestBinIndex(double offset, double cellSize, int count) {
 }
 
 namespace {
+
+// Node rows per chunk of the threaded fill of the node grid.
+constexpr size_t kNodeRowsPerChunk = 16;
 
 std::atomic<uint64_t> lastIndexId{0};
 
@@ -90,19 +94,23 @@ CPointBinGrid::CPointBinGrid(SampleList& samples, float xmin, float ymin, float 
   colCount = static_cast<int32_t>(cols.size());
   nodeRows = PointGrid(rowCount, colCount);
   nodeCells = NodeCellGrid(rowCount, colCount);
-  for (int ri = 0; ri < rowCount; ++ri)
-    for (int ci = 0; ci < colCount; ++ci) {
-      const int r = rows[ri], c = cols[ci];
-      double value = 0.0;
-      if (const int32_t index = first(r, c); index >= 0) {
-        CRandomPoint* sample = samples[index].get();
-        nodeCells(ri, ci) = {NodeCell::kSample, sample};
-        sample->binRow = ri;
-        sample->binCol = ci;
-        value = sample->z;
+  // Each node row reads its own bin row and writes only its own nodes and
+  // the samples on them, so node rows go to threads.
+  zfw::ParallelFor(static_cast<size_t>(rowCount), kNodeRowsPerChunk, [&](size_t firstRow, size_t endRow) {
+    for (int ri = static_cast<int>(firstRow); ri < static_cast<int>(endRow); ++ri)
+      for (int ci = 0; ci < colCount; ++ci) {
+        const int r = rows[ri], c = cols[ci];
+        double value = 0.0;
+        if (const int32_t index = first(r, c); index >= 0) {
+          CRandomPoint* sample = samples[index].get();
+          nodeCells(ri, ci) = {NodeCell::kSample, sample};
+          sample->binRow = ri;
+          sample->binCol = ci;
+          value = sample->z;
+        }
+        nodeRows(ri, ci).Set(ri, ci, c * cellSize + x0, r * cellSize + y0, value, 1, step);
       }
-      nodeRows(ri, ci).Set(ri, ci, c * cellSize + x0, r * cellSize + y0, value, 1, step);
-    }
+  });
 }
 
 SampleNodeIndex::SampleNodeIndex(const NodeCellGrid& cells)
