@@ -81,6 +81,8 @@ class SampleNodeIndex {
   uint64_t Id() const { return id_; }
 
  private:
+  int Rows() const { return placeFrom_.Cols(); }
+  int Cols() const { return placeFrom_.Rows() - 1; }
   // Calls visit(c) for every sample column of row r from first to last.
   template <class Visit>
   void ForEachInRow(int r, int first, int last, Visit visit) const;
@@ -168,12 +170,11 @@ void SampleNodeIndex::ForEachInColumn(int c, int first, int last, Visit visit) c
 
 template <class Visit>
 void SampleNodeIndex::ForEachOnRing(int row, int col, int k, Visit visit) const {
-  const int first = std::max(col - k, 0), last = std::min(col + k, placeFrom_.Rows() - 2);
+  const int first = std::max(col - k, 0), last = std::min(col + k, Cols() - 1);
   for (const int r : {row - k, row + k})
-    if (r >= 0 && r < placeFrom_.Cols()) ForEachInRow(r, first, last, [&](int c) { visit(r, c); });
+    if (r >= 0 && r < Rows()) ForEachInRow(r, first, last, [&](int c) { visit(r, c); });
   for (const int c : {col - k, col + k})
-    if (c >= 0 && c + 1 < static_cast<int>(columnStart_.size()))
-      ForEachInColumn(c, row - k + 1, row + k - 1, [&](int r) { visit(r, c); });
+    if (c >= 0 && c < Cols()) ForEachInColumn(c, row - k + 1, row + k - 1, [&](int r) { visit(r, c); });
 }
 
 template <class Visit>
