@@ -11,10 +11,11 @@ depend on the thread count.
 The samples are those of run_scattered_bench.py (Franke's function on
 0..1000 x 0..1000, scaled to 0..100). Our times: CalculateRandom (the
 gridding and the contouring of the grid every 5 units, without reading
-the samples) and its gridding alone (less the time of contouring the same
-grid once more). gdal_grid's times are its whole process: start, reading
-the samples, triangulating, gridding and writing the grid. SciPy's are its
-griddata call inside its process.
+the samples), contouring the same grid once more, and the gridding alone
+(a run's CalculateRandom less its second contouring), each the best of
+the runs, as are the peers' times. gdal_grid's times are its whole
+process: start, reading the samples, triangulating, gridding and writing
+the grid. SciPy's are its griddata call inside its process.
 """
 import argparse
 import hashlib
@@ -47,6 +48,18 @@ def best(runs, run):
     return min((run() for _ in range(runs)), key=lambda r: r["seconds"])
 
 
+def best_of_ours(runs, run):
+    """Our run with the least time of several, with the least gridding time
+    (CalculateRandom less the second contouring) and contouring time of
+    any of them: other load slows either part of a run on its own."""
+    reports = [run() for _ in range(runs)]
+    report = min(reports, key=lambda r: r["seconds"])
+    report["grid_seconds"] = min(r["seconds"] - r["contour_seconds"] for r in reports)
+    report["contour_seconds"] = min(r["contour_seconds"] for r in reports)
+    report["hashes"] = {r["sha256"] for r in reports}
+    return report
+
+
 def run_ours(bench, folder, data, nodes, threads, env):
     out = os.path.join(folder, f"nodes-{threads}.bin")
     run_env = dict(env)
@@ -59,7 +72,6 @@ def run_ours(bench, folder, data, nodes, threads, env):
     report = json.loads(text)
     with open(out, "rb") as f:
         report["sha256"] = hashlib.sha256(f.read()).hexdigest()
-    report["grid_seconds"] = report["seconds"] - report["contour_seconds"]
     return report
 
 
@@ -85,7 +97,7 @@ def main():
         np.column_stack([x, y, z]).astype("<f8").tofile(data)
         vrt = write_gdal_source(folder, x, y, z)
         bounds = (x.min(), x.max(), y.min(), y.max())
-        ours = {t: best(args.runs, lambda: run_ours(args.bench, folder, data, args.nodes, t, env))
+        ours = {t: best_of_ours(args.runs, lambda: run_ours(args.bench, folder, data, args.nodes, t, env))
                 for t in ("1", "all")}
         gdal = {t: best(args.runs, lambda: run_gdal(folder, vrt, "linear:nodata=-9999", t, bounds, args.nodes))
                 for t in ("1", "ALL_CPUS")}
@@ -105,8 +117,8 @@ def main():
               f"/ SciPy griddata = {r['grid_seconds'] / scipy['seconds']:.3f}")
 
     failed = []
-    if ours["1"]["sha256"] != ours["all"]["sha256"]:
-        failed.append("nodes differ between one thread and all")
+    if len(ours["1"]["hashes"] | ours["all"]["hashes"]) != 1:
+        failed.append("nodes differ between runs or thread counts")
     if ours["all"]["grid_seconds"] >= fastest_gdal:
         failed.append("gridding on all threads not faster than gdal_grid linear")
     return verdict(failed)
