@@ -4,12 +4,13 @@
 // written as shapefiles into <out folder>/lines and <out folder>/polygons.
 // The grid is a file of rows × cols doubles, row after row, node (r, c) at
 // x = c, y = r. Reports one JSON line with the times, the process's peak
-// memory and a hash of the engine's lines and of the polygons (every
+// memory (the whole run's and each stage's) and a hash of the engine's lines and of the polygons (every
 // coordinate as the control gives it), so that two builds can be shown to
 // give the same results. The shapefile writer echoes its records to the
 // standard output; the JSON line is the last line:
 //   road_bench <grid file> <rows> <cols> <step> <out folder>
 // The thread count follows ZARVO_THREADS.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -105,8 +106,11 @@ int main(int argc, char** argv) {
   {
     CZarvoCtrl control;
     Clock::time_point t = Clock::now();
-    auto lap = [&t] {
+    std::vector<long> stagePeaks;
+    auto lap = [&t, &stagePeaks] {
       const double s = SecondsSince(t);
+      stagePeaks.push_back(PeakResidentBytes());
+      RestartPeak();
       t = Clock::now();
       return s;
     };
@@ -125,7 +129,7 @@ int main(int argc, char** argv) {
     const double lineFile = lap();
     WriteShapefile(control, folder + "/polygons", "polygon");
     const double polygonFile = lap();
-    const long peak = PeakResidentBytes();
+    const long peak = *std::max_element(stagePeaks.begin(), stagePeaks.end());
 
     const CGridContour& engine = *control.Engine();
     size_t points = 0;
@@ -137,10 +141,12 @@ int main(int argc, char** argv) {
     std::printf(
         "\n{\"nodes\": %lld, \"lines\": %zu, \"points\": %zu, \"polygons\": %d, \"polygon_points\": %lld, "
         "\"fill\": %.4f, \"calculate\": %.4f, \"convert_to_polygon\": %.4f, \"line_file\": %.4f, "
-        "\"polygon_file\": %.4f, \"resident_after_calculate\": %ld, \"peak_bytes\": %ld, \"messages\": %d, "
+        "\"polygon_file\": %.4f, \"resident_after_calculate\": %ld, \"peak_bytes\": %ld, "
+        "\"stage_peaks\": [%ld, %ld, %ld, %ld, %ld], \"messages\": %d, "
         "\"lines_hash\": \"%016llx\", \"polygons_hash\": \"%016llx\"}\n",
         static_cast<long long>(rows) * cols, engine.lines.size(), points, polygonCount, polygonPoints, fill,
-        calculate, polygons, lineFile, polygonFile, residentAfterCalculate, peak, messages,
+        calculate, polygons, lineFile, polygonFile, residentAfterCalculate, peak, stagePeaks[0],
+        stagePeaks[1], stagePeaks[2], stagePeaks[3], stagePeaks[4], messages,
         static_cast<unsigned long long>(LinesHash(engine)), static_cast<unsigned long long>(polygonHash));
     if (built != 1) status = 1;
   }
