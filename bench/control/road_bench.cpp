@@ -4,12 +4,14 @@
 // written as shapefiles into <out folder>/lines and <out folder>/polygons.
 // The grid is a file of rows × cols doubles, row after row, node (r, c) at
 // x = c, y = r. Reports one JSON line with the times, the process's peak
-// memory (the whole run's and each stage's) and a hash of the engine's lines and of the polygons (every
-// coordinate as the control gives it), so that two builds can be shown to
-// give the same results. The shapefile writer echoes its records to the
-// standard output; the JSON line is the last line:
-//   road_bench <grid file> <rows> <cols> <step> <out folder>
-// The thread count follows ZARVO_THREADS.
+// memory (the whole run's and each stage's) and a hash of the engine's
+// lines and of the polygons (every coordinate as the control gives it), so
+// that two builds can be shown to give the same results. The shapefile
+// writer echoes its records to the standard output; the JSON line is the
+// last line:
+//   road_bench <grid file> <rows> <cols> <step> <out folder> [lines]
+// With "lines" the road ends after the line file (no polygons), for grids
+// whose polygons would not fit. The thread count follows ZARVO_THREADS.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -86,8 +88,9 @@ void WriteShapefile(CZarvoCtrl& control, const std::string& path, const char* ki
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: %s <grid file> <rows> <cols> <step> <out folder>\n", argv[0]);
+  const bool linesOnly = argc == 7 && std::strcmp(argv[6], "lines") == 0;
+  if (argc != 6 && !linesOnly) {
+    std::fprintf(stderr, "usage: %s <grid file> <rows> <cols> <step> <out folder> [lines]\n", argv[0]);
     return 2;
   }
   const int rows = std::atoi(argv[2]), cols = std::atoi(argv[3]);
@@ -123,11 +126,11 @@ int main(int argc, char** argv) {
     const double calculate = lap();
     const long residentAfterCalculate = ResidentBytes();
     int built = 0;
-    control.ConvertToPolygon(&built);
+    if (!linesOnly) control.ConvertToPolygon(&built);
     const double polygons = lap();
     WriteShapefile(control, folder + "/lines", "line");
     const double lineFile = lap();
-    WriteShapefile(control, folder + "/polygons", "polygon");
+    if (!linesOnly) WriteShapefile(control, folder + "/polygons", "polygon");
     const double polygonFile = lap();
     const long peak = *std::max_element(stagePeaks.begin(), stagePeaks.end());
 
@@ -148,7 +151,7 @@ int main(int argc, char** argv) {
         calculate, polygons, lineFile, polygonFile, residentAfterCalculate, peak, stagePeaks[0],
         stagePeaks[1], stagePeaks[2], stagePeaks[3], stagePeaks[4], messages,
         static_cast<unsigned long long>(LinesHash(engine)), static_cast<unsigned long long>(polygonHash));
-    if (built != 1) status = 1;
+    if (built != 1 && !linesOnly) status = 1;
   }
   CoUninitialize();
   return status;
