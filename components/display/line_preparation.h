@@ -72,7 +72,7 @@ inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_
   PreparedLine line{{}, source.closed, level};
   line.points.reserve(source.points.size() + 1);
   for (const LineXY& given : source.points) {
-    const XY raw{given.x, std::ldexp(static_cast<double>(given.y), yScale)};
+    const XY raw{given.x, yScale == 0 ? given.y : std::ldexp(static_cast<double>(given.y), yScale)};
     if (!std::isfinite(raw.x) || !std::isfinite(raw.y)) continue;
     const XY p{std::clamp(raw.x, r.x0, r.x1), std::clamp(raw.y, r.y0, r.y1)};
     if (!line.points.empty() && Within(p, line.points.back(), tol)) continue;
