@@ -207,26 +207,29 @@ bool CGridContour::PrepareTriLines() {
 
 namespace {
 
+// What one chunk of the smoothing reuses from line to line: the cut line in
+// hand (cut lines live only until they are smoothed) and the buffers of the
+// corner passes.
+struct SmoothingBuffers {
+  CContourLine cut;
+  CornerCuttingBuffers corners;
+};
+
 // The line that method 0 (at one third and one quarter) or 1 (subdivision
-// to tolerance, its points taken from budget) makes of a line cut inside the
-// triangles; the cut line gives up its points.
-CContourLine SmoothedLine(CContourLine& cut, int method, float tolerance, PointBudget& budget) {
+// to tolerance, its points taken from budget) makes of the line cut inside
+// the triangles in buffers.
+CContourLine SmoothedLine(SmoothingBuffers& buffers, int method, float tolerance, PointBudget& budget) {
+  CContourLine& cut = buffers.cut;
   CContourLine line;
   if (method == 1) {
     SubdivideLine(cut, tolerance, line, budget);
-  } else {
-    if (cut.closed && !cut.points.empty()) {
-      const LinePoint last = cut.points.back();
-      cut.points.push_back(last);
-    }
-    line = CutCornersThird(cut);
-    line.size = 1;
-    line.colour = 0;
-    line.selected = 0;
-    CutCornersQuarter(line);
+    return line;
   }
-  cut.points = std::vector<LinePoint>();
-  return line;
+  if (cut.closed && !cut.points.empty()) {
+    const LinePoint last = cut.points.back();
+    cut.points.push_back(last);
+  }
+  return CutCornersThirdThenQuarter(cut, buffers.corners);
 }
 
 // Traced lines per chunk of the threaded smoothing: enough to outweigh
@@ -265,20 +268,23 @@ void CGridContour::SmoothLines(int method, float tolerance) {
     return;
   }
   // Each line is cut and smoothed on its own, in its slot of the traced
-  // order. The mesh goes once every line is cut, before the smoothing
-  // makes the lines longer.
-  std::vector<std::optional<CContourLine>> cut(tracedLines_.size());
+  // order; the lines of fewer than three crossings leave theirs empty.
+  std::vector<CContourLine> smoothed(tracedLines_.size());
+  std::vector<uint8_t> made(tracedLines_.size(), 0);
   const TriangleCornerCutter cutter(mesh_, nodes, step);
+  PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
   zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) cut[i] = cutter.Cut(tracedLines_[i]);
+    SmoothingBuffers buffers;
+    for (size_t i = begin; i < end; ++i)
+      if (cutter.CutInto(tracedLines_[i], buffers.cut)) {
+        smoothed[i] = SmoothedLine(buffers, method, tolerance, budget);
+        made[i] = 1;
+      }
   });
   DropWorkingData();
-  std::erase_if(cut, [](const std::optional<CContourLine>& line) { return !line.has_value(); });
-  lines.resize(cut.size());
-  PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
-  zfw::ParallelFor(cut.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) lines[i] = SmoothedLine(*cut[i], method, tolerance, budget);
-  });
+  lines.reserve(static_cast<size_t>(std::count(made.begin(), made.end(), 1)));
+  for (size_t i = 0; i < smoothed.size(); ++i)
+    if (made[i]) lines.push_back(std::move(smoothed[i]));
   if (budget.Exhausted()) {
     lines = std::move(previous);
     AfxMessageBox(FormatC(

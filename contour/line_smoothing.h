@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "contour/contour_line.h"
 #include "contour/traced_line.h"
@@ -17,6 +18,15 @@ CContourLine CutCornersThird(const CContourLine& line);
 // In place: the same at one quarter, judged on the neighbours as they were
 // before the pass; the ends never change.
 void CutCornersQuarter(CContourLine& line);
+// What corner cutting leaves to the next line it cuts: the marks of the
+// corners and the points between the two passes.
+struct CornerCuttingBuffers {
+  std::vector<uint8_t> marks;
+  std::vector<LinePoint> between;
+};
+// CutCornersQuarter of CutCornersThird(line); only the result takes new
+// memory.
+CContourLine CutCornersThirdThenQuarter(const CContourLine& line, CornerCuttingBuffers& buffers);
 
 // Subdivision stops this deep even when a piece is still wider than the
 // tolerance, so a vertex yields at most 2^12 points.

@@ -1,11 +1,21 @@
 #include "contour/line_tracer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <utility>
 
+#include "platform/framework/parallel_for.h"
+
 namespace {
+
+// A crossing by its position in the mesh's crossing array.
+using CrossingIndex = uint32_t;
+constexpr CrossingIndex kNoCrossing = UINT32_MAX;
+// In the second place of a crossing's pair: it has more than two partners.
+constexpr CrossingIndex kMorePartners = UINT32_MAX - 1;
 
 // The first crossing of segment whose level lies within half a step of
 // level, or null. The levels of a segment ascend, so the differences do
@@ -15,6 +25,93 @@ const LevelCrossing* FirstCrossingNear(std::span<const LevelCrossing> crossings,
       crossings.begin(), crossings.end(), [&](const LevelCrossing& x) { return !(x.level - level > -half); });
   if (candidate == crossings.end() || !(std::fabs(candidate->level - level) < half)) return nullptr;
   return &*candidate;
+}
+
+// The partners of a crossing: for each side linked to its segment, in the
+// links' order, the crossing of that side that a line at its level goes on
+// to. Gives their number.
+size_t PartnersOf(const TriLineMesh& mesh, const LevelCrossing& x, double half,
+                  std::array<CrossingIndex, 4>& partners) {
+  const LevelCrossing* const all = mesh.AllCrossings().data();
+  size_t count = 0;
+  for (const SegmentIndex n : mesh.Links(x.segment)) {
+    if (n == kNoSegment) continue;
+    if (const LevelCrossing* match = FirstCrossingNear(mesh.Crossings(n), x.level, half))
+      partners[count++] = static_cast<CrossingIndex>(match - all);
+  }
+  return count;
+}
+
+// The partners of every crossing, found once for all on threads: a line's
+// walk then only chooses among them. A crossing inside the grid has two (one
+// per triangle of its segment), one on the border has one; the rare one
+// with more (lines that meet on a node with a level's value) is marked and
+// looked up again when a walk reaches it.
+class PartnerTable {
+ public:
+  PartnerTable(const TriLineMesh& mesh, double half) : mesh_(mesh), half_(half) {
+    const std::span<const LevelCrossing> all = mesh.AllCrossings();
+    pairs_.resize(all.size());
+    zfw::ParallelFor(all.size(), kCrossingsPerChunk, [&](size_t begin, size_t end) {
+      std::array<CrossingIndex, 4> partners;
+      for (size_t i = begin; i < end; ++i) {
+        const size_t count = PartnersOf(mesh, all[i], half, partners);
+        pairs_[i] = {count > 0 ? partners[0] : kNoCrossing,
+                     count > 2   ? kMorePartners
+                     : count > 1 ? partners[1]
+                                 : kNoCrossing};
+      }
+    });
+  }
+
+  // The partners of crossing i into partners; gives their number.
+  size_t Of(CrossingIndex i, std::array<CrossingIndex, 4>& partners) const {
+    const auto [first, second] = pairs_[i];
+    if (second == kMorePartners) return PartnersOf(mesh_, mesh_.AllCrossings()[i], half_, partners);
+    partners[0] = first;
+    partners[1] = second;
+    return first == kNoCrossing ? 0 : second == kNoCrossing ? 1 : 2;
+  }
+
+ private:
+  static constexpr size_t kCrossingsPerChunk = 1 << 14;
+  const TriLineMesh& mesh_;
+  double half_;
+  std::vector<std::pair<CrossingIndex, CrossingIndex>> pairs_;
+};
+
+bool AllUsed(std::span<const LevelCrossing> crossings) {
+  return std::all_of(crossings.begin(), crossings.end(), [](const LevelCrossing& x) { return x.used != 0; });
+}
+
+// Appends to line the crossings of one line, starting with crossing start;
+// previous is the segment the walk came from (kNoSegment at the start). The
+// walk goes on to the first partner whose segment is not the one it came
+// from and still has a crossing left; it ends at a crossing already taken.
+void FollowLine(TriLineMesh& mesh, const PartnerTable& table, CrossingIndex start, SegmentIndex previous,
+                TracedLine& line) {
+  LevelCrossing* const all = mesh.AllCrossings().data();
+  std::array<CrossingIndex, 4> partners;
+  for (CrossingIndex i = start; i != kNoCrossing;) {
+    LevelCrossing& crossing = all[i];
+    if (crossing.used) return;
+    line.crossings.push_back(&crossing);
+    crossing.used = 1;
+
+    CrossingIndex next = kNoCrossing;
+    const size_t count = table.Of(i, partners);
+    for (size_t p = 0; p < count; ++p) {
+      const LevelCrossing& partner = all[partners[p]];
+      if (partner.segment == previous) continue;
+      // A side whose crossings are all taken is passed over; one taken
+      // crossing on a side that has others ends the line there.
+      if (partner.used && AllUsed(mesh.Crossings(partner.segment))) continue;
+      next = partners[p];
+      break;
+    }
+    previous = crossing.segment;
+    i = next;
+  }
 }
 
 // Whether a line of several crossings has them all on one point in 4-byte
@@ -31,43 +128,18 @@ bool HasNoLength(const std::vector<LevelCrossing*>& crossings) {
 
 }  // namespace
 
-void FollowLine(TriLineMesh& mesh, SegmentIndex s, int index, SegmentIndex previous, double step,
-                TracedLine& line) {
-  const double half = step / 2.0;
-  while (s != kNoSegment) {
-    LevelCrossing& crossing = mesh.Crossings(s)[static_cast<size_t>(index)];
-    if (crossing.used) return;
-    line.crossings.push_back(&crossing);
-    mesh.MarkUsed(crossing);
-
-    SegmentIndex next = kNoSegment;
-    for (const SegmentIndex n : mesh.Links(s)) {
-      if (n == kNoSegment || n == previous) continue;
-      const TriLine& neighbour = mesh.Segment(n);
-      if (neighbour.count == 0 || neighbour.usedCount >= neighbour.count) continue;
-      const std::span<const LevelCrossing> candidates = std::as_const(mesh).Crossings(n);
-      if (const LevelCrossing* match = FirstCrossingNear(candidates, crossing.level, half)) {
-        next = n;
-        index = static_cast<int>(match - candidates.data());
-        break;
-      }
-    }
-    previous = s;
-    s = next;
-  }
-}
-
 void TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced) {
   const int rows = mesh.Rows(), cols = mesh.Cols();
+  const PartnerTable table(mesh, step / 2.0);
+  const LevelCrossing* const all = mesh.AllCrossings().data();
   TracedLine work;
-  auto startFrom = [&](SegmentIndex s, int index) {
+  auto startFrom = [&](const LevelCrossing& x) {
     work.crossings.clear();
-    FollowLine(mesh, s, index, kNoSegment, step, work);
+    FollowLine(mesh, table, static_cast<CrossingIndex>(&x - all), kNoSegment, work);
   };
   auto openLinesFrom = [&](int r, int c, int k) {
-    const SegmentIndex s = mesh.Index(r, c, k);
-    for (int i = 0; i < mesh.Segment(s).count; ++i) {
-      startFrom(s, i);
+    for (const LevelCrossing& x : mesh.Crossings(mesh.Index(r, c, k))) {
+      startFrom(x);
       if (!work.crossings.empty() && !HasNoLength(work.crossings)) traced.push_back({work.crossings, 0});
     }
   };
@@ -79,9 +151,9 @@ void TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced)
 
   // The inner starts, segment by segment in the order of rows, columns and
   // segment numbers, which is the order of the mesh's crossing array.
-  for (LevelCrossing& x : mesh.AllCrossings()) {
+  for (const LevelCrossing& x : mesh.AllCrossings()) {
     if (x.used || mesh.IsBorderSegment(x.segment)) continue;
-    startFrom(x.segment, static_cast<int>(&x - mesh.Crossings(x.segment).data()));
+    startFrom(x);
     // A walk that finds no neighbour at all is no line.
     if (work.crossings.size() < 2 || HasNoLength(work.crossings)) continue;
     LevelCrossing* const first = work.crossings[0];

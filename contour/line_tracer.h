@@ -12,9 +12,3 @@
 // custom levels; a neighbouring crossing continues a line when its level
 // lies within half of it.
 void TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced);
-
-// Appends to line the crossings of one line, starting with crossing index
-// of segment s; previous is the segment the walk came from (kNoSegment at
-// the start).
-void FollowLine(TriLineMesh& mesh, SegmentIndex s, int index, SegmentIndex previous, double step,
-                TracedLine& line);

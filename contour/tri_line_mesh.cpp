@@ -98,6 +98,7 @@ LinePoint LevelCrossingPoint(double level, const CGridNode& a, const CGridNode& 
 void TriLineMesh::Clear() {
   nodes_ = centres_ = nullptr;
   rows_ = cols_ = 0;
+  colsReciprocal_ = 0;
   segmentCount_ = 0;
   hasCrossings_ = std::vector<uint64_t>();
   recordsBefore_ = std::vector<uint32_t>();
@@ -116,6 +117,7 @@ bool TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double
   centres_ = &centres;
   rows_ = nodes.Rows();
   cols_ = nodes.Cols();
+  colsReciprocal_ = cols_ > 1 ? UINT64_MAX / static_cast<uint64_t>(cols_) + 1 : 0;
   segmentCount_ = static_cast<SegmentIndex>(rows_) * static_cast<SegmentIndex>(cols_) * 6u;
   hasCrossings_.assign((static_cast<size_t>(segmentCount_) + 63) / 64, 0);
   if (!BuildCrossings(LevelCounter(step, levels))) {
@@ -136,11 +138,6 @@ size_t TriLineMesh::RecordOf(SegmentIndex s) const {
   const uint64_t word = hasCrossings_[s / 64], bit = uint64_t{1} << (s % 64);
   if (!(word & bit)) return kNoRecord;
   return recordsBefore_[s / 64] + static_cast<size_t>(std::popcount(word & (bit - 1)));
-}
-
-void TriLineMesh::MarkUsed(LevelCrossing& x) {
-  x.used = 1;
-  ++segments_[RecordOf(x.segment)].usedCount;
 }
 
 // The keys of the three grid rows that the segments of node row r join:
@@ -261,7 +258,7 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
             const double n = LevelCounter::Count(a.z, ka, b.z, kb);
             if (n == 0.0) return;
             const LevelKey& low = a.z < b.z ? ka : kb;
-            segments_[record++] = {static_cast<int32_t>(n), 0, static_cast<uint32_t>(crossing)};
+            segments_[record++] = {static_cast<int32_t>(n), static_cast<uint32_t>(crossing)};
             for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
               const double level = counter.LevelAt(low, i);
               const LinePoint p = LevelCrossingPoint(level, a, b);
@@ -303,7 +300,7 @@ bool TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter, int64_t bud
       const LinePoint p = LevelCrossingPoint(level, a, b);
       crossings_.push_back({s, 0, p.x, p.y, level});
     }
-    segments_.push_back({static_cast<int32_t>(n), 0, static_cast<uint32_t>(first)});
+    segments_.push_back({static_cast<int32_t>(n), static_cast<uint32_t>(first)});
     hasCrossings_[s / 64] |= uint64_t{1} << (s % 64);
   };
 
@@ -341,8 +338,11 @@ int TriLineMesh::StageNumber(int r, int c, int k) const {
 
 TriLineMesh::Place TriLineMesh::PlaceOf(SegmentIndex s) const {
   const SegmentIndex node = s / 6u;
-  return {static_cast<int>(node / static_cast<SegmentIndex>(cols_)),
-          static_cast<int>(node % static_cast<SegmentIndex>(cols_)), static_cast<int>(s % 6u)};
+  const SegmentIndex row =
+      cols_ > 1 ? static_cast<SegmentIndex>((static_cast<unsigned __int128>(node) * colsReciprocal_) >> 64)
+                : node;
+  return {static_cast<int>(row), static_cast<int>(node - row * static_cast<SegmentIndex>(cols_)),
+          static_cast<int>(s - node * 6u)};
 }
 
 bool TriLineMesh::Exists(int r, int c, int k) const {

@@ -68,8 +68,6 @@ class TriLineMesh {
     const TriLine& t = Segment(s);
     return {crossings_.data() + t.first, static_cast<size_t>(t.count)};
   }
-  // Marks x, a crossing of this mesh, as taken by a traced line.
-  void MarkUsed(LevelCrossing& x);
 
   // Whether segment s has ends, and its ends (nodes or cell centres).
   bool Exists(SegmentIndex s) const;
@@ -118,6 +116,10 @@ class TriLineMesh {
 
   int rows_ = 0;
   int cols_ = 0;
+  // ⌊(2⁶⁴ − 1) / cols⌋ + 1 for more than one column: the high half of
+  // node · this is node / cols for every 32-bit node, so that the look-ups
+  // need no hardware division.
+  uint64_t colsReciprocal_ = 0;
   SegmentIndex segmentCount_ = 0;
   // One bit per segment, set for those with crossings, and the number of
   // such segments before each 64-bit word: the position of a segment's

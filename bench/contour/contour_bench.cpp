@@ -47,8 +47,9 @@ int main(int argc, char** argv) {
   std::printf(
       "{\"nodes\": %lld, \"crossing_count\": %lld, \"lines\": %zu, \"points\": %zu, \"arrays\": %.4f, "
       "\"centres\": %.4f, "
-      "\"crossings\": %.4f, \"tracing_and_smoothing\": %.4f, \"total\": %.4f, \"peak_bytes\": %ld}\n",
+      "\"crossings\": %.4f, \"tracing_and_smoothing\": %.4f, \"total\": %.4f, \"peak_bytes\": %ld, "
+      "\"lines_hash\": \"%016llx\"}\n",
       static_cast<long long>(rows) * cols, crossingCount, engine.lines.size(), points, arrays, centres,
-      crossings, smoothing, total, PeakResidentBytes());
+      crossings, smoothing, total, PeakResidentBytes(), static_cast<unsigned long long>(LinesHash(engine)));
   return 0;
 }

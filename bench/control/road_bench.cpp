@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,40 +20,12 @@
 #include "contour/grid_contour.h"
 #include "control/zarvo_ctrl.h"
 #include "platform/com/bstr.h"
+#include "platform/com/dispatch_exception.h"
 #include "platform/com/runtime.h"
 
 namespace {
 
 using namespace bench;
-
-// FNV-1a over the bytes of values, one after another.
-class Hash {
- public:
-  template <class T>
-  void Add(const T& value) {
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    for (unsigned char b : bytes) state_ = (state_ ^ b) * 0x100000001b3ull;
-  }
-  uint64_t Value() const { return state_; }
-
- private:
-  uint64_t state_ = 0xcbf29ce484222325ull;
-};
-
-uint64_t LinesHash(const CGridContour& engine) {
-  Hash h;
-  for (const CContourLine& line : engine.lines) {
-    h.Add(line.level);
-    h.Add(line.closed);
-    h.Add(line.points.size());
-    for (const LinePoint& p : line.points) {
-      h.Add(p.x);
-      h.Add(p.y);
-    }
-  }
-  return h.Value();
-}
 
 uint64_t PolygonsHash(CZarvoCtrl& control, int polygons, long long* points) {
   Hash h;
@@ -119,7 +90,11 @@ int main(int argc, char** argv) {
     const double calculate = lap();
     const long residentAfterCalculate = ResidentBytes();
     int built = 0;
-    control.ConvertToPolygon(&built);
+    try {
+      control.ConvertToPolygon(&built);
+    } catch (const DispatchException&) {
+      // A refused build has said why on the standard error; the lines are still reported.
+    }
     const double polygons = lap();
     WriteShapefile(control, folder + "/lines", "line");
     const double lineFile = lap();
