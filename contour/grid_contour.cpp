@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "contour/cut_line_block.h"
 #include "contour/grid_smoothing.h"
 #include "contour/line_smoothing.h"
 #include "contour/line_tracer.h"
@@ -207,29 +208,32 @@ bool CGridContour::PrepareTriLines() {
 
 namespace {
 
-// What one chunk of the smoothing reuses from line to line: the cut line in
-// hand (cut lines live only until they are smoothed) and the buffers of the
-// corner passes.
+// What one chunk of the smoothing reuses from line to line: a copy of the
+// cut line in hand for the subdivision, and the corner passes' buffers.
 struct SmoothingBuffers {
   CContourLine cut;
   CornerCuttingBuffers corners;
 };
 
 // The line that method 0 (at one third and one quarter) or 1 (subdivision
-// to tolerance, its points taken from budget) makes of the line cut inside
-// the triangles in buffers.
-CContourLine SmoothedLine(SmoothingBuffers& buffers, int method, float tolerance, PointBudget& budget) {
-  CContourLine& cut = buffers.cut;
-  CContourLine line;
+// to tolerance, its points taken from budget) makes of cut line i.
+CContourLine SmoothedLine(CutLineBlock& cut, size_t i, int method, float tolerance, PointBudget& budget,
+                          SmoothingBuffers& buffers) {
+  const std::span<const LinePoint> points = cut.Points(i);
   if (method == 1) {
-    SubdivideLine(cut, tolerance, line, budget);
-    return line;
+    CContourLine& line = buffers.cut;
+    line.points.assign(points.begin(), points.end());
+    line.level = cut.Level(i);
+    line.closed = cut.Closed(i);
+    CContourLine smoothed;
+    SubdivideLine(line, tolerance, smoothed, budget);
+    return smoothed;
   }
-  if (cut.closed && !cut.points.empty()) {
-    const LinePoint last = cut.points.back();
-    cut.points.push_back(last);
-  }
-  return CutCornersThirdThenQuarter(cut, buffers.corners);
+  // A closed line goes through the passes with its last point repeated.
+  const bool closed = cut.Closed(i);
+  if (closed) cut.Room(i)[points.size()] = points.back();
+  return CutCornersThirdThenQuarter({points.data(), points.size() + (closed ? 1 : 0)}, cut.Level(i),
+                                    closed ? 1 : 0, buffers.corners);
 }
 
 // Traced lines per chunk of the threaded smoothing: enough to outweigh
@@ -267,24 +271,33 @@ void CGridContour::SmoothLines(int method, float tolerance) {
     AfxMessageBox("不存在的平滑方法！");
     return;
   }
-  // Each line is cut and smoothed on its own, in its slot of the traced
-  // order; the lines of fewer than three crossings leave theirs empty.
-  std::vector<CContourLine> smoothed(tracedLines_.size());
-  std::vector<uint8_t> made(tracedLines_.size(), 0);
+  // Each line is cut on its own into its range of one block, on threads;
+  // the mesh goes once every line is cut, before the smoothing makes the
+  // lines longer. Then each line is smoothed on its own, in its slot of the
+  // traced order.
+  CutLineBlock cut(tracedLines_);
   const TriangleCornerCutter cutter(mesh_, nodes, step);
-  PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
   zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    SmoothingBuffers buffers;
     for (size_t i = begin; i < end; ++i)
-      if (cutter.CutInto(tracedLines_[i], buffers.cut)) {
-        smoothed[i] = SmoothedLine(buffers, method, tolerance, budget);
-        made[i] = 1;
-      }
+      if (cut.Made(i)) cutter.CutTo(tracedLines_[i], cut.Room(i));
   });
   DropWorkingData();
-  lines.reserve(static_cast<size_t>(std::count(made.begin(), made.end(), 1)));
-  for (size_t i = 0; i < smoothed.size(); ++i)
-    if (made[i]) lines.push_back(std::move(smoothed[i]));
+  std::vector<size_t> made;
+  for (size_t i = 0; i < cut.Lines(); ++i)
+    if (cut.Made(i)) made.push_back(i);
+  lines.resize(made.size());
+  PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
+  zfw::ParallelFor(made.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+    SmoothingBuffers buffers;
+    // A serial run gets the whole range as one chunk: the block is given
+    // back by pieces of kLinesPerChunk lines all the same.
+    for (size_t piece = begin; piece < end; piece += kLinesPerChunk) {
+      const size_t pieceEnd = std::min(end, piece + kLinesPerChunk);
+      for (size_t i = piece; i < pieceEnd; ++i)
+        lines[i] = SmoothedLine(cut, made[i], method, tolerance, budget, buffers);
+      cut.Done(made[piece], pieceEnd < made.size() ? made[pieceEnd] : cut.Lines());
+    }
+  });
   if (budget.Exhausted()) {
     lines = std::move(previous);
     AfxMessageBox(FormatC(
@@ -304,8 +317,11 @@ void CGridContour::CutCornersInTriangles(const TracedLine& traced) {
 }
 
 void CGridContour::CopyLines() {
-  lines.reserve(tracedLines_.size());
-  for (const TracedLine& traced : tracedLines_) lines.push_back(CopyTracedLine(traced));
+  const size_t first = lines.size();
+  lines.resize(first + tracedLines_.size());
+  zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) lines[first + i] = CopyTracedLine(tracedLines_[i]);
+  });
 }
 
 std::vector<CRandomPoint*> CGridContour::Samples() const {

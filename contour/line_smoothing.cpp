@@ -51,13 +51,20 @@ bool CutInQuarterPass(double cosine) { return cosine > kNearlyStraight; }
 // number of points they become: two where cut, one where the line is nearly
 // straight. Counted first, so that a cut line is allocated once at its size;
 // the marks keep the corners from being judged twice.
+// The cosines are CornerCosine's, each arm's square and root taken once for
+// the two corners it joins (a reversed arm squares to the same value).
 template <CornerRule isCut>
 size_t MarkInnerCorners(std::span<const LinePoint> p, std::vector<uint8_t>& cut) {
   cut.resize(p.size() < 3 ? 0 : p.size() - 2);
+  if (cut.empty()) return 0;
   size_t points = 0;
+  double before2 = SquaredDistance(p[0], p[1]), before = std::sqrt(before2);
   for (size_t i = 0; i < cut.size(); ++i) {
-    cut[i] = isCut(CornerCosine(p[i], p[i + 1], p[i + 2])) ? 1 : 0;
+    const double after2 = SquaredDistance(p[i + 2], p[i + 1]), after = std::sqrt(after2);
+    cut[i] = isCut(CornerCosineOf(before2, before, after2, after, SquaredDistance(p[i + 2], p[i]))) ? 1 : 0;
     points += 1 + cut[i];
+    before2 = after2;
+    before = after;
   }
   return points;
 }
@@ -103,17 +110,17 @@ std::vector<LinePoint> CutQuarter(std::span<const LinePoint> p, std::vector<uint
   return cut;
 }
 
-CContourLine LineLike(const CContourLine& line) {
+CContourLine LineLike(double level, uint8_t closed) {
   CContourLine made;
-  made.level = line.level;
-  made.closed = line.closed;
+  made.level = level;
+  made.closed = closed;
   return made;
 }
 
 }  // namespace
 
 CContourLine CutCornersThird(const CContourLine& line) {
-  CContourLine cut = LineLike(line);
+  CContourLine cut = LineLike(line.level, line.closed);
   std::vector<uint8_t> marks;
   cut.points.resize(CutThird(line.points, line.closed, marks, cut.points));
   return cut;
@@ -124,10 +131,11 @@ void CutCornersQuarter(CContourLine& line) {
   if (line.points.size() >= 3) line.points = CutQuarter(line.points, marks);
 }
 
-CContourLine CutCornersThirdThenQuarter(const CContourLine& line, CornerCuttingBuffers& buffers) {
-  CContourLine cut = LineLike(line);
+CContourLine CutCornersThirdThenQuarter(std::span<const LinePoint> points, double level, uint8_t closed,
+                                        CornerCuttingBuffers& buffers) {
+  CContourLine cut = LineLike(level, closed);
   const std::span<const LinePoint> p(buffers.between.data(),
-                                     CutThird(line.points, line.closed, buffers.marks, buffers.between));
+                                     CutThird(points, closed, buffers.marks, buffers.between));
   if (p.size() >= 3)
     cut.points = CutQuarter(p, buffers.marks);
   else

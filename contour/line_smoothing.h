@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "contour/contour_line.h"
@@ -24,9 +25,10 @@ struct CornerCuttingBuffers {
   std::vector<uint8_t> marks;
   std::vector<LinePoint> between;
 };
-// CutCornersQuarter of CutCornersThird(line); only the result takes new
-// memory.
-CContourLine CutCornersThirdThenQuarter(const CContourLine& line, CornerCuttingBuffers& buffers);
+// CutCornersQuarter of CutCornersThird of the line of these points, level
+// and closed flag; only the result takes new memory.
+CContourLine CutCornersThirdThenQuarter(std::span<const LinePoint> points, double level, uint8_t closed,
+                                        CornerCuttingBuffers& buffers);
 
 // Subdivision stops this deep even when a piece is still wider than the
 // tolerance, so a vertex yields at most 2^12 points.

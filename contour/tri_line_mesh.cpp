@@ -146,12 +146,15 @@ struct TriLineMesh::RowKeys {
   std::vector<LevelKey> here, next, middle;
 };
 
-void TriLineMesh::KeysOfRow(const LevelCounter& counter, int r, RowKeys& keys) const {
+void TriLineMesh::KeysOfRow(const LevelCounter& counter, int r, bool continued, RowKeys& keys) const {
   auto keysOf = [&counter](std::span<const CGridNode> row, std::vector<LevelKey>& out) {
     out.resize(row.size());
     for (size_t i = 0; i < row.size(); ++i) out[i] = counter.KeyOf(row[i].z);
   };
-  keysOf(nodes_->Row(r), keys.here);
+  if (continued)
+    std::swap(keys.here, keys.next);
+  else
+    keysOf(nodes_->Row(r), keys.here);
   if (r + 1 < rows_) keysOf(nodes_->Row(r + 1), keys.next);
   if (r + 1 < rows_ && Exists(r, 0, 2)) keysOf(centres_->Row(r), keys.middle);
 }
@@ -222,7 +225,7 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
   zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
     RowKeys keys;
     for (size_t r = first; r < end; ++r) {
-      KeysOfRow(counter, static_cast<int>(r), keys);
+      KeysOfRow(counter, static_cast<int>(r), r > first, keys);
       uint64_t crossings = 0, records = 0;
       ForEachSegmentOfRow(static_cast<int>(r), keys,
                           [&](int, int, SegmentIndex, const CGridNode& a, const LevelKey& ka,
@@ -249,7 +252,7 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
   zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
     RowKeys keys;
     for (size_t r = first; r < end; ++r) {
-      KeysOfRow(counter, static_cast<int>(r), keys);
+      KeysOfRow(counter, static_cast<int>(r), r > first, keys);
       size_t crossing = crossingsBefore[r], record = recordsBefore[r];
       ForEachSegmentOfRow(
           static_cast<int>(r), keys,
@@ -308,7 +311,7 @@ bool TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter, int64_t bud
     RowKeys keys;
     for (r = 0; r < rows_; ++r) {
       c = k = 0;
-      KeysOfRow(counter, r, keys);
+      KeysOfRow(counter, r, r > 0, keys);
       ForEachSegmentOfRow(r, keys, add);
     }
   } catch (const OverBudget&) {

@@ -100,7 +100,8 @@ class TriLineMesh {
   const CGridNode& End1(int row, int col, int k) const;
   class LevelCounter;
   struct RowKeys;
-  void KeysOfRow(const LevelCounter& counter, int row, RowKeys& keys) const;
+  // continued: keys holds the keys of row − 1, whose next row is this one.
+  void KeysOfRow(const LevelCounter& counter, int row, bool continued, RowKeys& keys) const;
   template <class Visit>
   void ForEachSegmentOfRow(int row, const RowKeys& keys, Visit&& visit) const;
   // False, with a message, when the crossings pass the budget.

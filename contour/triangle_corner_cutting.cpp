@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "contour/cut_line_block.h"
 #include "core/numeric_helpers.h"
 
 namespace {
@@ -55,23 +56,22 @@ TriangleCornerCutter::TriangleCornerCutter(const TriLineMesh& mesh, const PointG
   }
 }
 
-bool TriangleCornerCutter::CutInto(const TracedLine& traced, CContourLine& line) const {
+void TriangleCornerCutter::CutTo(const TracedLine& traced, LinePoint* out) const {
   const std::vector<LevelCrossing*>& x = traced.crossings;
-  if (x.size() < 3) return false;
-  line.level = x[0]->level;
-  line.closed = traced.closed;
-  // Every bend gives two points.
-  line.points.resize((traced.closed ? 0 : 1) + 2 * (x.size() - 2) + 1);
-  LinePoint* out = line.points.data();
+  LinePoint* const first = out;
   if (!traced.closed) *out++ = PointOf(*x[0]);
   for (size_t i = 0; i + 2 < x.size(); ++i, out += 2) AddCorner(*x[i], *x[i + 1], *x[i + 2], out);
-  *out = traced.closed ? line.points.front() : PointOf(*x.back());
-  return true;
+  *out = traced.closed ? *first : PointOf(*x.back());
 }
 
 std::optional<CContourLine> TriangleCornerCutter::Cut(const TracedLine& traced) const {
+  const size_t size = CutLineBlock::CutSize(traced.crossings.size(), traced.closed != 0);
+  if (size == 0) return std::nullopt;
   CContourLine line;
-  if (!CutInto(traced, line)) return std::nullopt;
+  line.level = traced.crossings[0]->level;
+  line.closed = traced.closed;
+  line.points.resize(size);
+  CutTo(traced, line.points.data());
   return line;
 }
 

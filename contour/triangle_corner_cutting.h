@@ -19,11 +19,18 @@ inline double SquaredDistance(const LinePoint& a, const LinePoint& b) {
   return dx * dx + dy * dy;
 }
 
+// The cosine below from the squared arms ba2 and bc2, their lengths ba and
+// bc (the roots), and the squared chord ac2: a walk along a line reuses the
+// length of each arm for the next corner.
+inline double CornerCosineOf(double ba2, double ba, double bc2, double bc, double ac2) {
+  return (ba2 + bc2 - ac2) / std::max(2.0 * ba * bc, 0.0001);
+}
+
 // (|BA|² + |BC|² − |AC|²) / max(2·|BA|·|BC|, 0.0001), in doubles. Defined
 // here: both corner passes of the smoothing judge every corner by it.
 inline double CornerCosine(const LinePoint& a, const LinePoint& b, const LinePoint& c) {
-  const double ba2 = SquaredDistance(a, b), bc2 = SquaredDistance(c, b), ac2 = SquaredDistance(c, a);
-  return (ba2 + bc2 - ac2) / std::max(2.0 * std::sqrt(ba2) * std::sqrt(bc2), 0.0001);
+  const double ba2 = SquaredDistance(a, b), bc2 = SquaredDistance(c, b);
+  return CornerCosineOf(ba2, std::sqrt(ba2), bc2, std::sqrt(bc2), SquaredDistance(c, a));
 }
 // P's coordinate lies in the closed interval between U's and W's, along the
 // axis in which U→W is longer (y only when strictly longer in y).
@@ -46,9 +53,9 @@ class TriangleCornerCutter {
   // The cut line of traced: its ends (open lines) and two points per bend;
   // nothing for fewer than three crossings.
   std::optional<CContourLine> Cut(const TracedLine& traced) const;
-  // The same into line, whose point buffer is reused; false, with line
-  // unchanged, for fewer than three crossings.
-  bool CutInto(const TracedLine& traced, CContourLine& line) const;
+  // The points of that cut line, CutLineBlock::CutSize of them, into out;
+  // traced has three crossings or more.
+  void CutTo(const TracedLine& traced, LinePoint* out) const;
 
   // The one segment linked from both g and h, or kNoSegment.
   SegmentIndex ThirdSide(SegmentIndex g, SegmentIndex h) const;
