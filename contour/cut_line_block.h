@@ -8,12 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
 
 #include "contour/traced_line.h"
+#include "core/huge_page_array.h"
 #include "core/line_point.h"
 
 class CutLineBlock {
@@ -34,10 +34,10 @@ class CutLineBlock {
   bool Closed(size_t i) const { return closed_[i] != 0; }
   // The range of line i: its CutSize points, and for a closed line one more
   // after them, for the corner passes' repeated last point.
-  LinePoint* Room(size_t i) { return points_.get() + first_[i]; }
+  LinePoint* Room(size_t i) { return points_.data() + first_[i]; }
   // The cut line i as filled, without the extra point.
   std::span<const LinePoint> Points(size_t i) const {
-    return {points_.get() + first_[i], first_[i + 1] - first_[i] - (Made(i) && Closed(i) ? 1 : 0)};
+    return {points_.data() + first_[i], first_[i + 1] - first_[i] - (Made(i) && Closed(i) ? 1 : 0)};
   }
   // Lines first … end − 1 are read for the last time. Safe from several
   // threads at once: the pages of a large block below the first line not
@@ -46,13 +46,11 @@ class CutLineBlock {
   void Done(size_t first, size_t end);
 
  private:
-  struct Release {
-    void operator()(LinePoint* p) const;
-  };
   std::vector<size_t> first_;
   std::vector<double> level_;
   std::vector<uint8_t> closed_;
-  std::unique_ptr<LinePoint, Release> points_;
+  UnwrittenVector<LinePoint> points_;
+  // Whether the block lies on huge pages, which it gives back as it is read.
   bool releasable_ = false;
   std::mutex guard_;
   // The ranges done beyond the first line not yet done, by first line.

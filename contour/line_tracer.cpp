@@ -77,7 +77,10 @@ class PartnerTable {
   static constexpr size_t kCrossingsPerChunk = 1 << 14;
   const TriLineMesh& mesh_;
   double half_;
-  std::vector<std::pair<CrossingIndex, CrossingIndex>> pairs_;
+  struct Pair {
+    CrossingIndex first, second;
+  };
+  UnwrittenVector<Pair> pairs_;
 };
 
 bool AllUsed(std::span<const LevelCrossing> crossings) {

@@ -102,8 +102,8 @@ void TriLineMesh::Clear() {
   segmentCount_ = 0;
   hasCrossings_ = std::vector<uint64_t>();
   recordsBefore_ = std::vector<uint32_t>();
-  segments_ = std::vector<TriLine>();
-  crossings_ = std::vector<LevelCrossing>();
+  segments_ = UnwrittenVector<TriLine>();
+  crossings_ = UnwrittenVector<LevelCrossing>();
 }
 
 bool TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double step,
@@ -207,8 +207,8 @@ bool TriLineMesh::BuildCrossings(const LevelCounter& counter) {
     return false;
   }
   std::fill(hasCrossings_.begin(), hasCrossings_.end(), 0);
-  crossings_ = std::vector<LevelCrossing>();
-  segments_ = std::vector<TriLine>();
+  crossings_ = UnwrittenVector<LevelCrossing>();
+  segments_ = UnwrittenVector<TriLine>();
   return BuildCrossingsInOrder(counter, budget);
 }
 
@@ -246,6 +246,8 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
   }
   if (refused || crossingsBefore[rows] > UINT32_MAX) return RowsBuild::kInOrder;
   if (crossingsBefore[rows] > static_cast<uint64_t>(budget)) return RowsBuild::kOverBudget;
+  // Sized unwritten: the bands below write every record and crossing, each
+  // band its own pages first.
   crossings_.resize(crossingsBefore[rows]);
   segments_.resize(recordsBefore[rows]);
 

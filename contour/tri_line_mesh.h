@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "contour/tri_line.h"
+#include "core/huge_page_array.h"
 #include "core/grid.h"
 #include "core/line_point.h"
 
@@ -127,6 +128,6 @@ class TriLineMesh {
   // record in segments_.
   std::vector<uint64_t> hasCrossings_;
   std::vector<uint32_t> recordsBefore_;
-  std::vector<TriLine> segments_;
-  std::vector<LevelCrossing> crossings_;
+  UnwrittenVector<TriLine> segments_;
+  UnwrittenVector<LevelCrossing> crossings_;
 };

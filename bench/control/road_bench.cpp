@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,6 @@
 #include "contour/grid_contour.h"
 #include "control/zarvo_ctrl.h"
 #include "platform/com/bstr.h"
-#include "platform/com/dispatch_exception.h"
 #include "platform/com/runtime.h"
 
 namespace {
@@ -90,11 +90,7 @@ int main(int argc, char** argv) {
     const double calculate = lap();
     const long residentAfterCalculate = ResidentBytes();
     int built = 0;
-    try {
-      control.ConvertToPolygon(&built);
-    } catch (const DispatchException&) {
-      // A refused build has said why on the standard error; the lines are still reported.
-    }
+    control.ConvertToPolygon(&built);
     const double polygons = lap();
     WriteShapefile(control, folder + "/lines", "line");
     const double lineFile = lap();

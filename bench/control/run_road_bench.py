@@ -56,15 +56,8 @@ def contourpy_child(raw, n, mode, threads):
 
 
 def run_child(command, env=None):
-    """The child's JSON line, with its exit status; a child that ends
-    without one (a crash) stops the benchmark."""
-    out = subprocess.run(command, capture_output=True, text=True, env=env)
-    lines = out.stdout.strip().splitlines()
-    if not lines or not lines[-1].startswith("{"):
-        raise subprocess.CalledProcessError(out.returncode, command, out.stdout, out.stderr)
-    result = json.loads(lines[-1])
-    result["status"] = out.returncode
-    return result
+    out = subprocess.run(command, check=True, capture_output=True, text=True, env=env)
+    return json.loads(out.stdout.strip().splitlines()[-1])
 
 
 def least(runs, keys):
@@ -81,9 +74,7 @@ def run_ours(bench, raw, n, threads, repeat, folder):
     env.setdefault("ZCOM_REGISTRY", registry)
     env["ZARVO_THREADS"] = str(threads)
     runs = [run_child([bench, raw, str(n), str(n), str(STEP), folder], env) for _ in range(repeat)]
-    best = least(runs, ("fill", "calculate", "convert_to_polygon", "line_file", "polygon_file", "peak_bytes"))
-    best["status"] = max(run["status"] for run in runs)
-    return best
+    return least(runs, ("fill", "calculate", "convert_to_polygon", "line_file", "polygon_file", "peak_bytes"))
 
 
 def run_contourpy(raw, n, mode, threads, repeat):
@@ -131,8 +122,6 @@ def main():
                           f"Calculate/lines {ours['calculate'] / lines['seconds']:5.2f}, "
                           f"ConvertToPolygon/filled {ours['convert_to_polygon'] / filled['seconds']:5.2f} | "
                           f"hashes {ours['lines_hash']} {ours['polygons_hash']}", flush=True)
-                    if ours["status"] != 0:
-                        failed.append(f"{kind} {n} {threads} thr: the polygons were not built")
                     if ours["peak_bytes"] > budget:
                         failed.append(f"{kind} {n} {threads} thr memory {ours['peak_bytes'] / budget:.2f}× budget")
                 hashes = {(r["lines_hash"], r["polygons_hash"]) for (k, m, _), r in results.items()
