@@ -56,11 +56,29 @@ TriangleCornerCutter::TriangleCornerCutter(const TriLineMesh& mesh, const PointG
   }
 }
 
+namespace {
+
+// How far ahead of the corner in hand the cutter asks for the crossings
+// (which lie scattered over the mesh's crossing array) and, once a crossing
+// has come, for the ends of its segment: a bend waits on memory otherwise.
+constexpr size_t kCrossingsAhead = 8;
+constexpr size_t kEndsAhead = 4;
+
+}  // namespace
+
 void TriangleCornerCutter::CutTo(const TracedLine& traced, LinePoint* out) const {
   const std::vector<LevelCrossing*>& x = traced.crossings;
   LinePoint* const first = out;
   if (!traced.closed) *out++ = PointOf(*x[0]);
-  for (size_t i = 0; i + 2 < x.size(); ++i, out += 2) AddCorner(*x[i], *x[i + 1], *x[i + 2], out);
+  for (size_t i = 0; i + 2 < x.size(); ++i, out += 2) {
+    if (i + kCrossingsAhead < x.size()) __builtin_prefetch(x[i + kCrossingsAhead]);
+    if (i + kEndsAhead < x.size()) {
+      const SegmentIndex s = x[i + kEndsAhead]->segment;
+      __builtin_prefetch(&mesh_.End0(s));
+      __builtin_prefetch(&mesh_.End1(s));
+    }
+    AddCorner(*x[i], *x[i + 1], *x[i + 2], out);
+  }
   *out = traced.closed ? *first : PointOf(*x.back());
 }
 
