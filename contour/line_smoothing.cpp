@@ -134,8 +134,9 @@ void CutCornersQuarter(CContourLine& line) {
 CContourLine CutCornersThirdThenQuarter(std::span<const LinePoint> points, double level, uint8_t closed,
                                         CornerCuttingBuffers& buffers) {
   CContourLine cut = LineLike(level, closed);
-  const std::span<const LinePoint> p(buffers.between.data(),
-                                     CutThird(points, closed, buffers.marks, buffers.between));
+  // Sized first: the third pass may move the buffer.
+  const size_t size = CutThird(points, closed, buffers.marks, buffers.between);
+  const std::span<const LinePoint> p(buffers.between.data(), size);
   if (p.size() >= 3)
     cut.points = CutQuarter(p, buffers.marks);
   else

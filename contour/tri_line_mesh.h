@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "contour/tri_line.h"
-#include "core/huge_page_array.h"
 #include "core/grid.h"
+#include "core/huge_page_array.h"
 #include "core/line_point.h"
 
 // Position of a level on the straight piece between two valued points:

@@ -32,6 +32,7 @@ inline double CornerCosine(const LinePoint& a, const LinePoint& b, const LinePoi
   const double ba2 = SquaredDistance(a, b), bc2 = SquaredDistance(c, b);
   return CornerCosineOf(ba2, std::sqrt(ba2), bc2, std::sqrt(bc2), SquaredDistance(c, a));
 }
+
 // P's coordinate lies in the closed interval between U's and W's, along the
 // axis in which U→W is longer (y only when strictly longer in y).
 bool IsBetween(const LinePoint& p, const LinePoint& u, const LinePoint& w);
