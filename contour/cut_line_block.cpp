@@ -29,6 +29,7 @@ void CutLineBlock::Done(size_t first, size_t end) {
   }
   const size_t readBytes = first_[doneBefore_] * sizeof(LinePoint) / kHugePageBytes * kHugePageBytes;
   if (readBytes <= releasedBytes_) return;
-  madvise(reinterpret_cast<char*>(points_.data()) + releasedBytes_, readBytes - releasedBytes_, MADV_DONTNEED);
+  madvise(reinterpret_cast<char*>(points_.data()) + releasedBytes_, readBytes - releasedBytes_,
+          MADV_DONTNEED);
   releasedBytes_ = readBytes;
 }

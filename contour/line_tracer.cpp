@@ -59,10 +59,9 @@ class PartnerTable {
       std::array<CrossingIndex, 4> partners;
       for (size_t i = begin; i < end; ++i) {
         const size_t count = PartnersOf(mesh, all[i], half, partners);
-        pairs_[i] = {count > 0 ? partners[0] : kNoCrossing,
-                     count > 2   ? kMorePartners
-                     : count > 1 ? partners[1]
-                                 : kNoCrossing};
+        pairs_[i] = {count > 0 ? partners[0] : kNoCrossing, count > 2   ? kMorePartners
+                                                            : count > 1 ? partners[1]
+                                                                        : kNoCrossing};
       }
     });
   }
@@ -76,7 +75,8 @@ class PartnerTable {
     if (second == kMorePartners || first == kNoCrossing) return false;
     if ((second == kNoCrossing) != mesh.IsBorderSegment(mesh.AllCrossings()[i].segment)) return false;
     auto hasPartner = [this](CrossingIndex of, CrossingIndex partner) {
-      return pairs_[of].second != kMorePartners && (pairs_[of].first == partner || pairs_[of].second == partner);
+      return pairs_[of].second != kMorePartners &&
+             (pairs_[of].first == partner || pairs_[of].second == partner);
     };
     return hasPartner(first, i) && (second == kNoCrossing || hasPartner(second, i));
   }
@@ -195,7 +195,8 @@ class SimpleLineTracer {
   // The walk from crossing start towards next until it comes back to start
   // or ends; with stopBelow, it gives up (false) at a crossing of smaller
   // index than start's.
-  bool Walk(CrossingIndex start, CrossingIndex next, bool stopBelow, std::vector<LevelCrossing*>& line) const {
+  bool Walk(CrossingIndex start, CrossingIndex next, bool stopBelow,
+            std::vector<LevelCrossing*>& line) const {
     line.clear();
     line.push_back(&all_[start]);
     for (CrossingIndex from = start, at = next; at != kNoCrossing && at != start;) {
@@ -233,7 +234,8 @@ class SimpleLineTracer {
   // crossing, so that the chunks one after the other give that order.
   std::vector<std::vector<TracedLine>> ClosedLines() const {
     // A range run as one chunk (one thread, or no crossing) fills the first.
-    std::vector<std::vector<TracedLine>> chunks(std::max<size_t>(1, (count_ + kCrossingsPerChunk - 1) / kCrossingsPerChunk));
+    std::vector<std::vector<TracedLine>> chunks(
+        std::max<size_t>(1, (count_ + kCrossingsPerChunk - 1) / kCrossingsPerChunk));
     zfw::ParallelFor(count_, kCrossingsPerChunk, [&](size_t begin, size_t end) {
       std::vector<TracedLine>& found = chunks[begin / kCrossingsPerChunk];
       std::vector<LevelCrossing*> line;

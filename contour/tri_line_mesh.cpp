@@ -256,23 +256,22 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
     for (size_t r = first; r < end; ++r) {
       KeysOfRow(counter, static_cast<int>(r), r > first, keys);
       size_t crossing = crossingsBefore[r], record = recordsBefore[r];
-      ForEachSegmentOfRow(
-          static_cast<int>(r), keys,
-          [&](int, int, SegmentIndex s, const CGridNode& a, const LevelKey& ka, const CGridNode& b,
-              const LevelKey& kb) {
-            const double n = LevelCounter::Count(a.z, ka, b.z, kb);
-            if (n == 0.0) return;
-            const LevelKey& low = a.z < b.z ? ka : kb;
-            segments_[record++] = {static_cast<int32_t>(n), static_cast<uint32_t>(crossing)};
-            for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
-              const double level = counter.LevelAt(low, i);
-              const LinePoint p = LevelCrossingPoint(level, a, b);
-              crossings_[crossing++] = {s, 0, p.x, p.y, level};
-            }
-            // Neighbouring rows may share a word of the bit set.
-            std::atomic_ref<uint64_t>(hasCrossings_[s / 64])
-                .fetch_or(uint64_t{1} << (s % 64), std::memory_order_relaxed);
-          });
+      ForEachSegmentOfRow(static_cast<int>(r), keys,
+                          [&](int, int, SegmentIndex s, const CGridNode& a, const LevelKey& ka,
+                              const CGridNode& b, const LevelKey& kb) {
+                            const double n = LevelCounter::Count(a.z, ka, b.z, kb);
+                            if (n == 0.0) return;
+                            const LevelKey& low = a.z < b.z ? ka : kb;
+                            segments_[record++] = {static_cast<int32_t>(n), static_cast<uint32_t>(crossing)};
+                            for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
+                              const double level = counter.LevelAt(low, i);
+                              const LinePoint p = LevelCrossingPoint(level, a, b);
+                              crossings_[crossing++] = {s, 0, p.x, p.y, level};
+                            }
+                            // Neighbouring rows may share a word of the bit set.
+                            std::atomic_ref<uint64_t>(hasCrossings_[s / 64])
+                                .fetch_or(uint64_t{1} << (s % 64), std::memory_order_relaxed);
+                          });
     }
   });
   return RowsBuild::kBuilt;

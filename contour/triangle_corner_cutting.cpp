@@ -153,13 +153,9 @@ void TriangleCornerCutter::AddCorner(const LevelCrossing& ca, const LevelCrossin
   }
 }
 
-TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const LinePoint& e, const LinePoint& d,
-                                                                   const CGridNode& v,
-                                                                   const CGridNode& e0,
-                                                                   const CGridNode& e1,
-                                                                   const LevelCrossing& ca,
-                                                                   const LevelCrossing& cb,
-                                                                   const LevelCrossing& cc) const {
+TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(
+    const LinePoint& e, const LinePoint& d, const CGridNode& v, const CGridNode& e0, const CGridNode& e1,
+    const LevelCrossing& ca, const LevelCrossing& cb, const LevelCrossing& cc) const {
   if (SamePoint(d, e)) {
     const bool towardsE0 = (e0.x - cb.x) * (e.x - cb.x) >= 0.0 && (e0.y - cb.y) * (e.y - cb.y) >= 0.0;
     const CGridNode& end = towardsE0 ? e1 : e0;
@@ -175,8 +171,8 @@ TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const LinePoi
 }
 
 std::optional<TriangleCornerCutter::ValuedPoint> TriangleCornerCutter::ExitThrough(SegmentIndex g,
-                                                                                  const LinePoint& b,
-                                                                                  const LinePoint& d) const {
+                                                                                   const LinePoint& b,
+                                                                                   const LinePoint& d) const {
   if (g == kNoSegment || !mesh_.Exists(g)) return std::nullopt;
   const CGridNode& g0 = mesh_.End0(g);
   const CGridNode& g1 = mesh_.End1(g);

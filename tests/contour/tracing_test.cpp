@@ -160,8 +160,9 @@ TEST(Tracing, OnThreadsTheLinesAreThoseOfTheWalkInTurn) {
     Values z(70, std::vector<double>(90));
     for (size_t r = 0; r < z.size(); ++r)
       for (size_t c = 0; c < z[r].size(); ++c) {
-        z[r][c] = (r + c) % 7 == 0 ? static_cast<double>((r * 7919 + c * 104729) % 13)
-                                   : 6.0 + 5.0 * std::sin(0.37 * r + 0.11 * c * c) + 0.3 * std::cos(1.3 * r * c);
+        z[r][c] = (r + c) % 7 == 0
+                      ? static_cast<double>((r * 7919 + c * 104729) % 13)
+                      : 6.0 + 5.0 * std::sin(0.37 * r + 0.11 * c * c) + 0.3 * std::cos(1.3 * r * c);
         if (withHoles && (r * c) % 37 == 5) z[r][c] = NAN;
       }
     return z;
@@ -179,7 +180,8 @@ TEST(Tracing, OnThreadsTheLinesAreThoseOfTheWalkInTurn) {
       std::vector<std::pair<int, std::vector<ptrdiff_t>>> places;
       for (const TracedLine& line : lines) {
         places.push_back({line.closed, {}});
-        for (const LevelCrossing* x : line.crossings) places.back().second.push_back(x - mesh.AllCrossings().data());
+        for (const LevelCrossing* x : line.crossings)
+          places.back().second.push_back(x - mesh.AllCrossings().data());
       }
       for (const LevelCrossing& x : mesh.AllCrossings()) EXPECT_EQ(x.used, 1);
       return places;
