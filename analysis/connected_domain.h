@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/huge_page_array.h"
+#include "core/huge_page_array.h"
 
 class CConnectedDomain {
  public:

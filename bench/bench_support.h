@@ -1,12 +1,14 @@
 // What the benchmark programs share: wall-clock laps, the process's memory,
-// and grids read from files of rows × cols doubles, row after row, with
+// hashes of results, and grids read from files of rows × cols doubles, row after row, with
 // node (r, c) at x = c, y = r.
 #pragma once
 
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -50,6 +52,36 @@ inline long ResidentBytes() {
     std::fclose(f);
   }
   return resident * sysconf(_SC_PAGESIZE);
+}
+
+// FNV-1a over the bytes of values, one after another.
+class Hash {
+ public:
+  template <class T>
+  void Add(const T& value) {
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    for (unsigned char b : bytes) state_ = (state_ ^ b) * 0x100000001b3ull;
+  }
+  uint64_t Value() const { return state_; }
+
+ private:
+  uint64_t state_ = 0xcbf29ce484222325ull;
+};
+
+// The hash of the engine's lines: level, closed flag, size and every point.
+inline uint64_t LinesHash(const CGridContour& engine) {
+  Hash h;
+  for (const CContourLine& line : engine.lines) {
+    h.Add(line.level);
+    h.Add(line.closed);
+    h.Add(line.points.size());
+    for (const LinePoint& p : line.points) {
+      h.Add(p.x);
+      h.Add(p.y);
+    }
+  }
+  return h.Value();
 }
 
 // The first count doubles of the file; false when it is too short.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "contour/cut_line_block.h"
 #include "contour/grid_smoothing.h"
 #include "contour/line_smoothing.h"
 #include "contour/line_tracer.h"
@@ -207,26 +208,32 @@ bool CGridContour::PrepareTriLines() {
 
 namespace {
 
+// What one chunk of the smoothing reuses from line to line: a copy of the
+// cut line in hand for the subdivision, and the corner passes' buffers.
+struct SmoothingBuffers {
+  CContourLine cut;
+  CornerCuttingBuffers corners;
+};
+
 // The line that method 0 (at one third and one quarter) or 1 (subdivision
-// to tolerance, its points taken from budget) makes of a line cut inside the
-// triangles; the cut line gives up its points.
-CContourLine SmoothedLine(CContourLine& cut, int method, float tolerance, PointBudget& budget) {
-  CContourLine line;
+// to tolerance, its points taken from budget) makes of cut line i.
+CContourLine SmoothedLine(CutLineBlock& cut, size_t i, int method, float tolerance, PointBudget& budget,
+                          SmoothingBuffers& buffers) {
+  const std::span<const LinePoint> points = cut.Points(i);
   if (method == 1) {
-    SubdivideLine(cut, tolerance, line, budget);
-  } else {
-    if (cut.closed && !cut.points.empty()) {
-      const LinePoint last = cut.points.back();
-      cut.points.push_back(last);
-    }
-    line = CutCornersThird(cut);
-    line.size = 1;
-    line.colour = 0;
-    line.selected = 0;
-    CutCornersQuarter(line);
+    CContourLine& line = buffers.cut;
+    line.points.assign(points.begin(), points.end());
+    line.level = cut.Level(i);
+    line.closed = cut.Closed(i);
+    CContourLine smoothed;
+    SubdivideLine(line, tolerance, smoothed, budget);
+    return smoothed;
   }
-  cut.points = std::vector<LinePoint>();
-  return line;
+  // A closed line goes through the passes with its last point repeated.
+  const bool closed = cut.Closed(i);
+  if (closed) cut.Room(i)[points.size()] = points.back();
+  return CutCornersThirdThenQuarter({points.data(), points.size() + (closed ? 1 : 0)}, cut.Level(i),
+                                    closed ? 1 : 0, buffers.corners);
 }
 
 // Traced lines per chunk of the threaded smoothing: enough to outweigh
@@ -264,20 +271,32 @@ void CGridContour::SmoothLines(int method, float tolerance) {
     AfxMessageBox("不存在的平滑方法！");
     return;
   }
-  // Each line is cut and smoothed on its own, in its slot of the traced
-  // order. The mesh goes once every line is cut, before the smoothing
-  // makes the lines longer.
-  std::vector<std::optional<CContourLine>> cut(tracedLines_.size());
+  // Each line is cut on its own into its range of one block, on threads;
+  // the mesh goes once every line is cut, before the smoothing makes the
+  // lines longer. Then each line is smoothed on its own, in its slot of the
+  // traced order.
+  CutLineBlock cut(tracedLines_);
   const TriangleCornerCutter cutter(mesh_, nodes, step);
   zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) cut[i] = cutter.Cut(tracedLines_[i]);
+    for (size_t i = begin; i < end; ++i)
+      if (cut.Made(i)) cutter.CutTo(tracedLines_[i], cut.Room(i));
   });
   DropWorkingData();
-  std::erase_if(cut, [](const std::optional<CContourLine>& line) { return !line.has_value(); });
-  lines.resize(cut.size());
+  std::vector<size_t> made;
+  for (size_t i = 0; i < cut.Lines(); ++i)
+    if (cut.Made(i)) made.push_back(i);
+  lines.resize(made.size());
   PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
-  zfw::ParallelFor(cut.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) lines[i] = SmoothedLine(*cut[i], method, tolerance, budget);
+  zfw::ParallelFor(made.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+    SmoothingBuffers buffers;
+    // A serial run gets the whole range as one chunk: the block is given
+    // back by pieces of kLinesPerChunk lines all the same.
+    for (size_t piece = begin; piece < end; piece += kLinesPerChunk) {
+      const size_t pieceEnd = std::min(end, piece + kLinesPerChunk);
+      for (size_t i = piece; i < pieceEnd; ++i)
+        lines[i] = SmoothedLine(cut, made[i], method, tolerance, budget, buffers);
+      cut.Done(made[piece], pieceEnd < made.size() ? made[pieceEnd] : cut.Lines());
+    }
   });
   if (budget.Exhausted()) {
     lines = std::move(previous);
@@ -298,8 +317,11 @@ void CGridContour::CutCornersInTriangles(const TracedLine& traced) {
 }
 
 void CGridContour::CopyLines() {
-  lines.reserve(tracedLines_.size());
-  for (const TracedLine& traced : tracedLines_) lines.push_back(CopyTracedLine(traced));
+  const size_t first = lines.size();
+  lines.resize(first + tracedLines_.size());
+  zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) lines[first + i] = CopyTracedLine(tracedLines_[i]);
+  });
 }
 
 std::vector<CRandomPoint*> CGridContour::Samples() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "contour/triangle_corner_cutting.h"
@@ -50,64 +51,97 @@ bool CutInQuarterPass(double cosine) { return cosine > kNearlyStraight; }
 // number of points they become: two where cut, one where the line is nearly
 // straight. Counted first, so that a cut line is allocated once at its size;
 // the marks keep the corners from being judged twice.
-size_t MarkInnerCorners(const std::vector<LinePoint>& p, CornerRule isCut, std::vector<uint8_t>& cut) {
+// The cosines are CornerCosine's, each arm's square and root taken once for
+// the two corners it joins (a reversed arm squares to the same value).
+template <CornerRule isCut>
+size_t MarkInnerCorners(std::span<const LinePoint> p, std::vector<uint8_t>& cut) {
   cut.resize(p.size() < 3 ? 0 : p.size() - 2);
+  if (cut.empty()) return 0;
   size_t points = 0;
+  double before2 = SquaredDistance(p[0], p[1]), before = std::sqrt(before2);
   for (size_t i = 0; i < cut.size(); ++i) {
-    cut[i] = isCut(CornerCosine(p[i], p[i + 1], p[i + 2])) ? 1 : 0;
+    const double after2 = SquaredDistance(p[i + 2], p[i + 1]), after = std::sqrt(after2);
+    cut[i] = isCut(CornerCosineOf(before2, before, after2, after, SquaredDistance(p[i + 2], p[i]))) ? 1 : 0;
     points += 1 + cut[i];
+    before2 = after2;
+    before = after;
   }
   return points;
 }
 
-// Appends the inner corners of p as marked, cut at 1/(k + 1): the two points
-// towards the neighbours, or the corner point itself.
-void AppendInnerCorners(const std::vector<LinePoint>& p, const std::vector<uint8_t>& cut, double k,
-                        std::vector<LinePoint>& out) {
+// Writes the inner corners of p as marked, cut at 1/(k + 1): the two points
+// towards the neighbours, or the corner point itself. Gives the end of what
+// it wrote.
+LinePoint* WriteInnerCorners(std::span<const LinePoint> p, const std::vector<uint8_t>& cut, double k,
+                             LinePoint* out) {
   for (size_t i = 0; i < cut.size(); ++i) {
     const LinePoint& v = p[i + 1];
     if (cut[i]) {
-      out.push_back(Towards(v, p[i], k));
-      out.push_back(Towards(v, p[i + 2], k));
+      *out++ = Towards(v, p[i], k);
+      *out++ = Towards(v, p[i + 2], k);
     } else {
-      out.push_back(v);
+      *out++ = v;
     }
   }
+  return out;
 }
 
-// The marks of the line in hand, one buffer per thread.
-std::vector<uint8_t>& CornerMarks() {
-  thread_local std::vector<uint8_t> marks;
-  return marks;
+// Sizes out (which only grows) to hold the third pass of p and fills it;
+// gives the number of points.
+size_t CutThird(std::span<const LinePoint> p, bool closed, std::vector<uint8_t>& marks,
+                std::vector<LinePoint>& out) {
+  if (p.empty()) return 0;
+  const bool keepLast = !closed && p.size() > 1;
+  const size_t size = 1 + MarkInnerCorners<CutInThirdPass>(p, marks) + (keepLast ? 1 : 0);
+  if (out.size() < size) out.resize(size);
+  LinePoint* end = out.data();
+  *end++ = p.front();
+  end = WriteInnerCorners(p, marks, 2.0, end);
+  if (keepLast) *end = p.back();
+  return size;
+}
+
+// The quarter pass of p (three points or more) as a new vector.
+std::vector<LinePoint> CutQuarter(std::span<const LinePoint> p, std::vector<uint8_t>& marks) {
+  std::vector<LinePoint> cut(2 + MarkInnerCorners<CutInQuarterPass>(p, marks));
+  cut.front() = p.front();
+  WriteInnerCorners(p, marks, 3.0, cut.data() + 1);
+  cut.back() = p.back();
+  return cut;
+}
+
+CContourLine LineLike(double level, uint8_t closed) {
+  CContourLine made;
+  made.level = level;
+  made.closed = closed;
+  return made;
 }
 
 }  // namespace
 
 CContourLine CutCornersThird(const CContourLine& line) {
-  const std::vector<LinePoint>& p = line.points;
-  CContourLine cut;
-  cut.level = line.level;
-  cut.closed = line.closed;
-  if (p.empty()) return cut;
-  const bool keepLast = !line.closed && p.size() > 1;
-  std::vector<uint8_t>& marks = CornerMarks();
-  cut.points.reserve(1 + MarkInnerCorners(p, CutInThirdPass, marks) + (keepLast ? 1 : 0));
-  cut.points.push_back(p.front());
-  AppendInnerCorners(p, marks, 2.0, cut.points);
-  if (keepLast) cut.points.push_back(p.back());
+  CContourLine cut = LineLike(line.level, line.closed);
+  std::vector<uint8_t> marks;
+  cut.points.resize(CutThird(line.points, line.closed, marks, cut.points));
   return cut;
 }
 
 void CutCornersQuarter(CContourLine& line) {
-  const std::vector<LinePoint>& p = line.points;
-  if (p.size() < 3) return;
-  std::vector<uint8_t>& marks = CornerMarks();
-  std::vector<LinePoint> cut;
-  cut.reserve(2 + MarkInnerCorners(p, CutInQuarterPass, marks));
-  cut.push_back(p.front());
-  AppendInnerCorners(p, marks, 3.0, cut);
-  cut.push_back(p.back());
-  line.points = std::move(cut);
+  std::vector<uint8_t> marks;
+  if (line.points.size() >= 3) line.points = CutQuarter(line.points, marks);
+}
+
+CContourLine CutCornersThirdThenQuarter(std::span<const LinePoint> points, double level, uint8_t closed,
+                                        CornerCuttingBuffers& buffers) {
+  CContourLine cut = LineLike(level, closed);
+  // Sized first: the third pass may move the buffer.
+  const size_t size = CutThird(points, closed, buffers.marks, buffers.between);
+  const std::span<const LinePoint> p(buffers.between.data(), size);
+  if (p.size() >= 3)
+    cut.points = CutQuarter(p, buffers.marks);
+  else
+    cut.points.assign(p.begin(), p.end());
+  return cut;
 }
 
 int64_t PointBudget::Take(int64_t wanted) {

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "contour/contour_line.h"
 #include "contour/traced_line.h"
@@ -17,6 +19,16 @@ CContourLine CutCornersThird(const CContourLine& line);
 // In place: the same at one quarter, judged on the neighbours as they were
 // before the pass; the ends never change.
 void CutCornersQuarter(CContourLine& line);
+// What corner cutting leaves to the next line it cuts: the marks of the
+// corners and the points between the two passes.
+struct CornerCuttingBuffers {
+  std::vector<uint8_t> marks;
+  std::vector<LinePoint> between;
+};
+// CutCornersQuarter of CutCornersThird of the line of these points, level
+// and closed flag; only the result takes new memory.
+CContourLine CutCornersThirdThenQuarter(std::span<const LinePoint> points, double level, uint8_t closed,
+                                        CornerCuttingBuffers& buffers);
 
 // Subdivision stops this deep even when a piece is still wider than the
 // tolerance, so a vertex yields at most 2^12 points.

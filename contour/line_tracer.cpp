@@ -1,11 +1,24 @@
 #include "contour/line_tracer.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <mutex>
 #include <span>
+#include <unordered_map>
 #include <utility>
 
+#include "platform/framework/parallel_for.h"
+
 namespace {
+
+// A crossing by its position in the mesh's crossing array.
+using CrossingIndex = uint32_t;
+constexpr CrossingIndex kNoCrossing = UINT32_MAX;
+// In the second place of a crossing's pair: it has more than two partners.
+constexpr CrossingIndex kMorePartners = UINT32_MAX - 1;
 
 // The first crossing of segment whose level lies within half a step of
 // level, or null. The levels of a segment ascend, so the differences do
@@ -15,6 +28,118 @@ const LevelCrossing* FirstCrossingNear(std::span<const LevelCrossing> crossings,
       crossings.begin(), crossings.end(), [&](const LevelCrossing& x) { return !(x.level - level > -half); });
   if (candidate == crossings.end() || !(std::fabs(candidate->level - level) < half)) return nullptr;
   return &*candidate;
+}
+
+// The partners of a crossing: for each side linked to its segment, in the
+// links' order, the crossing of that side that a line at its level goes on
+// to. Gives their number.
+size_t PartnersOf(const TriLineMesh& mesh, const LevelCrossing& x, double half,
+                  std::array<CrossingIndex, 4>& partners) {
+  const LevelCrossing* const all = mesh.AllCrossings().data();
+  size_t count = 0;
+  for (const SegmentIndex n : mesh.Links(x.segment)) {
+    if (n == kNoSegment) continue;
+    if (const LevelCrossing* match = FirstCrossingNear(mesh.Crossings(n), x.level, half))
+      partners[count++] = static_cast<CrossingIndex>(match - all);
+  }
+  return count;
+}
+
+// The partners of every crossing, found once for all on threads: a line's
+// walk then only chooses among them. A crossing inside the grid has two (one
+// per triangle of its segment), one on the border has one; the rare one
+// with more (lines that meet on a node with a level's value) is marked and
+// looked up again when a walk reaches it.
+class PartnerTable {
+ public:
+  PartnerTable(const TriLineMesh& mesh, double half) : mesh_(mesh), half_(half) {
+    const std::span<const LevelCrossing> all = mesh.AllCrossings();
+    pairs_.resize(all.size());
+    zfw::ParallelFor(all.size(), kCrossingsPerChunk, [&](size_t begin, size_t end) {
+      std::array<CrossingIndex, 4> partners;
+      for (size_t i = begin; i < end; ++i) {
+        const size_t count = PartnersOf(mesh, all[i], half, partners);
+        pairs_[i] = {count > 0 ? partners[0] : kNoCrossing, count > 2   ? kMorePartners
+                                                            : count > 1 ? partners[1]
+                                                                        : kNoCrossing};
+      }
+    });
+  }
+
+  // Whether crossing i has exactly two partners (one, on the border) and is
+  // a partner of each of them: the crossings then form lines that neither
+  // branch nor meet, and each line is the same whichever end it is walked
+  // from.
+  bool IsSimple(const TriLineMesh& mesh, CrossingIndex i) const {
+    const auto [first, second] = pairs_[i];
+    if (second == kMorePartners || first == kNoCrossing) return false;
+    if ((second == kNoCrossing) != mesh.IsBorderSegment(mesh.AllCrossings()[i].segment)) return false;
+    auto hasPartner = [this](CrossingIndex of, CrossingIndex partner) {
+      return pairs_[of].second != kMorePartners &&
+             (pairs_[of].first == partner || pairs_[of].second == partner);
+    };
+    return hasPartner(first, i) && (second == kNoCrossing || hasPartner(second, i));
+  }
+  // On a simple line, the partner of crossing i that is not from: where a
+  // walk that came from crossing from goes on (kNoCrossing at an end).
+  CrossingIndex Beyond(CrossingIndex i, CrossingIndex from) const {
+    const auto [first, second] = pairs_[i];
+    return first == from ? second : first;
+  }
+  CrossingIndex First(CrossingIndex i) const { return pairs_[i].first; }
+  CrossingIndex Second(CrossingIndex i) const { return pairs_[i].second; }
+
+  // The partners of crossing i into partners; gives their number.
+  size_t Of(CrossingIndex i, std::array<CrossingIndex, 4>& partners) const {
+    const auto [first, second] = pairs_[i];
+    if (second == kMorePartners) return PartnersOf(mesh_, mesh_.AllCrossings()[i], half_, partners);
+    partners[0] = first;
+    partners[1] = second;
+    return first == kNoCrossing ? 0 : second == kNoCrossing ? 1 : 2;
+  }
+
+ private:
+  static constexpr size_t kCrossingsPerChunk = 1 << 14;
+  const TriLineMesh& mesh_;
+  double half_;
+  struct Pair {
+    CrossingIndex first, second;
+  };
+  UnwrittenVector<Pair> pairs_;
+};
+
+bool AllUsed(std::span<const LevelCrossing> crossings) {
+  return std::all_of(crossings.begin(), crossings.end(), [](const LevelCrossing& x) { return x.used != 0; });
+}
+
+// Appends to line the crossings of one line, starting with crossing start;
+// previous is the segment the walk came from (kNoSegment at the start). The
+// walk goes on to the first partner whose segment is not the one it came
+// from and still has a crossing left; it ends at a crossing already taken.
+void FollowLine(TriLineMesh& mesh, const PartnerTable& table, CrossingIndex start, SegmentIndex previous,
+                TracedLine& line) {
+  LevelCrossing* const all = mesh.AllCrossings().data();
+  std::array<CrossingIndex, 4> partners;
+  for (CrossingIndex i = start; i != kNoCrossing;) {
+    LevelCrossing& crossing = all[i];
+    if (crossing.used) return;
+    line.crossings.push_back(&crossing);
+    crossing.used = 1;
+
+    CrossingIndex next = kNoCrossing;
+    const size_t count = table.Of(i, partners);
+    for (size_t p = 0; p < count; ++p) {
+      const LevelCrossing& partner = all[partners[p]];
+      if (partner.segment == previous) continue;
+      // A side whose crossings are all taken is passed over; one taken
+      // crossing on a side that has others ends the line there.
+      if (partner.used && AllUsed(mesh.Crossings(partner.segment))) continue;
+      next = partners[p];
+      break;
+    }
+    previous = crossing.segment;
+    i = next;
+  }
 }
 
 // Whether a line of several crossings has them all on one point in 4-byte
@@ -29,59 +154,162 @@ bool HasNoLength(const std::vector<LevelCrossing*>& crossings) {
   return std::all_of(crossings.begin(), crossings.end(), samePoint);
 }
 
+// The open lines and then the closed lines of a mesh whose crossings are all
+// simple (PartnerTable::IsSimple) and not yet taken, traced on threads;
+// false, with nothing traced or marked, when some crossing is not. On such a mesh the walk in
+// turn does no more than this: each open line starts at whichever of its
+// two border ends comes first in the order of the border starts; each
+// closed line at its crossing of least index, towards that crossing's first
+// partner; the lines come in that order, open before closed.
+class SimpleLineTracer {
+ public:
+  SimpleLineTracer(TriLineMesh& mesh, const PartnerTable& table)
+      : mesh_(mesh), table_(table), all_(mesh.AllCrossings().data()), count_(mesh.AllCrossings().size()) {}
+
+  bool Trace(const std::vector<CrossingIndex>& borderStarts, std::vector<TracedLine>& traced) {
+    std::atomic<bool> simple{true};
+    zfw::ParallelFor(count_, kCrossingsPerChunk, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end && simple.load(std::memory_order_relaxed); ++i)
+        if (all_[i].used || !table_.IsSimple(mesh_, static_cast<CrossingIndex>(i))) simple = false;
+    });
+    if (!simple) return false;
+    std::vector<TracedLine> open = OpenLines(borderStarts);
+    Take(open);
+    std::vector<std::vector<TracedLine>> closed = ClosedLines();
+    for (std::vector<TracedLine>& lines : closed) Take(lines);
+    size_t count = traced.size();
+    for (const TracedLine& line : open) count += line.crossings.empty() ? 0 : 1;
+    for (const std::vector<TracedLine>& lines : closed) count += lines.size();
+    traced.reserve(count);
+    for (TracedLine& line : open)
+      if (!line.crossings.empty()) traced.push_back(std::move(line));
+    for (std::vector<TracedLine>& lines : closed)
+      for (TracedLine& line : lines) traced.push_back(std::move(line));
+    return true;
+  }
+
+ private:
+  static constexpr size_t kCrossingsPerChunk = 1 << 14;
+  static constexpr size_t kStartsPerChunk = 16;
+
+  // The walk from crossing start towards next until it comes back to start
+  // or ends; with stopBelow, it gives up (false) at a crossing of smaller
+  // index than start's.
+  bool Walk(CrossingIndex start, CrossingIndex next, bool stopBelow,
+            std::vector<LevelCrossing*>& line) const {
+    line.clear();
+    line.push_back(&all_[start]);
+    for (CrossingIndex from = start, at = next; at != kNoCrossing && at != start;) {
+      if (stopBelow && at < start) return false;
+      line.push_back(&all_[at]);
+      const CrossingIndex beyond = table_.Beyond(at, from);
+      from = at;
+      at = beyond;
+    }
+    return true;
+  }
+
+  // Slot j holds the open line of border start j when that start is the
+  // first of its line's two ends; the other slots stay empty.
+  std::vector<TracedLine> OpenLines(const std::vector<CrossingIndex>& starts) const {
+    std::unordered_map<CrossingIndex, size_t> firstStart;
+    for (size_t j = 0; j < starts.size(); ++j) firstStart.emplace(starts[j], j);
+    std::vector<TracedLine> lines(starts.size());
+    zfw::ParallelFor(starts.size(), kStartsPerChunk, [&](size_t begin, size_t end) {
+      std::vector<LevelCrossing*> line;
+      for (size_t j = begin; j < end; ++j) {
+        if (firstStart.at(starts[j]) != j) continue;
+        Walk(starts[j], table_.First(starts[j]), false, line);
+        const CrossingIndex otherEnd = static_cast<CrossingIndex>(line.back() - all_);
+        if (firstStart.at(otherEnd) < j) continue;
+        lines[j] = {line, 0};
+      }
+    });
+    return lines;
+  }
+
+  // The closed lines, each walked from the crossings that come before both
+  // their partners and kept from the one that meets no crossing before
+  // itself; by chunks of the crossing array, each in the order of its first
+  // crossing, so that the chunks one after the other give that order.
+  std::vector<std::vector<TracedLine>> ClosedLines() const {
+    // A range run as one chunk (one thread, or no crossing) fills the first.
+    std::vector<std::vector<TracedLine>> chunks(
+        std::max<size_t>(1, (count_ + kCrossingsPerChunk - 1) / kCrossingsPerChunk));
+    zfw::ParallelFor(count_, kCrossingsPerChunk, [&](size_t begin, size_t end) {
+      std::vector<TracedLine>& found = chunks[begin / kCrossingsPerChunk];
+      std::vector<LevelCrossing*> line;
+      for (CrossingIndex i = static_cast<CrossingIndex>(begin); i < end; ++i) {
+        if (all_[i].used || table_.Second(i) == kNoCrossing) continue;
+        if (table_.First(i) < i || table_.Second(i) < i) continue;
+        if (!Walk(i, table_.First(i), true, line)) continue;
+        TracedLine closed;
+        closed.closed = 1;
+        closed.crossings.reserve(line.size() + 2);
+        closed.crossings.assign(line.begin(), line.end());
+        // Once around, then the first and second crossing again.
+        closed.crossings.push_back(line[0]);
+        closed.crossings.push_back(line[1]);
+        found.push_back(std::move(closed));
+      }
+    });
+    return chunks;
+  }
+
+  // Marks the crossings of every line as taken, the lines shared out among
+  // threads; a line of no length then goes (its crossings stay taken).
+  static void Take(std::vector<TracedLine>& lines) {
+    zfw::ParallelFor(lines.size(), kStartsPerChunk, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        for (LevelCrossing* x : lines[i].crossings) x->used = 1;
+        if (HasNoLength(lines[i].crossings)) lines[i].crossings.clear();
+      }
+    });
+    std::erase_if(lines, [](const TracedLine& line) { return line.crossings.empty(); });
+  }
+
+  TriLineMesh& mesh_;
+  const PartnerTable& table_;
+  LevelCrossing* const all_;
+  const size_t count_;
+};
+
 }  // namespace
 
-void FollowLine(TriLineMesh& mesh, SegmentIndex s, int index, SegmentIndex previous, double step,
-                TracedLine& line) {
-  const double half = step / 2.0;
-  while (s != kNoSegment) {
-    LevelCrossing& crossing = mesh.Crossings(s)[static_cast<size_t>(index)];
-    if (crossing.used) return;
-    line.crossings.push_back(&crossing);
-    mesh.MarkUsed(crossing);
-
-    SegmentIndex next = kNoSegment;
-    for (const SegmentIndex n : mesh.Links(s)) {
-      if (n == kNoSegment || n == previous) continue;
-      const TriLine& neighbour = mesh.Segment(n);
-      if (neighbour.count == 0 || neighbour.usedCount >= neighbour.count) continue;
-      const std::span<const LevelCrossing> candidates = std::as_const(mesh).Crossings(n);
-      if (const LevelCrossing* match = FirstCrossingNear(candidates, crossing.level, half)) {
-        next = n;
-        index = static_cast<int>(match - candidates.data());
-        break;
-      }
-    }
-    previous = s;
-    s = next;
-  }
-}
-
-void TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced) {
+bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced, LineTracing tracing) {
   const int rows = mesh.Rows(), cols = mesh.Cols();
-  TracedLine work;
-  auto startFrom = [&](SegmentIndex s, int index) {
-    work.crossings.clear();
-    FollowLine(mesh, s, index, kNoSegment, step, work);
+  const PartnerTable table(mesh, step / 2.0);
+  const LevelCrossing* const all = mesh.AllCrossings().data();
+  // The open lines start from the four borders, in this order.
+  std::vector<CrossingIndex> borderStarts;
+  auto startsOf = [&](int r, int c, int k) {
+    for (const LevelCrossing& x : mesh.Crossings(mesh.Index(r, c, k)))
+      borderStarts.push_back(static_cast<CrossingIndex>(&x - all));
   };
-  auto openLinesFrom = [&](int r, int c, int k) {
-    const SegmentIndex s = mesh.Index(r, c, k);
-    for (int i = 0; i < mesh.Segment(s).count; ++i) {
-      startFrom(s, i);
-      if (!work.crossings.empty() && !HasNoLength(work.crossings)) traced.push_back({work.crossings, 0});
-    }
-  };
+  for (int r = 0; r < rows; ++r) startsOf(r, 0, 1);
+  for (int c = 0; c < cols; ++c) startsOf(0, c, 0);
+  for (int r = 0; r < rows; ++r) startsOf(r, cols - 1, 1);
+  for (int c = 0; c < cols; ++c) startsOf(rows - 1, c, 0);
 
-  for (int r = 0; r < rows; ++r) openLinesFrom(r, 0, 1);
-  for (int c = 0; c < cols; ++c) openLinesFrom(0, c, 0);
-  for (int r = 0; r < rows; ++r) openLinesFrom(r, cols - 1, 1);
-  for (int c = 0; c < cols; ++c) openLinesFrom(rows - 1, c, 0);
+  const bool onThreads =
+      tracing == LineTracing::kOnThreads || (tracing == LineTracing::kAuto && zfw::ThreadLimit() > 1);
+  if (onThreads && SimpleLineTracer(mesh, table).Trace(borderStarts, traced)) return true;
+
+  TracedLine work;
+  auto startFrom = [&](CrossingIndex x) {
+    work.crossings.clear();
+    FollowLine(mesh, table, x, kNoSegment, work);
+  };
+  for (const CrossingIndex x : borderStarts) {
+    startFrom(x);
+    if (!work.crossings.empty() && !HasNoLength(work.crossings)) traced.push_back({work.crossings, 0});
+  }
 
   // The inner starts, segment by segment in the order of rows, columns and
   // segment numbers, which is the order of the mesh's crossing array.
-  for (LevelCrossing& x : mesh.AllCrossings()) {
+  for (const LevelCrossing& x : mesh.AllCrossings()) {
     if (x.used || mesh.IsBorderSegment(x.segment)) continue;
-    startFrom(x.segment, static_cast<int>(&x - mesh.Crossings(x.segment).data()));
+    startFrom(static_cast<CrossingIndex>(&x - all));
     // A walk that finds no neighbour at all is no line.
     if (work.crossings.size() < 2 || HasNoLength(work.crossings)) continue;
     LevelCrossing* const first = work.crossings[0];
@@ -90,4 +318,5 @@ void TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced)
     work.crossings.push_back(second);
     traced.push_back({work.crossings, 1});
   }
+  return false;
 }

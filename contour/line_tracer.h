@@ -7,14 +7,15 @@
 #include "contour/traced_line.h"
 #include "contour/tri_line_mesh.h"
 
+// How TraceLines goes: with more than one thread allowed (kAuto) or always
+// (kOnThreads), a mesh whose lines neither branch nor meet is traced on
+// threads, any other mesh in turn; kInTurn always walks in turn. Every way
+// gives the same lines in the same order.
+enum class LineTracing { kAuto, kOnThreads, kInTurn };
+
 // Appends to traced the lines of every crossing not yet taken, marking the
 // crossings as used. step: the contour step, or the smallest gap between
 // custom levels; a neighbouring crossing continues a line when its level
-// lies within half of it.
-void TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced);
-
-// Appends to line the crossings of one line, starting with crossing index
-// of segment s; previous is the segment the walk came from (kNoSegment at
-// the start).
-void FollowLine(TriLineMesh& mesh, SegmentIndex s, int index, SegmentIndex previous, double step,
-                TracedLine& line);
+// lies within half of it. Gives whether the lines were traced on threads.
+bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced,
+                LineTracing tracing = LineTracing::kAuto);

@@ -26,6 +26,5 @@ struct LevelCrossing {
 // from position first of the mesh's crossing array.
 struct TriLine {
   int32_t count = 0;
-  int32_t usedCount = 0;
   uint32_t first = 0;
 };

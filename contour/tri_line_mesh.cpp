@@ -98,11 +98,12 @@ LinePoint LevelCrossingPoint(double level, const CGridNode& a, const CGridNode& 
 void TriLineMesh::Clear() {
   nodes_ = centres_ = nullptr;
   rows_ = cols_ = 0;
+  colsReciprocal_ = 0;
   segmentCount_ = 0;
   hasCrossings_ = std::vector<uint64_t>();
   recordsBefore_ = std::vector<uint32_t>();
-  segments_ = std::vector<TriLine>();
-  crossings_ = std::vector<LevelCrossing>();
+  segments_ = UnwrittenVector<TriLine>();
+  crossings_ = UnwrittenVector<LevelCrossing>();
 }
 
 bool TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double step,
@@ -116,6 +117,7 @@ bool TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double
   centres_ = &centres;
   rows_ = nodes.Rows();
   cols_ = nodes.Cols();
+  colsReciprocal_ = cols_ > 1 ? UINT64_MAX / static_cast<uint64_t>(cols_) + 1 : 0;
   segmentCount_ = static_cast<SegmentIndex>(rows_) * static_cast<SegmentIndex>(cols_) * 6u;
   hasCrossings_.assign((static_cast<size_t>(segmentCount_) + 63) / 64, 0);
   if (!BuildCrossings(LevelCounter(step, levels))) {
@@ -138,23 +140,21 @@ size_t TriLineMesh::RecordOf(SegmentIndex s) const {
   return recordsBefore_[s / 64] + static_cast<size_t>(std::popcount(word & (bit - 1)));
 }
 
-void TriLineMesh::MarkUsed(LevelCrossing& x) {
-  x.used = 1;
-  ++segments_[RecordOf(x.segment)].usedCount;
-}
-
 // The keys of the three grid rows that the segments of node row r join:
 // node rows r and r + 1 and centre row r.
 struct TriLineMesh::RowKeys {
   std::vector<LevelKey> here, next, middle;
 };
 
-void TriLineMesh::KeysOfRow(const LevelCounter& counter, int r, RowKeys& keys) const {
+void TriLineMesh::KeysOfRow(const LevelCounter& counter, int r, bool continued, RowKeys& keys) const {
   auto keysOf = [&counter](std::span<const CGridNode> row, std::vector<LevelKey>& out) {
     out.resize(row.size());
     for (size_t i = 0; i < row.size(); ++i) out[i] = counter.KeyOf(row[i].z);
   };
-  keysOf(nodes_->Row(r), keys.here);
+  if (continued)
+    std::swap(keys.here, keys.next);
+  else
+    keysOf(nodes_->Row(r), keys.here);
   if (r + 1 < rows_) keysOf(nodes_->Row(r + 1), keys.next);
   if (r + 1 < rows_ && Exists(r, 0, 2)) keysOf(centres_->Row(r), keys.middle);
 }
@@ -207,8 +207,8 @@ bool TriLineMesh::BuildCrossings(const LevelCounter& counter) {
     return false;
   }
   std::fill(hasCrossings_.begin(), hasCrossings_.end(), 0);
-  crossings_ = std::vector<LevelCrossing>();
-  segments_ = std::vector<TriLine>();
+  crossings_ = UnwrittenVector<LevelCrossing>();
+  segments_ = UnwrittenVector<TriLine>();
   return BuildCrossingsInOrder(counter, budget);
 }
 
@@ -225,7 +225,7 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
   zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
     RowKeys keys;
     for (size_t r = first; r < end; ++r) {
-      KeysOfRow(counter, static_cast<int>(r), keys);
+      KeysOfRow(counter, static_cast<int>(r), r > first, keys);
       uint64_t crossings = 0, records = 0;
       ForEachSegmentOfRow(static_cast<int>(r), keys,
                           [&](int, int, SegmentIndex, const CGridNode& a, const LevelKey& ka,
@@ -246,31 +246,32 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
   }
   if (refused || crossingsBefore[rows] > UINT32_MAX) return RowsBuild::kInOrder;
   if (crossingsBefore[rows] > static_cast<uint64_t>(budget)) return RowsBuild::kOverBudget;
+  // Sized unwritten: the bands below write every record and crossing, each
+  // band its own pages first.
   crossings_.resize(crossingsBefore[rows]);
   segments_.resize(recordsBefore[rows]);
 
   zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
     RowKeys keys;
     for (size_t r = first; r < end; ++r) {
-      KeysOfRow(counter, static_cast<int>(r), keys);
+      KeysOfRow(counter, static_cast<int>(r), r > first, keys);
       size_t crossing = crossingsBefore[r], record = recordsBefore[r];
-      ForEachSegmentOfRow(
-          static_cast<int>(r), keys,
-          [&](int, int, SegmentIndex s, const CGridNode& a, const LevelKey& ka, const CGridNode& b,
-              const LevelKey& kb) {
-            const double n = LevelCounter::Count(a.z, ka, b.z, kb);
-            if (n == 0.0) return;
-            const LevelKey& low = a.z < b.z ? ka : kb;
-            segments_[record++] = {static_cast<int32_t>(n), 0, static_cast<uint32_t>(crossing)};
-            for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
-              const double level = counter.LevelAt(low, i);
-              const LinePoint p = LevelCrossingPoint(level, a, b);
-              crossings_[crossing++] = {s, 0, p.x, p.y, level};
-            }
-            // Neighbouring rows may share a word of the bit set.
-            std::atomic_ref<uint64_t>(hasCrossings_[s / 64])
-                .fetch_or(uint64_t{1} << (s % 64), std::memory_order_relaxed);
-          });
+      ForEachSegmentOfRow(static_cast<int>(r), keys,
+                          [&](int, int, SegmentIndex s, const CGridNode& a, const LevelKey& ka,
+                              const CGridNode& b, const LevelKey& kb) {
+                            const double n = LevelCounter::Count(a.z, ka, b.z, kb);
+                            if (n == 0.0) return;
+                            const LevelKey& low = a.z < b.z ? ka : kb;
+                            segments_[record++] = {static_cast<int32_t>(n), static_cast<uint32_t>(crossing)};
+                            for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
+                              const double level = counter.LevelAt(low, i);
+                              const LinePoint p = LevelCrossingPoint(level, a, b);
+                              crossings_[crossing++] = {s, 0, p.x, p.y, level};
+                            }
+                            // Neighbouring rows may share a word of the bit set.
+                            std::atomic_ref<uint64_t>(hasCrossings_[s / 64])
+                                .fetch_or(uint64_t{1} << (s % 64), std::memory_order_relaxed);
+                          });
     }
   });
   return RowsBuild::kBuilt;
@@ -303,7 +304,7 @@ bool TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter, int64_t bud
       const LinePoint p = LevelCrossingPoint(level, a, b);
       crossings_.push_back({s, 0, p.x, p.y, level});
     }
-    segments_.push_back({static_cast<int32_t>(n), 0, static_cast<uint32_t>(first)});
+    segments_.push_back({static_cast<int32_t>(n), static_cast<uint32_t>(first)});
     hasCrossings_[s / 64] |= uint64_t{1} << (s % 64);
   };
 
@@ -311,7 +312,7 @@ bool TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter, int64_t bud
     RowKeys keys;
     for (r = 0; r < rows_; ++r) {
       c = k = 0;
-      KeysOfRow(counter, r, keys);
+      KeysOfRow(counter, r, r > 0, keys);
       ForEachSegmentOfRow(r, keys, add);
     }
   } catch (const OverBudget&) {
@@ -341,8 +342,11 @@ int TriLineMesh::StageNumber(int r, int c, int k) const {
 
 TriLineMesh::Place TriLineMesh::PlaceOf(SegmentIndex s) const {
   const SegmentIndex node = s / 6u;
-  return {static_cast<int>(node / static_cast<SegmentIndex>(cols_)),
-          static_cast<int>(node % static_cast<SegmentIndex>(cols_)), static_cast<int>(s % 6u)};
+  const SegmentIndex row =
+      cols_ > 1 ? static_cast<SegmentIndex>((static_cast<unsigned __int128>(node) * colsReciprocal_) >> 64)
+                : node;
+  return {static_cast<int>(row), static_cast<int>(node - row * static_cast<SegmentIndex>(cols_)),
+          static_cast<int>(s - node * 6u)};
 }
 
 bool TriLineMesh::Exists(int r, int c, int k) const {

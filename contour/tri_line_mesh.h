@@ -13,6 +13,7 @@
 
 #include "contour/tri_line.h"
 #include "core/grid.h"
+#include "core/huge_page_array.h"
 #include "core/line_point.h"
 
 // Position of a level on the straight piece between two valued points:
@@ -68,8 +69,6 @@ class TriLineMesh {
     const TriLine& t = Segment(s);
     return {crossings_.data() + t.first, static_cast<size_t>(t.count)};
   }
-  // Marks x, a crossing of this mesh, as taken by a traced line.
-  void MarkUsed(LevelCrossing& x);
 
   // Whether segment s has ends, and its ends (nodes or cell centres).
   bool Exists(SegmentIndex s) const;
@@ -102,7 +101,8 @@ class TriLineMesh {
   const CGridNode& End1(int row, int col, int k) const;
   class LevelCounter;
   struct RowKeys;
-  void KeysOfRow(const LevelCounter& counter, int row, RowKeys& keys) const;
+  // continued: keys holds the keys of row − 1, whose next row is this one.
+  void KeysOfRow(const LevelCounter& counter, int row, bool continued, RowKeys& keys) const;
   template <class Visit>
   void ForEachSegmentOfRow(int row, const RowKeys& keys, Visit&& visit) const;
   // False, with a message, when the crossings pass the budget.
@@ -118,12 +118,16 @@ class TriLineMesh {
 
   int rows_ = 0;
   int cols_ = 0;
+  // ⌊(2⁶⁴ − 1) / cols⌋ + 1 for more than one column: the high half of
+  // node · this is node / cols for every 32-bit node, so that the look-ups
+  // need no hardware division.
+  uint64_t colsReciprocal_ = 0;
   SegmentIndex segmentCount_ = 0;
   // One bit per segment, set for those with crossings, and the number of
   // such segments before each 64-bit word: the position of a segment's
   // record in segments_.
   std::vector<uint64_t> hasCrossings_;
   std::vector<uint32_t> recordsBefore_;
-  std::vector<TriLine> segments_;
-  std::vector<LevelCrossing> crossings_;
+  UnwrittenVector<TriLine> segments_;
+  UnwrittenVector<LevelCrossing> crossings_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "contour/cut_line_block.h"
 #include "core/numeric_helpers.h"
 
 namespace {
@@ -10,21 +11,11 @@ namespace {
 LinePoint PointOf(const LevelCrossing& x) { return {x.x, x.y}; }
 LinePoint PointOf(const CGridNode& n) { return {n.x, n.y}; }
 
-double SquaredDistance(const LinePoint& a, const LinePoint& b) {
-  const double dx = a.x - b.x, dy = a.y - b.y;
-  return dx * dx + dy * dy;
-}
-
 LineEquation LineThrough(const LinePoint& p, const LinePoint& q) {
   return LineThroughPoints(p.x, p.y, q.x, q.y);
 }
 
 }  // namespace
-
-double CornerCosine(const LinePoint& a, const LinePoint& b, const LinePoint& c) {
-  const double ba2 = SquaredDistance(a, b), bc2 = SquaredDistance(c, b), ac2 = SquaredDistance(c, a);
-  return (ba2 + bc2 - ac2) / std::max(2.0 * std::sqrt(ba2) * std::sqrt(bc2), 0.0001);
-}
 
 bool IsBetween(const LinePoint& p, const LinePoint& u, const LinePoint& w) {
   const bool alongY = std::fabs(w.y - u.y) > std::fabs(w.x - u.x);
@@ -65,17 +56,40 @@ TriangleCornerCutter::TriangleCornerCutter(const TriLineMesh& mesh, const PointG
   }
 }
 
-std::optional<CContourLine> TriangleCornerCutter::Cut(const TracedLine& traced) const {
+namespace {
+
+// How far ahead of the corner in hand the cutter asks for the crossings
+// (which lie scattered over the mesh's crossing array) and, once a crossing
+// has come, for the ends of its segment: a bend waits on memory otherwise.
+constexpr size_t kCrossingsAhead = 8;
+constexpr size_t kEndsAhead = 4;
+
+}  // namespace
+
+void TriangleCornerCutter::CutTo(const TracedLine& traced, LinePoint* out) const {
   const std::vector<LevelCrossing*>& x = traced.crossings;
-  if (x.size() < 3) return std::nullopt;
+  LinePoint* const first = out;
+  if (!traced.closed) *out++ = PointOf(*x[0]);
+  for (size_t i = 0; i + 2 < x.size(); ++i, out += 2) {
+    if (i + kCrossingsAhead < x.size()) __builtin_prefetch(x[i + kCrossingsAhead]);
+    if (i + kEndsAhead < x.size()) {
+      const SegmentIndex s = x[i + kEndsAhead]->segment;
+      __builtin_prefetch(&mesh_.End0(s));
+      __builtin_prefetch(&mesh_.End1(s));
+    }
+    AddCorner(*x[i], *x[i + 1], *x[i + 2], out);
+  }
+  *out = traced.closed ? *first : PointOf(*x.back());
+}
+
+std::optional<CContourLine> TriangleCornerCutter::Cut(const TracedLine& traced) const {
+  const size_t size = CutLineBlock::CutSize(traced.crossings.size(), traced.closed != 0);
+  if (size == 0) return std::nullopt;
   CContourLine line;
-  line.level = x[0]->level;
+  line.level = traced.crossings[0]->level;
   line.closed = traced.closed;
-  line.points.reserve(2 * x.size());
-  if (!traced.closed) line.points.push_back(PointOf(*x[0]));
-  for (size_t i = 0; i + 2 < x.size(); ++i) AddCorner(*x[i], *x[i + 1], *x[i + 2], line.points);
-  const LinePoint last = traced.closed ? line.points.front() : PointOf(*x.back());
-  line.points.push_back(last);
+  line.points.resize(size);
+  CutTo(traced, line.points.data());
   return line;
 }
 
@@ -95,15 +109,15 @@ bool TriangleCornerCutter::IsInsideGridBox(const LinePoint& p1, const LinePoint&
 }
 
 void TriangleCornerCutter::AddCorner(const LevelCrossing& ca, const LevelCrossing& cb,
-                                     const LevelCrossing& cc, std::vector<LinePoint>& out) const {
+                                     const LevelCrossing& cc, LinePoint* out) const {
   const LinePoint a = PointOf(ca), b = PointOf(cb), c = PointOf(cc);
   auto addThirds = [&] {
-    out.push_back(Towards(b, a, 2.0));
-    out.push_back(Towards(b, c, 2.0));
+    out[0] = Towards(b, a, 2.0);
+    out[1] = Towards(b, c, 2.0);
   };
   if (SamePoint(b, a) || SamePoint(b, c)) {
-    out.push_back(Midpoint(a, b));
-    out.push_back(Midpoint(b, c));
+    out[0] = Midpoint(a, b);
+    out[1] = Midpoint(b, c);
     return;
   }
   if (CornerCosine(a, b, c) <= -0.98) return addThirds();
@@ -118,11 +132,10 @@ void TriangleCornerCutter::AddCorner(const LevelCrossing& ca, const LevelCrossin
   const CGridNode& v = IsBetween(e, b, PointOf(e0)) || SamePoint(e, PointOf(e0)) ? e1 : e0;
   if (SamePoint(b, PointOf(v))) return addThirds();
 
-  const ValuedPoint f = BulgePoint(e, d, v, ca, cb, cc);
+  const ValuedPoint f = BulgePoint(e, d, v, e0, e1, ca, cb, cc);
   const double nextLevel = f.z >= cb.level ? cb.level + step_ : cb.level - step_;
-  CGridNode atB;
-  atB.Set(0, 0, b.x, b.y, cb.level, 0, step_);
-  const double zB = atB.z;
+  // The value at B, held as a node of the first row holds it.
+  const double zB = KeepOffLevel(cb.level, step_);
   const LinePoint q = std::min(f.z, zB) < nextLevel && nextLevel < std::max(f.z, zB)
                           ? InterpolateLevelPoint(nextLevel, f.p.x, f.p.y, f.z, b.x, b.y, zB)
                           : f.p;
@@ -132,21 +145,17 @@ void TriangleCornerCutter::AddCorner(const LevelCrossing& ca, const LevelCrossin
   const LinePoint p1 = IntersectLineEquations(tangent, LineThrough(q, m1));
   const LinePoint p2 = IntersectLineEquations(tangent, LineThrough(q, m2));
   if (IsInsideGridBox(p1, p2)) {
-    out.push_back(p1);
-    out.push_back(p2);
+    out[0] = p1;
+    out[1] = p2;
   } else {
-    out.push_back(Towards(b, a, 2.0));
-    out.push_back(b);
+    out[0] = Towards(b, a, 2.0);
+    out[1] = b;
   }
 }
 
-TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const LinePoint& e, const LinePoint& d,
-                                                                   const CGridNode& v,
-                                                                   const LevelCrossing& ca,
-                                                                   const LevelCrossing& cb,
-                                                                   const LevelCrossing& cc) const {
-  const CGridNode& e0 = mesh_.End0(cb.segment);
-  const CGridNode& e1 = mesh_.End1(cb.segment);
+TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(
+    const LinePoint& e, const LinePoint& d, const CGridNode& v, const CGridNode& e0, const CGridNode& e1,
+    const LevelCrossing& ca, const LevelCrossing& cb, const LevelCrossing& cc) const {
   if (SamePoint(d, e)) {
     const bool towardsE0 = (e0.x - cb.x) * (e.x - cb.x) >= 0.0 && (e0.y - cb.y) * (e.y - cb.y) >= 0.0;
     const CGridNode& end = towardsE0 ? e1 : e0;
@@ -154,13 +163,21 @@ TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const LinePoi
   }
   const SegmentIndex first = IsBetween(d, PointOf(ca), e) ? cc.segment : ca.segment;
   const LinePoint b = PointOf(cb);
-  for (const SegmentIndex g : {first, ThirdSide(first, cb.segment)}) {
-    if (g == kNoSegment || !mesh_.Exists(g)) continue;
-    const CGridNode& g0 = mesh_.End0(g);
-    const CGridNode& g1 = mesh_.End1(g);
-    const LinePoint p = GetCrossPoint(PointOf(g0), PointOf(g1), b, d);
-    if (IsBetween(p, PointOf(g0), PointOf(g1)) || SamePoint(p, PointOf(g0)) || SamePoint(p, PointOf(g1)))
-      return {p, ValueOnSegment(p, g0, g1)};
-  }
-  return {PointOf(v), v.z};
+  // Where the line from B through D leaves the triangle: through the side
+  // first, else through the third side of the triangle (looked up only then).
+  std::optional<ValuedPoint> exit = ExitThrough(first, b, d);
+  if (!exit) exit = ExitThrough(ThirdSide(first, cb.segment), b, d);
+  return exit ? *exit : ValuedPoint{PointOf(v), v.z};
+}
+
+std::optional<TriangleCornerCutter::ValuedPoint> TriangleCornerCutter::ExitThrough(SegmentIndex g,
+                                                                                   const LinePoint& b,
+                                                                                   const LinePoint& d) const {
+  if (g == kNoSegment || !mesh_.Exists(g)) return std::nullopt;
+  const CGridNode& g0 = mesh_.End0(g);
+  const CGridNode& g1 = mesh_.End1(g);
+  const LinePoint p = GetCrossPoint(PointOf(g0), PointOf(g1), b, d);
+  if (IsBetween(p, PointOf(g0), PointOf(g1)) || SamePoint(p, PointOf(g0)) || SamePoint(p, PointOf(g1)))
+    return ValuedPoint{p, ValueOnSegment(p, g0, g1)};
+  return std::nullopt;
 }

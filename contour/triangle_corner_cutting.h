@@ -4,6 +4,8 @@
 // distances fixed by where the next level lies in the triangle beyond it.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -12,8 +14,25 @@
 #include "contour/tri_line_mesh.h"
 #include "core/plane_geometry.h"
 
-// (|BA|² + |BC|² − |AC|²) / max(2·|BA|·|BC|, 0.0001), in doubles.
-double CornerCosine(const LinePoint& a, const LinePoint& b, const LinePoint& c);
+inline double SquaredDistance(const LinePoint& a, const LinePoint& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+// The cosine below from the squared arms ba2 and bc2, their lengths ba and
+// bc (the roots), and the squared chord ac2: a walk along a line reuses the
+// length of each arm for the next corner.
+inline double CornerCosineOf(double ba2, double ba, double bc2, double bc, double ac2) {
+  return (ba2 + bc2 - ac2) / std::max(2.0 * ba * bc, 0.0001);
+}
+
+// (|BA|² + |BC|² − |AC|²) / max(2·|BA|·|BC|, 0.0001), in doubles. Defined
+// here: both corner passes of the smoothing judge every corner by it.
+inline double CornerCosine(const LinePoint& a, const LinePoint& b, const LinePoint& c) {
+  const double ba2 = SquaredDistance(a, b), bc2 = SquaredDistance(c, b);
+  return CornerCosineOf(ba2, std::sqrt(ba2), bc2, std::sqrt(bc2), SquaredDistance(c, a));
+}
+
 // P's coordinate lies in the closed interval between U's and W's, along the
 // axis in which U→W is longer (y only when strictly longer in y).
 bool IsBetween(const LinePoint& p, const LinePoint& u, const LinePoint& w);
@@ -35,6 +54,9 @@ class TriangleCornerCutter {
   // The cut line of traced: its ends (open lines) and two points per bend;
   // nothing for fewer than three crossings.
   std::optional<CContourLine> Cut(const TracedLine& traced) const;
+  // The points of that cut line, CutLineBlock::CutSize of them, into out;
+  // traced has three crossings or more.
+  void CutTo(const TracedLine& traced, LinePoint* out) const;
 
   // The one segment linked from both g and h, or kNoSegment.
   SegmentIndex ThirdSide(SegmentIndex g, SegmentIndex h) const;
@@ -46,10 +68,16 @@ class TriangleCornerCutter {
     LinePoint p;
     double z;
   };
+  // Writes the two points of the bend at b to out[0] and out[1].
   void AddCorner(const LevelCrossing& a, const LevelCrossing& b, const LevelCrossing& c,
-                 std::vector<LinePoint>& out) const;
-  ValuedPoint BulgePoint(const LinePoint& e, const LinePoint& d, const CGridNode& v, const LevelCrossing& a,
-                         const LevelCrossing& b, const LevelCrossing& c) const;
+                 LinePoint* out) const;
+  // e0, e1: the ends of b's segment.
+  ValuedPoint BulgePoint(const LinePoint& e, const LinePoint& d, const CGridNode& v, const CGridNode& e0,
+                         const CGridNode& e1, const LevelCrossing& a, const LevelCrossing& b,
+                         const LevelCrossing& c) const;
+  // Where the line from b through d meets segment g, with the value there,
+  // when it meets it between or on its ends.
+  std::optional<ValuedPoint> ExitThrough(SegmentIndex g, const LinePoint& b, const LinePoint& d) const;
 
   const TriLineMesh& mesh_;
   double step_;

@@ -46,10 +46,6 @@ float PointDistance(float x1, float y1, float x2, float y2, bool root) {
   return root ? std::sqrt(square) : square;
 }
 
-bool SamePoint(double x1, double y1, double x2, double y2) {
-  return std::fabs(x1 - x2) < 0.0001 && std::fabs(y1 - y2) < 0.0001;
-}
-
 float DirectionAngle(float x1, float y1, float x2, float y2) {
   if (std::fabs(x1 - x2) < 0.0001f) return y2 > y1 ? 1.5707964f : 4.712389f;
   if (std::fabs(y2 - y1) < 0.0001f) return x2 - x1 > 0.0f ? 0.0f : 3.1415927f;

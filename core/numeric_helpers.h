@@ -3,6 +3,7 @@
 // interpolation on an edge and the export of node values.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -29,7 +30,9 @@ float CosAngleAtVertex(const LinePoint& a, const LinePoint& b, const LinePoint& 
 // The distance, or its square when root is false.
 float PointDistance(float x1, float y1, float x2, float y2, bool root);
 // Both coordinates within 0.0001.
-bool SamePoint(double x1, double y1, double x2, double y2);
+inline bool SamePoint(double x1, double y1, double x2, double y2) {
+  return std::fabs(x1 - x2) < 0.0001 && std::fabs(y1 - y2) < 0.0001;
+}
 inline bool SamePoint(const LinePoint& a, const LinePoint& b) { return SamePoint(a.x, a.y, b.x, b.y); }
 // Direction of the step from (x1, y1) to (x2, y2) in radians, in [0, 2π).
 float DirectionAngle(float x1, float y1, float x2, float y2);

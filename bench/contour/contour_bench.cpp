@@ -1,7 +1,9 @@
-// Times the stages of a Calculate (corner cutting) on a grid read from a
-// file of rows × cols doubles, row after row, with node (r, c) at x = c,
-// y = r, and reports them with the process's peak memory as one JSON line:
-//   contour_bench <grid file> <rows> <cols> <step>
+// Times the stages of a Calculate (corner cutting), or with "plain" those of
+// the plain copy of the traced lines that Calculate3 ends with, on a grid read
+// from a file of rows × cols doubles, row after row, with node (r, c) at
+// x = c, y = r, and reports them with the process's peak memory and a hash of
+// the lines as one JSON line:
+//   contour_bench <grid file> <rows> <cols> <step> [plain]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,8 +15,9 @@
 using namespace bench;
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s <grid file> <rows> <cols> <step>\n", argv[0]);
+  const bool plain = argc == 6 && std::string(argv[5]) == "plain";
+  if (argc != 5 && !plain) {
+    std::fprintf(stderr, "usage: %s <grid file> <rows> <cols> <step> [plain]\n", argv[0]);
     return 2;
   }
   const int rows = std::atoi(argv[2]), cols = std::atoi(argv[3]);
@@ -33,12 +36,12 @@ int main(int argc, char** argv) {
   };
   engine.BuildCoordinateArrays();
   const double arrays = lap();
-  engine.ComputeCellCentres(true);
+  engine.ComputeCellCentres(!plain);
   const double centres = lap();
   engine.PrepareTriLines();
   const double crossings = lap();
   const long long crossingCount = static_cast<long long>(engine.Segments().AllCrossings().size());
-  engine.SmoothLines(0, 0.03f);
+  engine.SmoothLines(plain ? 2 : 0, 0.03f);
   const double smoothing = lap();
   const double total = arrays + centres + crossings + smoothing;
 
@@ -47,8 +50,9 @@ int main(int argc, char** argv) {
   std::printf(
       "{\"nodes\": %lld, \"crossing_count\": %lld, \"lines\": %zu, \"points\": %zu, \"arrays\": %.4f, "
       "\"centres\": %.4f, "
-      "\"crossings\": %.4f, \"tracing_and_smoothing\": %.4f, \"total\": %.4f, \"peak_bytes\": %ld}\n",
+      "\"crossings\": %.4f, \"tracing_and_smoothing\": %.4f, \"total\": %.4f, \"peak_bytes\": %ld, "
+      "\"lines_hash\": \"%016llx\"}\n",
       static_cast<long long>(rows) * cols, crossingCount, engine.lines.size(), points, arrays, centres,
-      crossings, smoothing, total, PeakResidentBytes());
+      crossings, smoothing, total, PeakResidentBytes(), static_cast<unsigned long long>(LinesHash(engine)));
   return 0;
 }

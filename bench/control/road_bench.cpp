@@ -30,35 +30,6 @@ namespace {
 
 using namespace bench;
 
-// FNV-1a over the bytes of values, one after another.
-class Hash {
- public:
-  template <class T>
-  void Add(const T& value) {
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    for (unsigned char b : bytes) state_ = (state_ ^ b) * 0x100000001b3ull;
-  }
-  uint64_t Value() const { return state_; }
-
- private:
-  uint64_t state_ = 0xcbf29ce484222325ull;
-};
-
-uint64_t LinesHash(const CGridContour& engine) {
-  Hash h;
-  for (const CContourLine& line : engine.lines) {
-    h.Add(line.level);
-    h.Add(line.closed);
-    h.Add(line.points.size());
-    for (const LinePoint& p : line.points) {
-      h.Add(p.x);
-      h.Add(p.y);
-    }
-  }
-  return h.Value();
-}
-
 uint64_t PolygonsHash(CZarvoCtrl& control, int polygons, long long* points) {
   Hash h;
   *points = 0;

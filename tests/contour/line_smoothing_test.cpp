@@ -147,3 +147,43 @@ TEST(LineSmoothing, TheThreadCountChangesNoLine) {
     }
   }
 }
+
+// The smoothing stage cuts every traced line inside the triangles and then
+// at a third and a quarter: on a grid large enough that the cut lines are
+// given back to the system while the smoothed ones are made, its lines are
+// those of the single-line steps, in traced order.
+TEST(LineSmoothing, TheStageGivesTheLinesOfTheSingleLineSteps) {
+  Values rough(150, std::vector<double>(150));
+  for (size_t r = 0; r < rough.size(); ++r)
+    for (size_t c = 0; c < rough[r].size(); ++c)
+      rough[r][c] = static_cast<double>((r * 7919 + c * 104729) % 97) / 16.0 + 0.001 * static_cast<double>(c);
+  auto engine = EngineWith(rough, 1.0);
+  PrepareCrossings(*engine);
+  engine->TraceLines();
+  std::vector<CContourLine> expected;
+  size_t cutPoints = 0;
+  for (const TracedLine& traced : engine->TracedLines()) {
+    engine->CutCornersInTriangles(traced);
+    if (engine->CutLines().size() == expected.size()) continue;
+    CContourLine cut = engine->CutLines().back();
+    cutPoints += cut.points.size();
+    if (cut.closed) cut.points.push_back(cut.points.back());
+    CContourLine line = CutCornersThird(cut);
+    CutCornersQuarter(line);
+    expected.push_back(std::move(line));
+  }
+  ASSERT_GT(cutPoints * sizeof(LinePoint), size_t{8} << 20) << "a block of several huge pages";
+
+  PrepareCrossings(*engine);
+  engine->SmoothLines(0, 0.03f);
+  ASSERT_EQ(engine->lines.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(engine->lines[i].level, expected[i].level) << "line " << i;
+    ASSERT_EQ(engine->lines[i].closed, expected[i].closed) << "line " << i;
+    const std::vector<LinePoint>& got = engine->lines[i].points;
+    ASSERT_EQ(got.size(), expected[i].points.size()) << "line " << i;
+    for (size_t p = 0; p < got.size(); ++p)
+      ASSERT_TRUE(got[p].x == expected[i].points[p].x && got[p].y == expected[i].points[p].y)
+          << "line " << i << " point " << p;
+  }
+}

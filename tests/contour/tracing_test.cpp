@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "contour/line_tracer.h"
 #include "tests/contour/engine_fixture.h"
 
 namespace {
@@ -147,5 +148,54 @@ TEST(Tracing, ANodeExactlyOnALevelGivesNoLineOfNoLength) {
                static_cast<float>(x->y) != static_cast<float>(first->y);
       })) << c.what;
     }
+  }
+}
+
+// Tracing on threads gives the lines of the walk in turn, in its order: on a
+// rough surface (nodes on levels among others) whose lines neither branch
+// nor meet, where it runs, and on one with nodes without a number, whose
+// lone crossings leave the mesh to the walk in turn.
+TEST(Tracing, OnThreadsTheLinesAreThoseOfTheWalkInTurn) {
+  auto rough = [](bool withHoles) {
+    Values z(70, std::vector<double>(90));
+    for (size_t r = 0; r < z.size(); ++r)
+      for (size_t c = 0; c < z[r].size(); ++c) {
+        z[r][c] = (r + c) % 7 == 0
+                      ? static_cast<double>((r * 7919 + c * 104729) % 13)
+                      : 6.0 + 5.0 * std::sin(0.37 * r + 0.11 * c * c) + 0.3 * std::cos(1.3 * r * c);
+        if (withHoles && (r * c) % 37 == 5) z[r][c] = NAN;
+      }
+    return z;
+  };
+  for (const bool withHoles : {false, true}) {
+    auto traced = [&](LineTracing tracing, bool* onThreads) {
+      auto engine = EngineWith(rough(withHoles), 1.0);
+      engine->BuildCoordinateArrays();
+      engine->ComputeCellCentres(true);
+      TriLineMesh mesh;
+      EXPECT_TRUE(mesh.Build(engine->nodes, engine->Centres(), engine->step, {}));
+      std::vector<TracedLine> lines;
+      *onThreads = TraceLines(mesh, engine->step, lines, tracing);
+      // Each line as the positions of its crossings in the crossing array.
+      std::vector<std::pair<int, std::vector<ptrdiff_t>>> places;
+      for (const TracedLine& line : lines) {
+        places.push_back({line.closed, {}});
+        for (const LevelCrossing* x : line.crossings)
+          places.back().second.push_back(x - mesh.AllCrossings().data());
+      }
+      for (const LevelCrossing& x : mesh.AllCrossings()) EXPECT_EQ(x.used, 1);
+      return places;
+    };
+    bool inTurnOnThreads = true, onThreads = false;
+    const auto inTurn = traced(LineTracing::kInTurn, &inTurnOnThreads);
+    const auto threaded = traced(LineTracing::kOnThreads, &onThreads);
+    EXPECT_FALSE(inTurnOnThreads);
+    EXPECT_EQ(onThreads, !withHoles);
+    ASSERT_GT(inTurn.size(), 200u) << withHoles;
+    size_t closed = 0;
+    for (const auto& line : inTurn) closed += line.first;
+    EXPECT_GT(closed, 50u) << "open and closed lines both";
+    EXPECT_LT(closed, inTurn.size());
+    EXPECT_EQ(threaded, inTurn) << withHoles;
   }
 }

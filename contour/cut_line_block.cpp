@@ -1,0 +1,35 @@
+#include "contour/cut_line_block.h"
+
+#include <sys/mman.h>
+
+size_t CutLineBlock::CutSize(size_t crossings, bool closed) {
+  return crossings < 3 ? 0 : (closed ? 0 : 1) + 2 * (crossings - 2) + 1;
+}
+
+CutLineBlock::CutLineBlock(const std::vector<TracedLine>& traced)
+    : first_(traced.size() + 1, 0), level_(traced.size(), 0.0), closed_(traced.size(), 0) {
+  for (size_t i = 0; i < traced.size(); ++i) {
+    const TracedLine& line = traced[i];
+    const size_t size = CutSize(line.crossings.size(), line.closed != 0);
+    first_[i + 1] = first_[i] + size + (size > 0 && line.closed ? 1 : 0);
+    if (!line.crossings.empty()) level_[i] = line.crossings.front()->level;
+    closed_[i] = line.closed;
+  }
+  points_.resize(first_.back());
+  releasable_ = points_.size() * sizeof(LinePoint) >= UnwrittenAllocator<LinePoint>::kHugeFrom;
+}
+
+void CutLineBlock::Done(size_t first, size_t end) {
+  if (!releasable_ || first >= end) return;
+  std::lock_guard<std::mutex> lock(guard_);
+  doneAhead_.emplace(first, end);
+  while (!doneAhead_.empty() && doneAhead_.begin()->first == doneBefore_) {
+    doneBefore_ = doneAhead_.begin()->second;
+    doneAhead_.erase(doneAhead_.begin());
+  }
+  const size_t readBytes = first_[doneBefore_] * sizeof(LinePoint) / kHugePageBytes * kHugePageBytes;
+  if (readBytes <= releasedBytes_) return;
+  madvise(reinterpret_cast<char*>(points_.data()) + releasedBytes_, readBytes - releasedBytes_,
+          MADV_DONTNEED);
+  releasedBytes_ = readBytes;
+}
