@@ -34,11 +34,12 @@ CContourLine CutCornersThirdThenQuarter(std::span<const LinePoint> points, doubl
 // tolerance, so a vertex yields at most 2^12 points.
 inline constexpr int kMaxSubdivisionDepth = 12;
 
-// What a point of a smoothed line costs: its place in the engine's line and
-// in the copies that the display component and the polygon builder keep.
-// One smoothing makes at most as many points as the memory budget
-// (core/memory_budget.h) holds at this price.
-inline constexpr int64_t kBytesPerSmoothedPoint = 128;
+// What a point of a smoothed line costs: 16 bytes in the engine's line and 8
+// in the display component's copy (the lines are allocated at their size; a
+// noisy 6000 x 6000 grid took about 21 bytes a point). The polygon builder's own
+// copy is bounded by its own limits. One smoothing makes at most as many
+// points as the memory budget (core/memory_budget.h) holds at this price.
+inline constexpr int64_t kBytesPerSmoothedPoint = 24;
 
 // The points that one smoothing may still make. The lines of a smoothing
 // are subdivided on several threads and share one budget; each line takes

@@ -25,12 +25,13 @@ LinePoint LevelCrossingPoint(double level, const CGridNode& end0, const CGridNod
 
 // A segment with more crossings than this is refused.
 inline constexpr int64_t kMaxCrossingsPerSegment = 1000000;
-// What a crossing costs by the end of a calculation in the worst case, lines
-// of two crossings each (3 million such lines took 5.9 GB): its record, the
-// traced, cut and smoothed lines it is part of and their copies in the
-// display component. One calculation may have as many crossings as the
+// What a crossing costs by the end of a calculation: its record, the traced,
+// cut and smoothed lines it is part of and their copies in the display
+// component. The dearest case, 3 million short lines around three blank
+// nodes of a 10 x 10 grid at step 1, took 4.7 GB for its 24 million crossings
+// (about 200 bytes each). One calculation may have as many crossings as the
 // memory budget (core/memory_budget.h) holds at this price.
-inline constexpr int64_t kBytesPerCrossing = 1024;
+inline constexpr int64_t kBytesPerCrossing = 256;
 // The largest node grid whose segments can be indexed.
 inline constexpr int64_t kMaxMeshNodes = static_cast<int64_t>(kNoSegment) / 6;
 
