@@ -36,7 +36,7 @@ inline constexpr int kMaxSubdivisionDepth = 12;
 
 // What a point of a smoothed line costs: 16 bytes in the engine's line and 8
 // in the display component's copy (the lines are allocated at their size; a
-// noisy 6000 x 6000 grid took about 21 bytes a point). The polygon builder's own
+// noisy 6000 x 6000 grid took about 20 bytes a point). The polygon builder's own
 // copy is bounded by its own limits. One smoothing makes at most as many
 // points as the memory budget (core/memory_budget.h) holds at this price.
 inline constexpr int64_t kBytesPerSmoothedPoint = 24;

@@ -29,9 +29,10 @@ inline constexpr int64_t kMaxCrossingsPerSegment = 1000000;
 // cut and smoothed lines it is part of and their copies in the display
 // component. The dearest case, 3 million short lines around three blank
 // nodes of a 10 x 10 grid at step 1, took 4.7 GB for its 24 million crossings
-// (about 200 bytes each). One calculation may have as many crossings as the
+// (about 200 bytes each; a noisy 6000 x 6000 grid, 73 million crossings, took
+// 9.8 GB with its nodes). One calculation may have as many crossings as the
 // memory budget (core/memory_budget.h) holds at this price.
-inline constexpr int64_t kBytesPerCrossing = 256;
+inline constexpr int64_t kBytesPerCrossing = 200;
 // The largest node grid whose segments can be indexed.
 inline constexpr int64_t kMaxMeshNodes = static_cast<int64_t>(kNoSegment) / 6;
 

@@ -87,13 +87,13 @@ TEST_F(ResourceBudget, ACalculationWhoseCrossingsPassTheBudgetIsRefusedAndTheLin
   for (int k : {2, 5, 7}) SetNode(k, k, 1000000);
   const BudgetOf budget(1);
   Call("Calculate", {Variant::I4(0), Variant::I4(0)});
-  ExpectOneBoxSaying({"cross the grid more than 4096 times", "the memory budget of 1 MiB", "refused"});
+  ExpectOneBoxSaying({"cross the grid more than 5242 times", "the memory budget of 1 MiB", "refused"});
   EXPECT_EQ(PointCounts(), before);
 }
 
 TEST_F(ResourceBudget, ASmoothingPastItsPointBudgetIsRefusedAndTheLinesStay) {
   Peak(20);
-  const BudgetOf budget(1);  // 4096 crossings, 43690 points
+  const BudgetOf budget(1);  // 5242 crossings, 43690 points
   Call("calculate2", {Variant::I4(0), Variant::I4(0), Variant::R4(0.5f)});
   ASSERT_TRUE(boxes_.Texts().empty()) << boxes_.Texts()[0];
   const std::vector<int> before = PointCounts();
