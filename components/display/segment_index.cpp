@@ -35,6 +35,7 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
     : lines_(lines) {
   size_t segments = 0;
   for (const PreparedLine& line : lines) segments += line.points.size() - 1;
+  segments_ = static_cast<int64_t>(segments);
   start_.assign(2, 0);
   if (segments == 0) return;
   constexpr size_t kLinesPerChunk = 256;
@@ -87,7 +88,7 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   });
   uint64_t entries = 0;
   for (uint32_t n : count) entries += n;
-  CheckIndexBudget(entries);
+  CheckIndexBudget(entries, segments);
   for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
   start_ = count;
   entries_ = std::make_unique_for_overwrite<SegmentRef[]>(count.back());

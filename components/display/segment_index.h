@@ -39,6 +39,7 @@ class SegmentIndex {
   Crowding FindCrowding(double tol) const;
   // The pairs of segments that FindCrowding judges: those filed in one cell.
   int64_t PairsToJudge() const;
+  int64_t Segments() const { return segments_; }
 
   // The nearest crossing left of p of the ray from p towards −x, among the
   // segments of lines that accept(line) takes; false when there is none.
@@ -72,6 +73,7 @@ class SegmentIndex {
   XY origin_{0, 0};
   double cell_ = 1;
   int nx_ = 1, ny_ = 1;
+  int64_t segments_ = 0;
   std::vector<uint32_t> start_;            // per cell, into entries_
   std::unique_ptr<SegmentRef[]> entries_;  // left as allocated until filled
 };
