@@ -74,7 +74,8 @@ class SegmentIndex {
   double cell_ = 1;
   int nx_ = 1, ny_ = 1;
   int64_t segments_ = 0;
-  std::vector<uint32_t> start_;            // per cell, into entries_
+  size_t cells_ = 1;
+  std::unique_ptr<uint32_t[]> start_;      // per cell and one more, into entries_
   std::unique_ptr<SegmentRef[]> entries_;  // left as allocated until filled
 };
 
