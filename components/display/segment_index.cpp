@@ -149,15 +149,25 @@ bool SegmentIndex::Neighbours(SegmentRef s, SegmentRef t) const {
 }
 
 Crowding SegmentIndex::FindCrowding(double tol) const {
-  // Bands of rows of cells on several threads, each with its own findings.
+  // Bands of rows of cells on several threads, each with its own findings,
+  // and the joints of the lines on several threads.
   constexpr int kRowsPerBand = 16;
-  std::vector<Crowding> found((ny_ + kRowsPerBand - 1) / kRowsPerBand);
-  ParallelFor(found.size(), 1, [&](size_t first, size_t last) {
+  const size_t bands = (ny_ + kRowsPerBand - 1) / kRowsPerBand;
+  constexpr size_t kLinesPerJointTask = 256;
+  const size_t jointTasks = (lines_.size() + kLinesPerJointTask - 1) / kLinesPerJointTask;
+  std::vector<Crowding> found(bands + jointTasks);
+  ParallelFor(bands, 1, [&](size_t first, size_t last) {
     std::vector<CellSegment> cell;
     for (size_t band = first; band < last; ++band) {
       const int rowEnd = std::min(ny_, static_cast<int>(band + 1) * kRowsPerBand);
       for (int cy = static_cast<int>(band) * kRowsPerBand; cy < rowEnd; ++cy)
         for (int cx = 0; cx < nx_; ++cx) FindCrowdingInCell(cx, cy, tol, cell, found[band]);
+    }
+  });
+  ParallelFor(jointTasks, 1, [&](size_t first, size_t last) {
+    for (size_t task = first; task < last; ++task) {
+      const size_t end = std::min(lines_.size(), (task + 1) * kLinesPerJointTask);
+      for (size_t l = task * kLinesPerJointTask; l < end; ++l) FindFoldsAtJoints(static_cast<int32_t>(l), tol, found[bands + task]);
     }
   });
   Crowding crowding = std::move(found[0]);
@@ -166,6 +176,17 @@ Crowding SegmentIndex::FindCrowding(double tol) const {
     crowding.linePairs.insert(crowding.linePairs.end(), found[w].linePairs.begin(), found[w].linePairs.end());
   }
   return crowding;
+}
+
+void SegmentIndex::FindFoldsAtJoints(int32_t line, double tol, Crowding& crowding) const {
+  const int32_t segments = static_cast<int32_t>(lines_[line].points.size()) - 1;
+  auto judge = [&](SegmentRef s, SegmentRef t) {
+    if (!FoldsBack(s, t, tol)) return;
+    crowding.segments.push_back(s);
+    crowding.segments.push_back(t);
+  };
+  for (int32_t i = 0; i + 1 < segments; ++i) judge({line, i}, {line, i + 1});
+  if (lines_[line].closed && segments > 2) judge({line, 0}, {line, segments - 1});
 }
 
 int64_t SegmentIndex::PairsToJudge() const {
@@ -188,22 +209,30 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::vector<Ce
     cell.push_back(
         {a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, *s});
   }
+  // Pairs whose boxes, widened by tol, overlap in x.
+  auto judge = [&](const CellSegment& s, const CellSegment& t) {
+    if (s.high.y + tol < t.low.y || t.high.y + tol < s.low.y) return;
+    // Joined segments are judged at their joint, apart; any other pair
+    // once, in the cell of the low corner of the overlap of their widened
+    // boxes (both segments are filed there).
+    if (Neighbours(s.ref, t.ref)) return;
+    if (CellX(std::max(s.low.x, t.low.x) - tol) != cx || CellY(std::max(s.low.y, t.low.y) - tol) != cy) return;
+    if (!(SegmentDistance2(s.a, s.b, t.a, t.b) < tol2)) return;
+    crowding.segments.push_back(s.ref);
+    crowding.segments.push_back(t.ref);
+    if (s.ref.line != t.ref.line) crowding.linePairs.push_back({s.ref.line, t.ref.line});
+  };
+  // Lines piled into a cell are swept along x; a few are paired directly.
+  constexpr size_t kSweptFrom = 16;
+  if (cell.size() < kSweptFrom) {
+    for (auto s = cell.begin(); s != cell.end(); ++s)
+      for (auto t = s + 1; t != cell.end(); ++t)
+        if (!(s->high.x + tol < t->low.x || t->high.x + tol < s->low.x)) judge(*s, *t);
+    return;
+  }
+  std::sort(cell.begin(), cell.end(), [](const CellSegment& s, const CellSegment& t) { return s.low.x < t.low.x; });
   for (auto s = cell.begin(); s != cell.end(); ++s)
-    for (auto t = s + 1; t != cell.end(); ++t) {
-      if (s->high.x + tol < t->low.x || t->high.x + tol < s->low.x || s->high.y + tol < t->low.y ||
-          t->high.y + tol < s->low.y)
-        continue;
-      // Each pair is judged once, in the cell of the low corner of the
-      // overlap of their widened boxes (both segments are filed there).
-      if (CellX(std::max(s->low.x, t->low.x) - tol) != cx || CellY(std::max(s->low.y, t->low.y) - tol) != cy)
-        continue;
-      const bool near = Neighbours(s->ref, t->ref) ? FoldsBack(s->ref, t->ref, tol)
-                                                   : SegmentDistance2(s->a, s->b, t->a, t->b) < tol2;
-      if (!near) continue;
-      crowding.segments.push_back(s->ref);
-      crowding.segments.push_back(t->ref);
-      if (s->ref.line != t->ref.line) crowding.linePairs.push_back({s->ref.line, t->ref.line});
-    }
+    for (auto t = s + 1; t != cell.end() && !(s->high.x + tol < t->low.x); ++t) judge(*s, *t);
 }
 
 bool SegmentIndex::FoldsBack(SegmentRef s, SegmentRef t, double tol) const {

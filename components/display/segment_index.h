@@ -60,6 +60,8 @@ class SegmentIndex {
   };
   void FindCrowdingInCell(int cx, int cy, double tol, std::vector<CellSegment>& cell,
                           Crowding& crowding) const;
+  // The joints of a line where the second segment turns back along the first.
+  void FindFoldsAtJoints(int32_t line, double tol, Crowding& crowding) const;
   bool Neighbours(SegmentRef s, SegmentRef t) const;
   bool FoldsBack(SegmentRef s, SegmentRef t, double tol) const;
   int CellX(double x) const;
