@@ -134,7 +134,6 @@ PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std
     } else {
       const int32_t l = component.lines[0];
       component.faces.push_back(static_cast<int32_t>(all.size()));
-      component.outlineFaces = component.faces;
       Face& face = all.emplace_back();
       face.ringLine = l;
       face.area = 0.5 * std::abs(faces.found.area2[l]);
