@@ -110,10 +110,10 @@ PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std
     return c.lines.empty() || faces.found.componentOf[c.lines[0]] == kNone;
   };
   std::vector<int32_t> ringFace(faces.firstApart, kNone);
-  int32_t faceCount = static_cast<int32_t>(all.size());
+  const int32_t firstRingFace = static_cast<int32_t>(all.size());
+  int32_t faceCount = firstRingFace;
   for (int32_t c : order)
     if (!vanished(components[c]) && !components[c].noded) ringFace[c] = faceCount++;
-  all.reserve(faceCount);
 
   Nester nester(r, lines, faces, ringFace);
   std::vector<Left> left(faces.firstApart);
@@ -121,25 +121,47 @@ PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std
     for (size_t i = begin; i < end; ++i)
       if (const int32_t c = order[i]; !vanished(components[c])) left[c] = nester.LeftOf(c, hits[c]);
   });
+  // The parents and then the bands follow in order, each from one further
+  // left, through arrays of their own; the faces of the closed lines are
+  // made on threads in between.
+  // Islands, split off before, have their parents already.
+  std::vector<int32_t> parent(components.size(), kNone);
+  for (size_t c = faces.firstApart; c < components.size(); ++c) parent[c] = components[c].parentFace;
+  for (int32_t c : order)
+    if (!vanished(components[c])) {
+      const Left leftOf = left[c];
+      parent[c] = leftOf.face != kNone ? leftOf.face : parent[leftOf.parentOf];
+      if (parent[c] == kNone) parent[c] = components[0].faces[0];
+    }
+  all.resize(faceCount);
+  std::vector<int32_t> band(faceCount, kUnknownBand);
+  for (int32_t f = 0; f < firstRingFace; ++f) band[f] = all[f].band;
+  ParallelFor(order.size(), 1024, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const int32_t c = order[i];
+      if (parent[c] == kNone) continue;  // vanished
+      components[c].parentFace = parent[c];
+      if (ringFace[c] == kNone) continue;
+      const int32_t l = components[c].lines[0];
+      components[c].faces.push_back(ringFace[c]);
+      all[ringFace[c]].ringLine = l;
+      all[ringFace[c]].area = 0.5 * std::abs(faces.found.area2[l]);
+    }
+  });
   for (int32_t c : order) {
-    Component& component = components[c];
-    if (vanished(component)) continue;
-    const Left leftOf = left[c];
-    component.parentFace = leftOf.face != kNone ? leftOf.face : components[leftOf.parentOf].parentFace;
-    if (component.parentFace == kNone) component.parentFace = components[0].faces[0];
-    all[component.parentFace].children.push_back(c);
-    const int32_t around = all[component.parentFace].band;
-    if (component.noded) {
-      for (int32_t f : component.faces) all[f].band = BandAfterCrossings(around, all[f].crossed, bandCount);
+    if (parent[c] == kNone) continue;
+    const int32_t around = band[parent[c]];
+    if (ringFace[c] != kNone) {
+      band[ringFace[c]] = BandAcross(around, lines[all[ringFace[c]].ringLine].level, bandCount);
     } else {
-      const int32_t l = component.lines[0];
-      component.faces.push_back(static_cast<int32_t>(all.size()));
-      Face& face = all.emplace_back();
-      face.ringLine = l;
-      face.area = 0.5 * std::abs(faces.found.area2[l]);
-      face.band = BandAcross(around, lines[l].level, bandCount);
+      for (int32_t f : components[c].faces) band[f] = BandAfterCrossings(around, all[f].crossed, bandCount);
     }
   }
+  ParallelFor(all.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t f = begin; f < end; ++f) all[f].band = band[f];
+  });
+  for (int32_t c : order)
+    if (parent[c] != kNone) all[parent[c]].children.push_back(c);
   return faces;
 }
 
