@@ -75,6 +75,11 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
     for (size_t i = begin; i < end; ++i)
       FillPolygon(levels, step, faces, all[order[i]], position, polygons[i]);
   });
+  // The many small lists of the components are let go on threads too.
+  std::vector<Component>& spent = faces.found.components;
+  ParallelFor(spent.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c) spent[c] = Component{};
+  });
   return polygons;
 }
 
