@@ -80,20 +80,18 @@ LineComponents FindComponents(const PolygonScale& scale, const std::vector<Prepa
   for (int32_t l = 0; l < rectangle; ++l)
     if (!lines[l].closed || nearSides[l]) sets.Join(l, rectangle);
 
-  // Components are numbered in the order of their first lines.
+  std::vector<Component>& components = found.components;
+  components.emplace_back();
   found.componentOf.assign(lines.size(), kNone);
   std::vector<int32_t> ofRoot(lines.size() + 1, kNone);
   ofRoot[sets.Find(rectangle)] = 0;
-  int32_t componentCount = 1;
   for (int32_t l = 0; l < rectangle; ++l) {
     int32_t& c = ofRoot[sets.Find(l)];
-    if (c == kNone) c = componentCount++;
+    if (c == kNone) {
+      c = static_cast<int32_t>(components.size());
+      components.emplace_back();
+    }
     found.componentOf[l] = c;
-  }
-  std::vector<Component>& components = found.components;
-  components.resize(componentCount);
-  for (int32_t l = 0; l < rectangle; ++l) {
-    const int32_t c = found.componentOf[l];
     Component& component = components[c];
     component.lines.push_back(l);
     component.noded = c != 0 && (component.noded || component.lines.size() > 1 || !found.crowded[l].empty());
