@@ -34,6 +34,15 @@ inline long PeakResidentBytes() {
   return kib * 1024L;
 }
 
+// Starts the high-water mark afresh from the present resident memory, so
+// that the next PeakResidentBytes is the peak of what ran in between.
+inline void RestartPeak() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
 inline long ResidentBytes() {
   long pages = 0, resident = 0;
   if (FILE* f = std::fopen("/proc/self/statm", "r")) {

@@ -159,7 +159,7 @@ void CZarvoCtrl::InterAddNewLine(float value) {
 void CZarvoCtrl::InterAddPoint(int LineIndex, float x, float y) {
   if (!engine_) return;
   const int index = LineIndex < 0 ? static_cast<int>(engine_->lines.size()) - 1 : LineIndex;
-  if (HasLine(index)) engine_->lines[index].points.push_back(LinePoint{x, y, 0});
+  if (HasLine(index)) engine_->lines[index].points.push_back(LinePoint{x, y});
 }
 
 void CZarvoCtrl::InterClearLines() {

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <span>
 
+// A plain record without a virtual table: the node grid and the cell
+// centres hold one per node, and nothing deletes a node through a pointer to
+// this base (samples are owned as CRandomPoint).
 class CGridNode {
  public:
   CGridNode() = default;
-  CGridNode(const CGridNode&) = default;
-  CGridNode& operator=(const CGridNode&) = default;
-  virtual ~CGridNode() = default;
 
   // Stores all six fields; a node of the first row or the first column
   // stores z moved off the multiples of step (KeepOffLevel).
@@ -23,6 +23,7 @@ class CGridNode {
   double y = 0.0;
   double z = 0.0;
 };
+static_assert(sizeof(CGridNode) == 40);
 
 // A value within 1 % of a step above a multiple of step moves to exactly 1 %
 // above it, one within 1 % below the next multiple to exactly 1 % below it.

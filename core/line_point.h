@@ -1,13 +1,12 @@
-// One vertex of a contour line.
+// One vertex of a contour line: two doubles and nothing else, since the
+// lines of a busy grid run to tens of millions of points.
 #pragma once
-
-#include <cstdint>
 
 struct LinePoint {
   double x = 0.0;
   double y = 0.0;
-  uint8_t flag = 0;  // written as 0 everywhere; nothing reads it
 };
+static_assert(sizeof(LinePoint) == 16);
 
 inline LinePoint Midpoint(const LinePoint& a, const LinePoint& b) {
   return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};

@@ -107,13 +107,14 @@ void CRandomInterpolator::InterpolateUnknownNodes(int nearCount) {
   // Every node's estimate reads only the sample nodes and writes only its
   // own place, so rows of nodes go to threads.
   zfw::ParallelFor(static_cast<size_t>(rows), kRowsPerChunk, [&](size_t first, size_t end) {
+    SpiralScratch spiral;
     for (int r = static_cast<int>(first); r < static_cast<int>(end); ++r)
       for (int c = 0; c < cols; ++c) {
         double v = nodeRows(r, c).z;
         if (nodeCells(r, c).kind != NodeCell::kSample) {
           v = methodCode == kIDW2 ? IDWInWindow(r, c)
               : walk              ? CorrectionAtNode(nodeRows, index, *walk, r, c, nearCount, Esp)
-                                  : SpiralIDWAtNode(nodeRows, index, r, c, nearCount);
+                                  : SpiralIDWAtNode(nodeRows, index, r, c, nearCount, spiral);
           if (!std::isfinite(v)) v = NearestSampleNodeValue(nodeRows, index, r, c);
         }
         columns(c, r) = v;

@@ -158,8 +158,22 @@ void CShapeLayerWriter::WritePolygon(char delimiter, std::string_view attributes
 void CShapeLayerWriter::WriteRecord(std::vector<Ring> parts, char delimiter, std::string_view attributes) {
   if (!IsOpen()) return;
   if (!fieldsWritten_) WriteFieldDefinitions();
-  WriteShape(std::move(parts));
+  if (!WriteShape(std::move(parts))) {
+    StopAfterFailedShape();
+    return;
+  }
   WriteAttributeString(delimiter, attributes);
+}
+
+// A shape the file cannot take (a .shp holds at most 4 GiB, or the disk is
+// full) ends the layer: the records before it stay, shapes and table records
+// in step, and nothing after it is written as if it had been stored.
+void CShapeLayerWriter::StopAfterFailedShape() {
+  AfxMessageBox("The shapefile could not store record " + std::to_string(DBFGetRecordCount(dbf_.get()) + 1) +
+                " (the .shp file is full or cannot grow); the records before it are kept and no more are "
+                "written.");
+  shp_.reset();
+  dbf_.reset();
 }
 
 // Only the fields that the table accepts stay in the list, each with the
@@ -188,7 +202,7 @@ void CShapeLayerWriter::WriteFieldDefinitions() {
   fields_ = std::move(accepted);
 }
 
-void CShapeLayerWriter::WriteShape(std::vector<Ring> parts) {
+bool CShapeLayerWriter::WriteShape(std::vector<Ring> parts) {
   if (*shapeType_ == SHPT_POLYGON) MakeValidPolygonRings(parts);
   // A line needs two vertices; a shorter one is left out.
   const size_t fewestVertices = *shapeType_ == SHPT_ARC ? 2 : 1;
@@ -206,8 +220,9 @@ void CShapeLayerWriter::WriteShape(std::vector<Ring> parts) {
   SHPObject* shape =
       SHPCreateObject(type, -1, static_cast<int>(partStarts.size()), partStarts.data(), partTypes.data(),
                       static_cast<int>(xs.size()), xs.data(), ys.data(), nullptr, nullptr);
-  SHPWriteObject(shp_.get(), -1, shape);
+  const int written = SHPWriteObject(shp_.get(), -1, shape);
   SHPDestroyObject(shape);
+  return written >= 0;
 }
 
 // Each field takes its token; missing tokens count as empty. Each token is

@@ -79,7 +79,8 @@ class CShapeLayerWriter {
   void OpenShapeLayer(std::string_view path, std::string_view kind);
   void WriteFieldDefinitions();
   void WriteRecord(std::vector<Ring> parts, char delimiter, std::string_view attributes);
-  void WriteShape(std::vector<Ring> parts);
+  bool WriteShape(std::vector<Ring> parts);
+  void StopAfterFailedShape();
   void WriteAttributeString(char delimiter, std::string_view attributes);
 
   int layerKind_ = kLayerKindNone;

@@ -4,12 +4,15 @@
 // written as shapefiles into <out folder>/lines and <out folder>/polygons.
 // The grid is a file of rows × cols doubles, row after row, node (r, c) at
 // x = c, y = r. Reports one JSON line with the times, the process's peak
-// memory and a hash of the engine's lines and of the polygons (every
-// coordinate as the control gives it), so that two builds can be shown to
-// give the same results. The shapefile writer echoes its records to the
-// standard output; the JSON line is the last line:
-//   road_bench <grid file> <rows> <cols> <step> <out folder>
-// The thread count follows ZARVO_THREADS.
+// memory (the whole run's and each stage's) and a hash of the engine's
+// lines and of the polygons (every coordinate as the control gives it), so
+// that two builds can be shown to give the same results. The shapefile
+// writer echoes its records to the standard output; the JSON line is the
+// last line:
+//   road_bench <grid file> <rows> <cols> <step> <out folder> [lines]
+// With "lines" the road ends after the line file (no polygons), for grids
+// whose polygons would not fit. The thread count follows ZARVO_THREADS.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -85,8 +88,9 @@ void WriteShapefile(CZarvoCtrl& control, const std::string& path, const char* ki
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: %s <grid file> <rows> <cols> <step> <out folder>\n", argv[0]);
+  const bool linesOnly = argc == 7 && std::strcmp(argv[6], "lines") == 0;
+  if (argc != 6 && !linesOnly) {
+    std::fprintf(stderr, "usage: %s <grid file> <rows> <cols> <step> <out folder> [lines]\n", argv[0]);
     return 2;
   }
   const int rows = std::atoi(argv[2]), cols = std::atoi(argv[3]);
@@ -105,8 +109,11 @@ int main(int argc, char** argv) {
   {
     CZarvoCtrl control;
     Clock::time_point t = Clock::now();
-    auto lap = [&t] {
+    std::vector<long> stagePeaks;
+    auto lap = [&t, &stagePeaks] {
       const double s = SecondsSince(t);
+      stagePeaks.push_back(PeakResidentBytes());
+      RestartPeak();
       t = Clock::now();
       return s;
     };
@@ -119,13 +126,13 @@ int main(int argc, char** argv) {
     const double calculate = lap();
     const long residentAfterCalculate = ResidentBytes();
     int built = 0;
-    control.ConvertToPolygon(&built);
+    if (!linesOnly) control.ConvertToPolygon(&built);
     const double polygons = lap();
     WriteShapefile(control, folder + "/lines", "line");
     const double lineFile = lap();
-    WriteShapefile(control, folder + "/polygons", "polygon");
+    if (!linesOnly) WriteShapefile(control, folder + "/polygons", "polygon");
     const double polygonFile = lap();
-    const long peak = PeakResidentBytes();
+    const long peak = *std::max_element(stagePeaks.begin(), stagePeaks.end());
 
     const CGridContour& engine = *control.Engine();
     size_t points = 0;
@@ -137,12 +144,14 @@ int main(int argc, char** argv) {
     std::printf(
         "\n{\"nodes\": %lld, \"lines\": %zu, \"points\": %zu, \"polygons\": %d, \"polygon_points\": %lld, "
         "\"fill\": %.4f, \"calculate\": %.4f, \"convert_to_polygon\": %.4f, \"line_file\": %.4f, "
-        "\"polygon_file\": %.4f, \"resident_after_calculate\": %ld, \"peak_bytes\": %ld, \"messages\": %d, "
+        "\"polygon_file\": %.4f, \"resident_after_calculate\": %ld, \"peak_bytes\": %ld, "
+        "\"stage_peaks\": [%ld, %ld, %ld, %ld, %ld], \"messages\": %d, "
         "\"lines_hash\": \"%016llx\", \"polygons_hash\": \"%016llx\"}\n",
         static_cast<long long>(rows) * cols, engine.lines.size(), points, polygonCount, polygonPoints, fill,
-        calculate, polygons, lineFile, polygonFile, residentAfterCalculate, peak, messages,
+        calculate, polygons, lineFile, polygonFile, residentAfterCalculate, peak, stagePeaks[0],
+        stagePeaks[1], stagePeaks[2], stagePeaks[3], stagePeaks[4], messages,
         static_cast<unsigned long long>(LinesHash(engine)), static_cast<unsigned long long>(polygonHash));
-    if (built != 1) status = 1;
+    if (built != 1 && !linesOnly) status = 1;
   }
   CoUninitialize();
   return status;

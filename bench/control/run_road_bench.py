@@ -2,7 +2,8 @@
 """The whole road of a grid through the control (nodes, Calculate,
 ConvertToPolygon, shapefiles) on smooth and noisy grids, on one thread and on
 all, beside contourpy's lines and filled contours (serial and threaded) on
-the same grids and levels, in one run.
+the same grids and levels, in one run. The peak memory is also given by
+stage: nodes, Calculate, ConvertToPolygon, line file, polygon file.
 
   run_road_bench.py --bench build/bench/bin/road_bench [--sizes 1000 2000]
                     [--threads N] [--repeat 1]
@@ -116,7 +117,8 @@ def main():
                           f"ConvertToPolygon {ours['convert_to_polygon']:7.3f} s ({ours['polygons']} polygons), "
                           f"shapefiles {ours['line_file']:.3f} + {ours['polygon_file']:.3f} s, "
                           f"peak {ours['peak_bytes'] / MIB:7.0f} MiB "
-                          f"({ours['peak_bytes'] / budget:.2f} of 100 B/node + 20 B/point) | "
+                          f"({ours['peak_bytes'] / budget:.2f} of 100 B/node + 20 B/point; by stage "
+                          f"{'/'.join(f'{b / MIB:.0f}' for b in ours['stage_peaks'])} MiB) | "
                           f"contourpy: lines {lines['seconds']:7.3f} s {lines['peak_bytes'] / MIB:5.0f} MiB, "
                           f"filled {filled['seconds']:7.3f} s {filled['peak_bytes'] / MIB:5.0f} MiB | "
                           f"Calculate/lines {ours['calculate'] / lines['seconds']:5.2f}, "

@@ -91,19 +91,19 @@ def write_gdal_source(folder, x, y, z):
     return vrt
 
 
-def run_gdal(folder, vrt, algorithm, threads, bounds):
+def run_gdal(folder, vrt, algorithm, threads, bounds, nodes=NODES):
     out = os.path.join(folder, "grid.envi")
     env = dict(os.environ, GDAL_NUM_THREADS=threads)
     xmin, xmax, ymin, ymax = bounds
     seconds, peak, _ = timed(["gdal_grid", "-q", "-a", algorithm, "-txe", str(xmin), str(xmax),
-                              "-tye", str(ymin), str(ymax), "-outsize", str(NODES), str(NODES),
+                              "-tye", str(ymin), str(ymax), "-outsize", str(nodes), str(nodes),
                               "-ot", "Float64", "-of", "ENVI", "-l", "samples", vrt, out], env)
     info = json.loads(subprocess.run(["gdalinfo", "-json", out], check=True, capture_output=True,
                                      text=True).stdout)
     x0, dx, _, y0, _, dy = info["geoTransform"]
-    z = np.fromfile(out, dtype="<f8").reshape(NODES, NODES)
-    cx = x0 + (np.arange(NODES) + 0.5) * dx
-    cy = y0 + (np.arange(NODES) + 0.5) * dy
+    z = np.fromfile(out, dtype="<f8").reshape(nodes, nodes)
+    cx = x0 + (np.arange(nodes) + 0.5) * dx
+    cy = y0 + (np.arange(nodes) + 0.5) * dy
     gx, gy = np.meshgrid(cx, cy)
     valid = z != -9999.0
     return {"seconds": seconds, "peak": peak, "rms": rms(gx[valid], gy[valid], z[valid]),

@@ -1,8 +1,9 @@
 // Times CalculateRandom by one gridding method (IIDW unless named) on
 // samples read from a file of n × (x, y, z) doubles, writes the gridded
 // nodes (rows, cols as int32, then x, y, z doubles node after node, row
-// after row) to a file, and reports the run with the process's peak memory
-// as one JSON line:
+// after row) to a file, times the contouring alone by contouring the grid
+// once more, and reports the runs with the process's peak memory as one
+// JSON line:
 //   scattered_bench <samples file> <nodes file> <grid lines> <near samples> <step> [method [distance]]
 // The methods: IIDW, Cressman, IDW2 (power 2 within distance, in the
 // normalised units of the run), MShepard, DQR, NN, Kriging, CFWAI, CFPAI
@@ -18,6 +19,7 @@
 #include "bench/bench_support.h"
 #include "contour/grid_contour.h"
 #include "control/zarvo_ctrl.h"
+#include "interpolation/random_interpolator.h"
 
 using bench::PeakResidentBytes;
 
@@ -77,9 +79,21 @@ int main(int argc, char** argv) {
     const double xyz[3] = {node.x, node.y, node.z};
     out.write(reinterpret_cast<const char*>(xyz), sizeof xyz);
   }
+  if (!out.flush()) return 1;
+  const size_t lineCount = engine.lines.size();
+  const long peak = PeakResidentBytes();
+  const int messages = boxes;
+
+  double contourSeconds = 0.0;
+  if (engine.HasNodeGrid()) {
+    const int smooth = engine.interpolator->Smooth;
+    const auto contourStart = bench::Clock::now();
+    control.Calculate3(0, 0, smooth < 0 ? 2 : smooth);
+    contourSeconds = bench::SecondsSince(contourStart);
+  }
   std::printf(
       "{\"samples\": %zu, \"rows\": %d, \"cols\": %d, \"lines\": %zu, \"seconds\": %.4f, "
-      "\"peak_bytes\": %ld, \"messages\": %d}\n",
-      samples.size() / 3, engine.rows, engine.cols, engine.lines.size(), seconds, PeakResidentBytes(), boxes);
-  return out ? 0 : 1;
+      "\"contour_seconds\": %.4f, \"peak_bytes\": %ld, \"messages\": %d}\n",
+      samples.size() / 3, engine.rows, engine.cols, lineCount, seconds, contourSeconds, peak, messages);
+  return 0;
 }

@@ -32,7 +32,7 @@ std::vector<CutLine> CutLinesAlongFrames(GEOSContextHandle_t h, const std::vecto
   Prepared prepared(GEOSPrepare_r(h, area), PreparedDeleter{h});
   for (const ContourLine& line : lines) {
     if (line.points.size() < 2) continue;
-    Geometry shape = Own(h, NewLineString(h, line.points));
+    Geometry shape = Own(h, NewLineString(h, std::vector<XY>(line.points.begin(), line.points.end())));
     Cut(h, area, prepared.get(), shape.get(), false, [&](const GEOSGeometry* part) {
       cut.push_back({line.level, line.colour, line.size, PointsOf(h, part)});
     });

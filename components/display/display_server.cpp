@@ -117,7 +117,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   HRESULT SetLinePointCount(int32_t line, int32_t count) override {
     if (count < 0 || count > kMaxCount) return E_INVALIDARG;
     return Guarded([&] {
-      if (Holds(lines_, line)) lines_[line].points.assign(static_cast<size_t>(count), XY{0, 0});
+      if (Holds(lines_, line)) lines_[line].points.assign(static_cast<size_t>(count), LineXY{0, 0});
       return S_OK;
     });
   }

@@ -34,7 +34,7 @@ bool MarkNearSides(const PolygonScale& scale, const PreparedLine& line, std::vec
 }  // namespace
 
 std::vector<PreparedLine> PrepareLines(const PolygonScale& scale, const std::vector<ContourLine>& lines,
-                                       const std::vector<float>& levels) {
+                                       const std::vector<float>& levels, int yScale) {
   const GridRectangle& r = scale.r;
   const double snap = std::max(4 * scale.merge, 1e-5 * std::hypot(r.x1 - r.x0, r.y1 - r.y0));
   std::vector<std::optional<PreparedLine>> prepared(lines.size());
@@ -42,7 +42,7 @@ std::vector<PreparedLine> PrepareLines(const PolygonScale& scale, const std::vec
     for (size_t i = begin; i < end; ++i) {
       const ContourLine& source = lines[i];
       if (std::isfinite(source.level))
-        prepared[i] = PrepareLine(source, BandOf(levels, source.level), r, scale.merge, snap);
+        prepared[i] = PrepareLine(source, BandOf(levels, source.level), r, scale.merge, snap, yScale);
     }
   });
   std::vector<PreparedLine> kept;

@@ -39,9 +39,10 @@ struct LineComponents {
   std::vector<Component> components;          // component 0 first, in the order of their first lines
 };
 
-// The lines with a finite level, prepared, their levels as band levels.
+// The lines with a finite level, prepared, their levels as band levels,
+// their y scaled by 2^yScale into the plane of scale.
 std::vector<PreparedLine> PrepareLines(const PolygonScale& scale, const std::vector<ContourLine>& lines,
-                                       const std::vector<float>& levels);
+                                       const std::vector<float>& levels, int yScale);
 
 // index: over the prepared lines, padded by scale.near.
 LineComponents FindComponents(const PolygonScale& scale, const std::vector<PreparedLine>& lines,

@@ -65,12 +65,14 @@ inline void DropRetracedStart(std::vector<XY>& points, double tol) {
 // tol: the distance below which two points are one; a line whose ends are
 // one point is closed. An open line counts as ending on the rectangle when
 // both ends lie within snap of it; its ends are moved onto it. Other open
-// lines end inside the grid and bound no face.
+// lines end inside the grid and bound no face. Each y is first scaled by
+// 2^yScale (exact in doubles), r is in the scaled plane.
 inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_t level,
-                                               const GridRectangle& r, double tol, double snap) {
+                                               const GridRectangle& r, double tol, double snap, int yScale) {
   PreparedLine line{{}, source.closed, level};
   line.points.reserve(source.points.size() + 1);
-  for (const XY& raw : source.points) {
+  for (const LineXY& given : source.points) {
+    const XY raw{given.x, yScale == 0 ? given.y : std::ldexp(static_cast<double>(given.y), yScale)};
     if (!std::isfinite(raw.x) || !std::isfinite(raw.y)) continue;
     const XY p{std::clamp(raw.x, r.x0, r.x1), std::clamp(raw.y, r.y0, r.y1)};
     if (!line.points.empty() && Within(p, line.points.back(), tol)) continue;

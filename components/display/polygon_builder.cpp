@@ -33,7 +33,7 @@ std::optional<GridRectangle> RectangleOf(const PolygonSource& source) {
   }
   GridRectangle box{INFINITY, -INFINITY, INFINITY, -INFINITY};
   for (const ContourLine& line : source.lines)
-    for (const XY& p : line.points) {
+    for (const XY p : line.points) {
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
       box.x0 = std::min(box.x0, p.x), box.x1 = std::max(box.x1, p.x);
       box.y0 = std::min(box.y0, p.y), box.y1 = std::max(box.y1, p.y);
@@ -46,18 +46,21 @@ std::optional<GridRectangle> RectangleOf(const PolygonSource& source) {
 // the lines grouped into components, the faces of the rectangle (noding
 // the crowded stretches), their bands, the faces of the clusters, the
 // nesting of closed lines and clusters, and the polygons. Of settings only
-// the corner values and the step are read.
+// the corner values and the step are read. The lines' y are scaled by
+// 2^yScale into the plane of rectangle as they are prepared.
 std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vector<ContourLine>& source,
-                                          const std::vector<float>& levels, const GridRectangle& rectangle,
-                                          const PolygonSource& settings) {
+                                          int yScale, const std::vector<float>& levels,
+                                          const GridRectangle& rectangle, const PolygonSource& settings) {
   const PolygonScale scale(rectangle);
-  std::vector<PreparedLine> lines = PrepareLines(scale, source, levels);
-  const SegmentIndex index(lines, scale.r, scale.near);
-  PolygonFaces faces = FaceRectangle(h, scale, lines, FindComponents(scale, lines, index));
-  faces = BandRectangleFaces(h, scale, levels, settings.corners, lines, index, std::move(faces));
+  std::vector<PreparedLine> lines = PrepareLines(scale, source, levels, yScale);
+  // The index goes once the faces are nested, before the polygons are made.
+  std::optional<SegmentIndex> index(std::in_place, lines, scale.r, scale.near);
+  PolygonFaces faces = FaceRectangle(h, scale, lines, FindComponents(scale, lines, *index));
+  faces = BandRectangleFaces(h, scale, levels, settings.corners, lines, *index, std::move(faces));
   faces = FaceClusters(scale, lines, std::move(faces));
   const int32_t bandCount = static_cast<int32_t>(levels.size()) + 1;
-  faces = NestComponents(scale.r, bandCount, lines, index, std::move(faces));
+  faces = NestComponents(scale.r, bandCount, lines, *index, std::move(faces));
+  index.reset();
   return OutputPolygons(levels, settings.step, lines, std::move(faces));
 }
 
@@ -72,12 +75,10 @@ std::vector<ContourPolygon> BuildContourPolygons(GEOSContextHandle_t h, const Po
   const std::optional<GridRectangle> rectangle = RectangleOf(source);
   if (levels.empty() || !rectangle) return {};
   const int k = AxisBalance(*rectangle);
-  if (k == 0) return BuildPolygons(h, source.lines, levels, *rectangle, source);
-  std::vector<ContourLine> lines = source.lines;
-  for (ContourLine& line : lines) ScaleY(line.points, k);
+  if (k == 0) return BuildPolygons(h, source.lines, 0, levels, *rectangle, source);
   GridRectangle r = *rectangle;
   r.y0 = std::ldexp(r.y0, k), r.y1 = std::ldexp(r.y1, k);
-  std::vector<ContourPolygon> polygons = BuildPolygons(h, lines, levels, r, source);
+  std::vector<ContourPolygon> polygons = BuildPolygons(h, source.lines, k, levels, r, source);
   for (ContourPolygon& polygon : polygons) {
     ScaleY(polygon.outer, -k);
     for (Ring& ring : polygon.holeRings) ScaleY(ring, -k);

@@ -26,11 +26,20 @@ POINT RealToScreen(double x, double y, const ViewMapping& m) {
   return {ToPixel(sx), ToPixel(sy)};
 }
 
-PixelRing ToScreen(const std::vector<XY>& points, const ViewMapping& mapping) {
+template <class Point>
+PixelRing PixelsOf(const std::vector<Point>& points, const ViewMapping& mapping) {
   PixelRing pixels;
   pixels.reserve(points.size());
-  for (const XY& p : points) pixels.push_back(RealToScreen(p.x, p.y, mapping));
+  for (const XY p : points) pixels.push_back(RealToScreen(p.x, p.y, mapping));
   return pixels;
+}
+
+PixelRing ToScreen(const std::vector<XY>& points, const ViewMapping& mapping) {
+  return PixelsOf(points, mapping);
+}
+
+PixelRing ToScreen(const std::vector<LineXY>& points, const ViewMapping& mapping) {
+  return PixelsOf(points, mapping);
 }
 
 std::vector<PixelRing> ToScreen(const Ring& outer, const std::vector<const Ring*>& holes,

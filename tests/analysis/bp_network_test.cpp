@@ -120,15 +120,18 @@ TEST_F(Network, LearnsASmoothSurfaceInTheUnitsOfItsSamples) {
   ASSERT_TRUE(network.Trained());
   EXPECT_LE(owner.errors.back(), 0.0005) << "reached within " << owner.epochs.size() << " epochs";
   // Inside the range: the extremes map onto +-1, which the units only approach.
+  // The library starts from random weights, so the fit differs from run to
+  // run; the largest miss of these points was 6 in 300 runs (the surface
+  // spans 100), while a lost unit conversion misses by about 200.
   for (Row p : std::vector<Row>{{0.4f, 0.6f}, {1.3f, 1.0f}, {2.9f, 2.2f}, {1.1f, 2.7f}})
-    EXPECT_NEAR(Evaluate(network, p), f(p[0], p[1]), 4.0) << p[0] << "," << p[1];
+    EXPECT_NEAR(Evaluate(network, p), f(p[0], p[1]), 8.0) << p[0] << "," << p[1];
 
   // A second training starts counting again and keeps the data's units.
   const float before = Evaluate(network, {1.3f, 1.0f});
   owner.epochs.clear();
   network.Train();
   EXPECT_EQ(owner.epochs.front(), 1);
-  EXPECT_NEAR(Evaluate(network, {1.3f, 1.0f}), before, 4.0);
+  EXPECT_NEAR(Evaluate(network, {1.3f, 1.0f}), before, 8.0);
   EXPECT_FLOAT_EQ(network.SampleOutput(0, 0).value(), f(0, 0));
 }
 

@@ -60,7 +60,7 @@ TEST_F(ResourceBudget, NodeGridsBeyondTheBudgetAreRefused) {
   const BudgetOf budget(64);
   Call("Initial", {Variant::I4(1000), Variant::I4(1000), Variant::R8(1.0), Variant::I2(0), Variant::I2(0)});
   ExpectOneBoxSaying(
-      {"1000 x 1000 nodes needs 99 MiB", "the memory budget of 64 MiB (ZARVO_MEMORY_BUDGET_MB)"});
+      {"1000 x 1000 nodes needs 83 MiB", "the memory budget of 64 MiB (ZARVO_MEMORY_BUDGET_MB)"});
   int32_t rows = -7, cols = -7;
   Call("GetRowCol", {Ref(rows), Ref(cols)});
   EXPECT_EQ(rows, -7) << "no grid was made";
@@ -74,7 +74,7 @@ TEST_F(ResourceBudget, NodeGridsBeyondTheBudgetAreRefused) {
   Call("InitialRandomIDW2", {Variant::I4(1000), Variant::R4(0), Variant::R4(2), Variant::R4(1),
                              Variant::I4(0), Variant::I4(0), Variant::R4(0)});
   ExpectOneBoxSaying(
-      {"InitialRandom: a grid of 1000 x 1000 nodes needs 99 MiB", "the memory budget of 64 MiB"});
+      {"InitialRandom: a grid of 1000 x 1000 nodes needs 83 MiB", "the memory budget of 64 MiB"});
 }
 
 TEST_F(ResourceBudget, ACalculationWhoseCrossingsPassTheBudgetIsRefusedAndTheLinesStay) {

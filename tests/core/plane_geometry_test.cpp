@@ -36,7 +36,6 @@ TEST(PlaneGeometry, IntersectionsAndParallelLines) {
   const LinePoint p = GetCrossPoint({0, 0}, {2, 2}, {0, 2}, {2, 0});
   EXPECT_DOUBLE_EQ(p.x, 1.0);
   EXPECT_DOUBLE_EQ(p.y, 1.0);
-  EXPECT_EQ(p.flag, 0);
   const LinePoint withVertical = GetCrossPoint({3, -1}, {3, 9}, {0, 1}, {1, 2});
   EXPECT_DOUBLE_EQ(withVertical.x, 3.0);
   EXPECT_DOUBLE_EQ(withVertical.y, 4.0);

@@ -141,16 +141,18 @@ TEST(PointBinGrid, BinsASampleThatRoundsPastTheLastBin) {
 }
 
 TEST(SpiralIDW, StopsAfterTheAxisNodesThatReachTheCount) {
+  SpiralScratch scratch;
   SampleGrid g(5, 5);
   g.PutSample(1, 2, 1);
   g.PutSample(2, 1, 2);
   g.PutSample(3, 2, 3);
   g.PutSample(2, 3, 6);
   g.PutSample(1, 1, 100);  // a corner of ring 1, not reached
-  EXPECT_EQ(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 2, 2, 4), 3.0f);
+  EXPECT_EQ(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 2, 2, 4, scratch), 3.0f);
 }
 
 TEST(SpiralIDW, SkipsTheRestOfARingsMiddleButStillWeighsItsCorners) {
+  SpiralScratch scratch;
   SampleGrid g(7, 7);
   g.PutSample(2, 3, 1);
   g.PutSample(3, 2, 2);
@@ -161,13 +163,44 @@ TEST(SpiralIDW, SkipsTheRestOfARingsMiddleButStillWeighsItsCorners) {
   g.PutSample(0, 0, 20);                        // ring 3's corner: weighed
   const double w5 = 1.0 / 100, w6 = 1.0 / 324;  // 1 / d⁴ at d² = 10 and 18
   const double expected = (1 + 2 + 3 + 4 + 10 * w5 + 20 * w6) / (4 + w5 + w6);
-  EXPECT_NEAR(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 3, 3, 5), expected, 1e-5);
+  EXPECT_NEAR(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 3, 3, 5, scratch), expected, 1e-5);
 }
 
 TEST(SpiralIDW, WithoutSampleNodesThereIsNoEstimate) {
+  SpiralScratch scratch;
   SampleGrid g(3, 3);
-  EXPECT_TRUE(std::isnan(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 1, 1, 4)));
+  EXPECT_TRUE(std::isnan(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 1, 1, 4, scratch)));
   EXPECT_EQ(NearestSampleNodeValue(g.nodes, SampleNodeIndex(g.cells), 1, 1), 0.0);
+}
+
+TEST(SpiralIDW, WeighsAFarRowInOrderOfDistance) {
+  // On one row the spiral meets the samples to the right of node 0 by
+  // distance. Cases: rings past 23,169, whose places in the walk no longer
+  // fit in 32 bits (wrapping would weigh the far two first); and a long
+  // list on rings far more than it has nodes.
+  struct Case {
+    int cols;
+    std::vector<int> sampleCols;
+  };
+  std::vector<int> crowded;
+  for (int c = 1930; c < 2000; ++c) crowded.push_back(c);
+  for (const Case& t : {Case{24003, {23000, 24000, 24001}}, Case{2000, crowded}}) {
+    SpiralScratch scratch;
+    SampleGrid g(1, t.cols);
+    for (size_t i = 0; i < t.sampleCols.size(); ++i)
+      g.PutSample(0, t.sampleCols[i], i % 2 ? 1e7 / static_cast<double>(i + 1) : -static_cast<double>(i));
+    float weightSum = 0, valueSum = 0;
+    for (const int col : t.sampleCols) {
+      const float d2 = static_cast<float>(static_cast<double>(col) * col);
+      const float w = 1.0f / (d2 * d2);
+      weightSum += w;
+      valueSum += w * static_cast<float>(g.nodes(0, col).z);
+    }
+    const int count = static_cast<int>(t.sampleCols.size());
+    EXPECT_TRUE(SameEstimate(SpiralIDWAtNode(g.nodes, SampleNodeIndex(g.cells), 0, 0, count, scratch),
+                             valueSum / weightSum))
+        << t.cols;
+  }
 }
 
 TEST(NearestSampleNode, IsNearestInWorldDistanceOnAnUnevenGrid) {
@@ -183,6 +216,8 @@ TEST(NearestSampleNode, IsNearestInWorldDistanceOnAnUnevenGrid) {
 TEST(SpiralIDW, WeighsExactlyWhatTheStatedSpiralWeighs) {
   // The search visits only the sample nodes of each ring; on uneven grids
   // of every density its sums must come out bit for bit as the stated one's.
+  // One scratch serves every grid, as one thread's serves its nodes.
+  SpiralScratch scratch;
   std::mt19937 random(11);
   for (int trial = 0; trial < 60; ++trial) {
     SampleGrid g = RandomSampleGrid(random, 25, 60);
@@ -190,9 +225,9 @@ TEST(SpiralIDW, WeighsExactlyWhatTheStatedSpiralWeighs) {
     for (int r = 0; r < g.nodes.Rows(); ++r)
       for (int c = 0; c < g.nodes.Cols(); ++c) {
         if (g.cells(r, c).kind == NodeCell::kSample) continue;
-        const int nearCount = static_cast<int>(random() % 16);
-        ASSERT_TRUE(
-            SameEstimate(SpiralIDWAtNode(g.nodes, index, r, c, nearCount), StatedSpiral(g, r, c, nearCount)))
+        const int nearCount = static_cast<int>(random() % 48);  // long lists too
+        ASSERT_TRUE(SameEstimate(SpiralIDWAtNode(g.nodes, index, r, c, nearCount, scratch),
+                                 StatedSpiral(g, r, c, nearCount)))
             << trial << ": " << r << ", " << c << " near " << nearCount;
       }
   }

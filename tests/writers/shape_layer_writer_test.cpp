@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,29 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
+
+// Files written while it lives cannot grow past bytes; a write beyond fails
+// instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
+};
 
 void AddRing(CShapeLayerWriter& writer, bool toHole, const std::vector<OgrPoint>& ring) {
   for (const OgrPoint& p : ring) writer.AddVertex(toHole, p.x, p.y);
@@ -372,6 +398,31 @@ TEST_F(ShapeLayerWriterTest, LinesOfFewerThanTwoVerticesAreNullShapes) {
     EXPECT_THAT(layer->features[0].integers, ElementsAre(1)) << "the record keeps its attributes";
     ExpectOgrinfoReadsWithoutWarnings(path + ".shp");
   }
+}
+
+// A file size limit stands in for the 4 GiB a .shp file can hold.
+TEST_F(ShapeLayerWriterTest, AShapeTheFileCannotStoreEndsTheLayerWithAMessageAndKeepsTheRecordsBefore) {
+  ScratchFolder folder;
+  const std::string path = folder.File("full");
+  MessageRecorder messages;
+  {
+    FileSizeLimit limit(64 * 1024);
+    CShapeLayerWriter writer(path, "line");
+    writer.AddField("IDNo", "integer", 10, 0);
+    for (int i = 0; i < 200; ++i) {
+      for (int j = 0; j < 100; ++j) writer.AddVertex(false, i, j);
+      writer.WriteLine(',', std::to_string(i));
+    }
+    EXPECT_FALSE(writer.IsOpen()) << "nothing more is written once a shape is lost";
+  }
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  EXPECT_THAT(messages.Texts()[0], ::testing::HasSubstr("the records before it are kept"));
+  std::optional<OgrLayerInfo> layer = ReadOgrLayer(path + ".shp");
+  ASSERT_TRUE(layer);
+  ASSERT_FALSE(layer->features.empty());
+  ASSERT_LT(layer->features.size(), 200u);
+  for (size_t i = 0; i < layer->features.size(); ++i)
+    EXPECT_THAT(layer->features[i].integers, ElementsAre(static_cast<int>(i))) << "shapes and records in step";
 }
 
 TEST_F(ShapeLayerWriterTest, LayerWithoutRecordsStillHasItsFields) {
