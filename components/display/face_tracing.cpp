@@ -138,7 +138,8 @@ struct TracedRing {
 };
 
 // The smallest rings in the order of their first half-edges; none where
-// one passes a point twice or has too few points to enclose an area.
+// one passes a point twice, runs into another or has too few points to
+// enclose an area.
 std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
                                                      const std::vector<int32_t>& label) {
   std::vector<TracedRing> rings;
@@ -147,12 +148,15 @@ std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
   for (uint32_t first = 0; first < graph.Halves(); ++first) {
     if (used[first]) continue;
     TracedRing ring{{}, label[first], 0};
-    for (uint32_t h = first; !used[h]; h = graph.Next(h)) {
+    uint32_t h = first;
+    do {
+      // A ring that runs into another, or passes a point twice.
+      if (used[h] || seenAt[graph.Origin(h)] == first) return std::nullopt;
       used[h] = true;
-      if (seenAt[graph.Origin(h)] == first) return std::nullopt;
       seenAt[graph.Origin(h)] = first;
       AppendPoints(graph, h, ring.points);
-    }
+      h = graph.Next(h);
+    } while (h != first);
     ring.area2 = SignedArea2(ring.points);
     if (ring.points.size() <= 3 || ring.area2 == 0) return std::nullopt;
     rings.push_back(std::move(ring));
