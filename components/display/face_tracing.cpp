@@ -1,9 +1,12 @@
 #include "components/display/face_tracing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+
+#include "components/display/parallel_for.h"
 
 namespace display {
 
@@ -133,34 +136,46 @@ void AppendPoints(const HalfEdges& graph, uint32_t h, Ring& ring) {
 
 struct TracedRing {
   Ring points;
-  int32_t face;  // the maximal ring it was split from
-  double area2;
+  int32_t face = -1;  // the maximal ring it was split from
+  double area2 = 0;
 };
 
 // The smallest rings in the order of their first half-edges; none where
 // one passes a point twice, runs into another or has too few points to
-// enclose an area.
+// enclose an area. The rings are followed in turn, and their points
+// gathered on several threads.
 std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
                                                      const std::vector<int32_t>& label) {
-  std::vector<TracedRing> rings;
+  std::vector<uint32_t> halves;  // ring after ring
+  halves.reserve(graph.Halves());
+  std::vector<size_t> ringStart{0};
   std::vector<bool> used(graph.Halves(), false);
   std::vector<uint32_t> seenAt(graph.Nodes(), kNoEdge);
   for (uint32_t first = 0; first < graph.Halves(); ++first) {
     if (used[first]) continue;
-    TracedRing ring{{}, label[first], 0};
     uint32_t h = first;
     do {
       // A ring that runs into another, or passes a point twice.
       if (used[h] || seenAt[graph.Origin(h)] == first) return std::nullopt;
       used[h] = true;
       seenAt[graph.Origin(h)] = first;
-      AppendPoints(graph, h, ring.points);
+      halves.push_back(h);
       h = graph.Next(h);
     } while (h != first);
-    ring.area2 = SignedArea2(ring.points);
-    if (ring.points.size() <= 3 || ring.area2 == 0) return std::nullopt;
-    rings.push_back(std::move(ring));
+    ringStart.push_back(halves.size());
   }
+  std::vector<TracedRing> rings(ringStart.size() - 1);
+  std::atomic<bool> degenerate{false};
+  ParallelFor(rings.size(), 8, [&](size_t begin, size_t end) {
+    for (size_t r = begin; r < end; ++r) {
+      TracedRing& ring = rings[r];
+      ring.face = label[halves[ringStart[r]]];
+      for (size_t k = ringStart[r]; k < ringStart[r + 1]; ++k) AppendPoints(graph, halves[k], ring.points);
+      ring.area2 = SignedArea2(ring.points);
+      if (ring.points.size() <= 3 || ring.area2 == 0) degenerate = true;
+    }
+  });
+  if (degenerate) return std::nullopt;
   return rings;
 }
 
