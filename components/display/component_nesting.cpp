@@ -33,16 +33,25 @@ std::vector<RayHit> CastRays(const LineComponents& found, size_t firstApart, con
   return hits;
 }
 
+// What lies left of a component: a face, or the face that holds a
+// component further left (parentOf), or that of component 0's largest.
+struct Left {
+  int32_t face = kNone, parentOf = kNone;
+};
+
 class Nester {
  public:
-  Nester(const GridRectangle& r, const std::vector<PreparedLine>& lines, const PolygonFaces& faces)
-      : r_(r), lines_(lines), faces_(faces), found_(faces.found), locator_(faces.faces) {}
+  // ringFace: the face that each closed line of its own becomes.
+  Nester(const GridRectangle& r, const std::vector<PreparedLine>& lines, const PolygonFaces& faces,
+         const std::vector<int32_t>& ringFace)
+      : r_(r), lines_(lines), faces_(faces), found_(faces.found), ringFace_(ringFace), locator_(faces.faces) {}
 
-  // The face just left of the component's leftmost point.
-  int32_t FaceLeftOf(int32_t c, RayHit ray) {
+  // What lies just left of the component's leftmost point; asked from
+  // several threads at once.
+  Left LeftOf(int32_t c, RayHit ray) {
     const std::vector<Component>& components = found_.components;
     const XY q = components[c].anchor;
-    if (!ray.found) return FaceOnLeftSide(q.y);
+    if (!ray.found) return {FaceOnLeftSide(q.y)};
     const SegmentRef hit = ray.segment;
     const std::vector<XY>& points = lines_[hit.line].points;
     const bool upward = points[hit.index + 1].y > points[hit.index].y;  // then q lies right of it
@@ -52,15 +61,15 @@ class Nester {
       const auto [begin, end] = PiecesOf(faces_.pieces, hit.line);
       for (auto p = begin; p != end; ++p)
         if (RunHolds(p->run, hit.index) && (upward ? p->right : p->left) != kNone)
-          return upward ? p->right : p->left;
+          return {upward ? p->right : p->left};
     } else if (!next.noded) {
       const bool inside = (found_.area2[hit.line] > 0) != upward;
-      return inside ? next.faces[0] : next.parentFace;
+      return inside ? Left{ringFace_[nextComponent]} : Left{kNone, nextComponent};
     }
     if (nextComponent == 0)
-      if (const int32_t f = locator_.Holding(faces_.loopFaces, q); f != kNone) return f;
-    if (const int32_t f = locator_.Holding(next.faces, q); f != kNone) return f;
-    return next.parentFace != kNone ? next.parentFace : components[0].faces[0];
+      if (const int32_t f = locator_.Holding(faces_.loopFaces, q); f != kNone) return {f};
+    if (const int32_t f = locator_.Holding(next.faces, q); f != kNone) return {f};
+    return {kNone, nextComponent};
   }
 
  private:
@@ -77,42 +86,82 @@ class Nester {
   const std::vector<PreparedLine>& lines_;
   const PolygonFaces& faces_;
   const LineComponents& found_;
+  const std::vector<int32_t>& ringFace_;
   FaceLocator locator_;
 };
 
 }  // namespace
 
 // Components go in order of their leftmost points: what holds a component,
-// and what lies left of it, comes before it.
+// and what lies left of it, comes before it. What lies left of each is
+// looked up on threads first; the parents then follow in that order.
 PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
                             const SegmentIndex& index, PolygonFaces faces) {
   std::vector<Component>& components = faces.found.components;
   std::vector<Face>& all = faces.faces;
   const std::vector<RayHit> hits = CastRays(faces.found, faces.firstApart, index);
-  std::vector<int32_t> order(faces.firstApart - 1);
-  std::iota(order.begin(), order.end(), 1);
-  std::sort(order.begin(), order.end(),
-            [&](int32_t a, int32_t b) { return components[a].anchor.x < components[b].anchor.x; });
-  Nester nester(r, lines, faces);
+  std::vector<std::pair<double, int32_t>> byAnchor(faces.firstApart - 1);
+  for (size_t c = 1; c < faces.firstApart; ++c) byAnchor[c - 1] = {components[c].anchor.x, static_cast<int32_t>(c)};
+  std::sort(byAnchor.begin(), byAnchor.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<int32_t> order(byAnchor.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = byAnchor[i].second;
+  byAnchor = {};
+  auto vanished = [&](const Component& c) {
+    return c.lines.empty() || faces.found.componentOf[c.lines[0]] == kNone;
+  };
+  std::vector<int32_t> ringFace(faces.firstApart, kNone);
+  const int32_t firstRingFace = static_cast<int32_t>(all.size());
+  int32_t faceCount = firstRingFace;
+  for (int32_t c : order)
+    if (!vanished(components[c]) && !components[c].noded) ringFace[c] = faceCount++;
+
+  Nester nester(r, lines, faces, ringFace);
+  std::vector<Left> left(faces.firstApart);
+  ParallelFor(order.size(), 1024, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i)
+      if (const int32_t c = order[i]; !vanished(components[c])) left[c] = nester.LeftOf(c, hits[c]);
+  });
+  // The parents and then the bands follow in order, each from one further
+  // left, through arrays of their own; the faces of the closed lines are
+  // made on threads in between.
+  // Islands, split off before, have their parents already.
+  std::vector<int32_t> parent(components.size(), kNone);
+  for (size_t c = faces.firstApart; c < components.size(); ++c) parent[c] = components[c].parentFace;
+  for (int32_t c : order)
+    if (!vanished(components[c])) {
+      const Left leftOf = left[c];
+      parent[c] = leftOf.face != kNone ? leftOf.face : parent[leftOf.parentOf];
+      if (parent[c] == kNone) parent[c] = components[0].faces[0];
+    }
+  all.resize(faceCount);
+  std::vector<int32_t> band(faceCount, kUnknownBand);
+  for (int32_t f = 0; f < firstRingFace; ++f) band[f] = all[f].band;
+  ParallelFor(order.size(), 1024, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const int32_t c = order[i];
+      if (parent[c] == kNone) continue;  // vanished
+      components[c].parentFace = parent[c];
+      if (ringFace[c] == kNone) continue;
+      const int32_t l = components[c].lines[0];
+      components[c].faces.push_back(ringFace[c]);
+      all[ringFace[c]].ringLine = l;
+      all[ringFace[c]].area = 0.5 * std::abs(faces.found.area2[l]);
+    }
+  });
   for (int32_t c : order) {
-    Component& component = components[c];
-    if (component.lines.empty() || faces.found.componentOf[component.lines[0]] == kNone)
-      continue;  // vanished
-    component.parentFace = nester.FaceLeftOf(c, hits[c]);
-    all[component.parentFace].children.push_back(c);
-    const int32_t around = all[component.parentFace].band;
-    if (component.noded) {
-      for (int32_t f : component.faces) all[f].band = BandAfterCrossings(around, all[f].crossed, bandCount);
+    if (parent[c] == kNone) continue;
+    const int32_t around = band[parent[c]];
+    if (ringFace[c] != kNone) {
+      band[ringFace[c]] = BandAcross(around, lines[all[ringFace[c]].ringLine].level, bandCount);
     } else {
-      const int32_t l = component.lines[0];
-      component.faces.push_back(static_cast<int32_t>(all.size()));
-      component.outlineFaces = component.faces;
-      Face& face = all.emplace_back();
-      face.ringLine = l;
-      face.area = 0.5 * std::abs(faces.found.area2[l]);
-      face.band = BandAcross(around, lines[l].level, bandCount);
+      for (int32_t f : components[c].faces) band[f] = BandAfterCrossings(around, all[f].crossed, bandCount);
     }
   }
+  ParallelFor(all.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t f = begin; f < end; ++f) all[f].band = band[f];
+  });
+  for (int32_t c : order)
+    if (parent[c] != kNone) all[parent[c]].children.push_back(c);
   return faces;
 }
 

@@ -4,6 +4,7 @@
 // windows and pieces.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -65,9 +66,14 @@ inline LineParts SplitAtCrowding(int32_t segments, bool closed, const std::vecto
 inline constexpr size_t kMaxNodedPoints = 60000;
 
 // The pairs of segments that the search for crowded spots may judge: lines
-// piled onto one spot make every pair in its cell a candidate; this many
-// take about a second.
-inline constexpr int64_t kMaxCrowdingPairs = 50'000'000;
+// piled onto one spot make every pair in its cell a candidate. Lines that
+// merely follow a busy grid bring a few pairs per segment, so the bound
+// grows with the segments; beyond it the pairs pile up quadratically.
+inline constexpr int64_t kMinCrowdingPairs = 50'000'000;
+inline constexpr int64_t kCrowdingPairsPerSegment = 16;
+inline int64_t MaxCrowdingPairs(int64_t segments) {
+  return std::max(kMinCrowdingPairs, kCrowdingPairsPerSegment * segments);
+}
 
 // Thrown when a build would pass either bound; it is refused and the
 // polygons built before stay.
@@ -78,17 +84,23 @@ class NodingBudgetExceeded : public std::runtime_error {
 
 // The entries of the segment index (a segment in each cell it comes near)
 // that one build may file: lines piled onto a spot or stretched across the
-// plane file many; this many take a few hundred MiB.
-inline constexpr uint64_t kMaxIndexEntries = 32'000'000;
+// plane file many. A segment is filed about once, so the bound grows with
+// the segments; the cells count their entries in 32 bits.
+inline constexpr uint64_t kMinIndexEntries = 32'000'000;
+inline constexpr uint64_t kIndexEntriesPerSegment = 4;
+inline uint64_t MaxIndexEntries(uint64_t segments) {
+  return std::min<uint64_t>(std::max(kMinIndexEntries, kIndexEntriesPerSegment * segments), UINT32_MAX);
+}
 
-// Throws NodingBudgetExceeded when the segment index would hold more
-// entries than kMaxIndexEntries.
-inline void CheckIndexBudget(uint64_t entries) {
-  if (entries > kMaxIndexEntries)
+// Throws NodingBudgetExceeded when the segment index of so many segments
+// would hold more entries than MaxIndexEntries.
+inline void CheckIndexBudget(uint64_t entries, uint64_t segments) {
+  const uint64_t bound = MaxIndexEntries(segments);
+  if (entries > bound)
     throw NodingBudgetExceeded("The contour lines would be filed " + std::to_string(entries) +
                                " times in the index of their crowded spots, more than the " +
-                               std::to_string(kMaxIndexEntries) +
-                               " that one polygon build files; the polygons "
+                               std::to_string(bound) +
+                               " that one polygon build of their segments files; the polygons "
                                "are not built.");
 }
 
@@ -106,13 +118,15 @@ void CheckNodingBudget(const Windows& windows) {
 }
 
 // Throws NodingBudgetExceeded when the search for crowded spots would judge
-// more than kMaxCrowdingPairs pairs of segments.
-inline void CheckCrowdingBudget(int64_t pairs) {
-  if (pairs > kMaxCrowdingPairs)
+// more pairs of segments than MaxCrowdingPairs.
+inline void CheckCrowdingBudget(int64_t pairs, int64_t segments) {
+  const int64_t bound = MaxCrowdingPairs(segments);
+  if (pairs > bound)
     throw NodingBudgetExceeded("The contour lines pile up so that " + std::to_string(pairs) +
                                " pairs of their segments lie side by side, more than the " +
-                               std::to_string(kMaxCrowdingPairs) +
-                               " that one polygon build examines; the polygons are not built.");
+                               std::to_string(bound) +
+                               " that one polygon build of their segments examines; the polygons "
+                               "are not built.");
 }
 
 inline bool RunHolds(SegmentRun run, int32_t segment) {

@@ -46,16 +46,16 @@ class BandFinder {
   // An island lies in the face of component 0, or of another island, that
   // holds it. The faces of a loop, which has no lines of its own, get their
   // bands from the lines of component 0.
-  void NestIsland(int32_t c, int32_t cornerBand) {
+  // outlined: the components with outlines, which nesting does not change.
+  void NestIsland(int32_t c, int32_t cornerBand, const std::vector<int32_t>& outlined) {
     std::vector<Component>& components = faces_.found.components;
     std::vector<Face>& all = faces_.faces;
     Component& island = components[c];
     if (island.faces.empty()) return;
     const XY p = InteriorPoint(h_, all[island.faces[0]].shell, all[island.faces[0]].holeRings);
     std::vector<int32_t> candidates;
-    for (size_t other = 1; other < components.size(); ++other)
-      if (static_cast<int32_t>(other) != c && !components[other].outline.empty())
-        candidates.insert(candidates.end(), components[other].faces.begin(), components[other].faces.end());
+    for (int32_t other : outlined)
+      if (other != c) candidates.insert(candidates.end(), components[other].faces.begin(), components[other].faces.end());
     int32_t parent = locator_.Holding(candidates, p);
     if (parent == kNone) parent = locator_.Holding(components[0].faces, p);
     if (parent == kNone) parent = components[0].faces[0];
@@ -102,8 +102,13 @@ PolygonFaces BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale
                                 PolygonFaces faces) {
   BandFinder finder(h, scale, levels, lines, index, faces);
   const int32_t cornerBand = finder.AssignRectangleBands(corners);
-  for (size_t c = faces.firstApart; c < faces.found.components.size(); ++c)
-    finder.NestIsland(static_cast<int32_t>(c), cornerBand);
+  const std::vector<Component>& components = faces.found.components;
+  std::vector<int32_t> outlined;
+  if (faces.firstApart < components.size())
+    for (size_t c = 1; c < components.size(); ++c)
+      if (!components[c].outline.empty()) outlined.push_back(static_cast<int32_t>(c));
+  for (size_t c = faces.firstApart; c < components.size(); ++c)
+    finder.NestIsland(static_cast<int32_t>(c), cornerBand, outlined);
   return faces;
 }
 

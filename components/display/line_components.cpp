@@ -56,7 +56,7 @@ LineComponents FindComponents(const PolygonScale& scale, const std::vector<Prepa
                               const SegmentIndex& index) {
   LineComponents found;
   found.crowded.assign(lines.size(), {});
-  CheckCrowdingBudget(index.PairsToJudge());
+  CheckCrowdingBudget(index.PairsToJudge(), index.Segments());
   const Crowding crowding = index.FindCrowding(scale.near);
   for (const SegmentRef& s : crowding.segments) found.crowded[s.line].push_back(s.index);
 

@@ -28,7 +28,7 @@ struct Component {
   XY anchor{INFINITY, INFINITY};  // its leftmost point
   std::vector<int32_t> faces;
   std::vector<Ring> outline;          // of a cluster: the rings around it, counter-clockwise
-  std::vector<int32_t> outlineFaces;  // the faces just inside them
+  std::vector<int32_t> outlineFaces;  // of a cluster: the faces just inside them
   int32_t parentFace = kNone;
 };
 

@@ -1,11 +1,47 @@
 #include "components/display/polygon_faces.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <mutex>
 #include <numeric>
 #include <unordered_map>
 
 namespace display {
+
+namespace {
+
+// Segments with a number each, looked up exactly: an open-addressing table,
+// as they are many and each is looked up about once.
+class SegmentTable {
+ public:
+  explicit SegmentTable(size_t count)
+      : mask_(std::bit_ceil(std::max<size_t>(2 * count, 16)) - 1), slots_(mask_ + 1) {}
+
+  void Add(const SegmentKey& key, uint32_t value) {
+    size_t k = SlotOf(key);
+    while (slots_[k].used) k = (k + 1) & mask_;
+    slots_[k] = {key, value, true};
+  }
+  template <class Visit>
+  void ForEach(const SegmentKey& key, Visit&& visit) const {
+    for (size_t k = SlotOf(key); slots_[k].used; k = (k + 1) & mask_)
+      if (slots_[k].key == key) visit(slots_[k].value);
+  }
+
+ private:
+  struct Slot {
+    SegmentKey key;
+    uint32_t value;
+    bool used;
+  };
+  size_t SlotOf(const SegmentKey& key) const { return SegmentKeyHash()(key) & mask_; }
+
+  size_t mask_;
+  std::vector<Slot> slots_;
+};
+
+}  // namespace
 
 void AddFaces(std::vector<PolygonizedFace>& faces, Component& c, std::vector<Face>& all) {
   const int32_t first = static_cast<int32_t>(all.size());
@@ -27,26 +63,28 @@ std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<PolygonizedFace
                                                std::span<const int32_t> of, int32_t first) {
   std::vector<std::vector<int32_t>> inside(of.size());
   // Every segment of the holes, reversed, to the entry of `of` whose hole it is.
-  std::unordered_multimap<SegmentKey, size_t, SegmentKeyHash> holeSegments;
+  size_t segments = 0;
+  for (size_t i = 0; i < of.size(); ++i)
+    for (const Ring& hole : faces[of[i]].holes) segments += hole.size() - 1;
+  if (segments == 0) return inside;
+  SegmentTable holeSegments(segments);
   Box holesBox;
   for (size_t i = 0; i < of.size(); ++i)
     for (const Ring& hole : faces[of[i]].holes)
       for (size_t k = 1; k < hole.size(); ++k) {
-        holeSegments.emplace(SegmentKey{hole[k], hole[k - 1]}, i);
+        holeSegments.Add(SegmentKey{hole[k], hole[k - 1]}, static_cast<uint32_t>(i));
         holesBox.Add(hole[k - 1]);
       }
-  if (holeSegments.empty()) return inside;
   // One pass over the shells, in order, so each list comes out ascending
   // and a face is listed once however many segments it shares.
   for (int32_t g = 0; g < static_cast<int32_t>(faces.size()); ++g) {
     const Ring& shell = faces[g].shell;
     for (size_t k = 1; k < shell.size(); ++k) {
       if (!holesBox.Holds(shell[k])) continue;  // no hole has this point
-      const auto [begin, end] = holeSegments.equal_range({shell[k - 1], shell[k]});
-      for (auto it = begin; it != end; ++it) {
-        std::vector<int32_t>& list = inside[it->second];
-        if (of[it->second] != g && (list.empty() || list.back() != first + g)) list.push_back(first + g);
-      }
+      holeSegments.ForEach({shell[k - 1], shell[k]}, [&](uint32_t i) {
+        std::vector<int32_t>& list = inside[i];
+        if (of[i] != g && (list.empty() || list.back() != first + g)) list.push_back(first + g);
+      });
     }
   }
   return inside;
@@ -70,9 +108,18 @@ bool FaceLocator::Contains(int32_t face, size_t ring, XY p) {
   constexpr size_t kFewPoints = 64;
   if (points.size() < kFewPoints) return RingContains(points, p);
   const uint64_t key = (static_cast<uint64_t>(face) << 32) | ring;
-  auto it = strips_.find(key);
-  if (it == strips_.end()) it = strips_.emplace(key, StripsOf(points)).first;
-  const Strips& strips = it->second;
+  const Strips* found = nullptr;
+  {
+    std::shared_lock<std::shared_mutex> reading(stripsLock_);
+    if (auto it = strips_.find(key); it != strips_.end()) found = &it->second;
+  }
+  if (!found) {
+    std::unique_lock<std::shared_mutex> writing(stripsLock_);
+    auto it = strips_.find(key);
+    if (it == strips_.end()) it = strips_.emplace(key, StripsOf(points)).first;
+    found = &it->second;
+  }
+  const Strips& strips = *found;
   if (!(p.y >= strips.y0 && p.y < strips.y1)) return false;  // no segment spans p.y
   const int32_t k = strips.Of(p.y);
   bool inside = false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <shared_mutex>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -49,10 +50,11 @@ void AddFaces(std::vector<PolygonizedFace>& faces, Component& c, std::vector<Fac
 std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<PolygonizedFace>& faces,
                                                std::span<const int32_t> of, int32_t first);
 
-// Finds the faces that hold points, for many points in turn: rings of many
-// points are tested through strips of their segments across y, built the
-// first time a ring is asked about. The faces' rings must not change while
-// a locator is in use; faces may be added.
+// Finds the faces that hold points, for many points in turn and from
+// several threads at once: rings of many points are tested through strips
+// of their segments across y, built the first time a ring is asked about.
+// The faces' rings must not change while a locator is in use; faces may be
+// added while no other thread asks.
 class FaceLocator {
  public:
   explicit FaceLocator(const std::vector<Face>& all) : all_(all) {}
@@ -73,7 +75,8 @@ class FaceLocator {
   static Strips StripsOf(const Ring& ring);
 
   const std::vector<Face>& all_;
-  std::unordered_map<uint64_t, Strips> strips_;  // by face and ring
+  std::shared_mutex stripsLock_;
+  std::unordered_map<uint64_t, Strips> strips_;  // by face and ring; elements stay where they are
 };
 
 }  // namespace display

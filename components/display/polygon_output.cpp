@@ -38,11 +38,13 @@ void FillPolygon(const std::vector<float>& levels, float step, const PolygonFace
     if (child.noded) {
       polygon.holeRings.insert(polygon.holeRings.end(), child.outline.begin(), child.outline.end());
       for (const Ring& ring : child.outline) polygon.netArea -= RingArea(ring);
+      for (int32_t inside : child.outlineFaces) polygon.holes.push_back(position[inside]);
     } else {
+      // A closed line of its own is the shell of its one face.
       polygon.holeShells.push_back(position[child.faces[0]]);
       polygon.netArea -= faces.faces[child.faces[0]].area;
+      polygon.holes.push_back(position[child.faces[0]]);
     }
-    for (int32_t inside : child.outlineFaces) polygon.holes.push_back(position[inside]);
   }
   std::tie(polygon.minValue, polygon.maxValue) = BandValues(levels, step, face.band);
 }
@@ -72,6 +74,11 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)
       FillPolygon(levels, step, faces, all[order[i]], position, polygons[i]);
+  });
+  // The many small lists of the components are let go on threads too.
+  std::vector<Component>& spent = faces.found.components;
+  ParallelFor(spent.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c) spent[c] = Component{};
   });
   return polygons;
 }

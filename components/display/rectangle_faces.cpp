@@ -88,30 +88,38 @@ class RectangleSplitter {
     for (int32_t s = 0; s < static_cast<int32_t>(sides.size()); ++s)
       firsts.emplace(SegmentKey{sides[s][0], sides[s][1]}, -2 - s);
     faces_.sideFaces.assign(sides.size(), kNone);
-    // The faces are looked up on several threads and their findings set
-    // in the order of the faces, so a later face wins as it would alone.
+    // The rings are looked up by stretches on several threads and their
+    // findings set in the order of the faces and their rings, so a later
+    // face wins as it would alone.
     struct Finding {
       int32_t face, first;
       bool forward;
     };
-    const std::vector<int32_t>& faceList = found_.components[0].faces;
-    constexpr size_t kFacesPerTask = 256;
-    std::vector<std::vector<Finding>> findings((faceList.size() + kFacesPerTask - 1) / kFacesPerTask);
-    ParallelFor(faceList.size(), kFacesPerTask, [&](size_t begin, size_t end) {
-      std::vector<Finding>& found = findings[begin / kFacesPerTask];
+    struct Stretch {
+      int32_t face;
+      const Ring* ring;
+      size_t begin, end;  // segments ending at points begin … end − 1
+    };
+    constexpr size_t kSegmentsPerStretch = 4096;
+    std::vector<Stretch> stretches;
+    for (const int32_t f : found_.components[0].faces) {
+      auto cut = [&](const Ring& ring) {
+        for (size_t k = 1; k < ring.size(); k += kSegmentsPerStretch)
+          stretches.push_back({f, &ring, k, std::min(ring.size(), k + kSegmentsPerStretch)});
+      };
+      cut(faces_.faces[f].shell);
+      for (const Ring& hole : faces_.faces[f].holeRings) cut(hole);
+    }
+    std::vector<std::vector<Finding>> findings(stretches.size());
+    ParallelFor(stretches.size(), 4, [&](size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i) {
-        const int32_t f = faceList[i];
-        auto visit = [&](const Ring& ring) {
-          for (size_t k = 1; k < ring.size(); ++k)
-            for (bool forward : {true, false}) {
-              const XY a = forward ? ring[k - 1] : ring[k], b = forward ? ring[k] : ring[k - 1];
-              if (!starts(a)) continue;
-              if (auto it = firsts.find({a, b}); it != firsts.end())
-                found.push_back({f, it->second, forward});
-            }
-        };
-        visit(faces_.faces[f].shell);
-        for (const Ring& hole : faces_.faces[f].holeRings) visit(hole);
+        const auto [f, ring, first, last] = stretches[i];
+        for (size_t k = first; k < last; ++k)
+          for (bool forward : {true, false}) {
+            const XY a = forward ? (*ring)[k - 1] : (*ring)[k], b = forward ? (*ring)[k] : (*ring)[k - 1];
+            if (!starts(a)) continue;
+            if (auto it = firsts.find({a, b}); it != firsts.end()) findings[i].push_back({f, it->second, forward});
+          }
       }
     });
     for (const std::vector<Finding>& found : findings)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "components/display/crowded_windows.h"
 #include "components/display/parallel_for.h"
@@ -35,9 +36,9 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
     : lines_(lines) {
   size_t segments = 0;
   for (const PreparedLine& line : lines) segments += line.points.size() - 1;
-  start_.assign(2, 0);
+  segments_ = static_cast<int64_t>(segments);
+  start_ = std::make_unique<uint32_t[]>(2);
   if (segments == 0) return;
-  constexpr size_t kLinesPerChunk = 256;
   // About two segments per cell, and no more cells than segments.
   const double width = std::max(r.x1 - r.x0, 1e-300), height = std::max(r.y1 - r.y0, 1e-300);
   cell_ = std::sqrt(width * height * 2 / static_cast<double>(segments));
@@ -45,55 +46,91 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   origin_ = {r.x0, r.y0};
   nx_ = std::max(1, static_cast<int>(width / cell_) + 1);
   ny_ = std::max(1, static_cast<int>(height / cell_) + 1);
+  cells_ = static_cast<size_t>(nx_) * ny_;
 
   // Counting sort of the segments into their cells, in line order, so that
   // every cell lists its segments by line and index. Bands of cell rows are
   // counted and filled on several threads, each band going through the
-  // lines that reach its rows and writing only its own cells.
-  struct Rows {
-    int first, last;
+  // stretches of lines that reach its rows and writing only its own cells.
+  struct Stretch {
+    int32_t line, first, end;  // segments first … end − 1
+    int rowFirst, rowLast;
   };
-  std::vector<Rows> rowsOf(lines.size());
+  constexpr int32_t kSegmentsPerStretch = 256;
+  std::vector<size_t> firstStretch(lines.size() + 1, 0);
+  for (size_t l = 0; l < lines.size(); ++l) {
+    const size_t n = lines[l].points.size() - 1;
+    firstStretch[l + 1] = firstStretch[l] + (n + kSegmentsPerStretch - 1) / kSegmentsPerStretch;
+  }
+  std::vector<Stretch> stretches(firstStretch.back());
+  constexpr size_t kLinesPerChunk = 256;
   ParallelFor(lines.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
     for (size_t l = begin; l < end; ++l) {
-      double y0 = INFINITY, y1 = -INFINITY;
-      for (const XY& p : lines[l].points) y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-      rowsOf[l] = {CellY(y0 - pad), CellY(y1 + pad)};
+      const std::vector<XY>& p = lines[l].points;
+      const int32_t n = static_cast<int32_t>(p.size()) - 1;
+      for (int32_t first = 0, k = 0; first < n; first += kSegmentsPerStretch, ++k) {
+        const int32_t last = std::min(n, first + kSegmentsPerStretch);
+        double y0 = INFINITY, y1 = -INFINITY;
+        for (int32_t i = first; i <= last; ++i) y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+        stretches[firstStretch[l] + k] = {static_cast<int32_t>(l), first, last, CellY(y0 - pad), CellY(y1 + pad)};
+      }
     }
   });
   const size_t workers = WorkerCount(lines.size(), kLinesPerChunk);
   const int bandRows = workers == 1 ? ny_ : std::max(1, ny_ / static_cast<int>(4 * workers));
   const size_t bands = static_cast<size_t>((ny_ + bandRows - 1) / bandRows);
+  auto rowsOfBand = [&](size_t band) {
+    const int row0 = static_cast<int>(band) * bandRows;
+    return std::pair{row0, std::min(ny_, row0 + bandRows) - 1};
+  };
   auto forCellsInBand = [&](size_t band, auto&& f) {
-    const int row0 = static_cast<int>(band) * bandRows, row1 = std::min(ny_, row0 + bandRows) - 1;
-    for (size_t l = 0; l < lines.size(); ++l) {
-      if (rowsOf[l].last < row0 || rowsOf[l].first > row1) continue;
-      const std::vector<XY>& p = lines[l].points;
-      for (int32_t i = 0; i + 1 < static_cast<int32_t>(p.size()); ++i) {
+    const auto [row0, row1] = rowsOfBand(band);
+    for (const Stretch& stretch : stretches) {
+      if (stretch.rowLast < row0 || stretch.rowFirst > row1) continue;
+      const std::vector<XY>& p = lines[stretch.line].points;
+      for (int32_t i = stretch.first; i < stretch.end; ++i) {
         const int cy0 = std::max(row0, CellY(std::min(p[i].y, p[i + 1].y) - pad));
         const int cy1 = std::min(row1, CellY(std::max(p[i].y, p[i + 1].y) + pad));
         if (cy0 > cy1) continue;
         const int cx0 = CellX(std::min(p[i].x, p[i + 1].x) - pad),
                   cx1 = CellX(std::max(p[i].x, p[i + 1].x) + pad);
         for (int cy = cy0; cy <= cy1; ++cy)
-          for (int cx = cx0; cx <= cx1; ++cx) f(SegmentRef{static_cast<int32_t>(l), i}, Cell(cx, cy));
+          for (int cx = cx0; cx <= cx1; ++cx) f(SegmentRef{stretch.line, i}, Cell(cx, cy));
       }
     }
   };
-  std::vector<uint32_t> count(static_cast<size_t>(nx_) * ny_ + 1, 0);
+  // Cell c's entries are counted in slot c + 2; summed up, slot c + 1 holds
+  // where the cell's entries start, and filling moves it on to where they
+  // end, which is where cell c + 1 starts.
+  start_ = std::make_unique_for_overwrite<uint32_t[]>(cells_ + 2);
+  start_[0] = start_[1] = 0;
+  auto slotsOfBand = [&](size_t band) {
+    const auto [row0, row1] = rowsOfBand(band);
+    return std::pair{static_cast<size_t>(row0) * nx_ + 2, static_cast<size_t>(row1 + 1) * nx_ + 2};
+  };
+  std::vector<uint64_t> bandEntries(bands, 0);
   ParallelFor(bands, 1, [&](size_t begin, size_t end) {
-    for (size_t band = begin; band < end; ++band)
-      forCellsInBand(band, [&](SegmentRef, size_t c) { ++count[c + 1]; });
+    for (size_t band = begin; band < end; ++band) {
+      const auto [first, last] = slotsOfBand(band);
+      std::fill(start_.get() + first, start_.get() + last, 0u);
+      forCellsInBand(band, [&](SegmentRef, size_t c) { ++start_[c + 2]; });
+      for (size_t k = first; k < last; ++k) bandEntries[band] += start_[k];
+    }
   });
   uint64_t entries = 0;
-  for (uint32_t n : count) entries += n;
-  CheckIndexBudget(entries);
-  for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
-  start_ = count;
-  entries_ = std::make_unique_for_overwrite<SegmentRef[]>(count.back());
+  for (uint64_t& n : bandEntries) entries += std::exchange(n, entries);  // becomes the band's first entry
+  CheckIndexBudget(entries, segments);
+  ParallelFor(bands, 1, [&](size_t begin, size_t end) {
+    for (size_t band = begin; band < end; ++band) {
+      const auto [first, last] = slotsOfBand(band);
+      uint32_t sum = static_cast<uint32_t>(bandEntries[band]);
+      for (size_t k = first; k < last; ++k) sum = start_[k] += sum;
+    }
+  });
+  entries_ = std::make_unique_for_overwrite<SegmentRef[]>(entries);
   ParallelFor(bands, 1, [&](size_t begin, size_t end) {
     for (size_t band = begin; band < end; ++band)
-      forCellsInBand(band, [&](SegmentRef s, size_t c) { entries_[count[c]++] = s; });
+      forCellsInBand(band, [&](SegmentRef s, size_t c) { entries_[start_[c + 1]++] = s; });
   });
 }
 
@@ -112,15 +149,25 @@ bool SegmentIndex::Neighbours(SegmentRef s, SegmentRef t) const {
 }
 
 Crowding SegmentIndex::FindCrowding(double tol) const {
-  // Bands of rows of cells on several threads, each with its own findings.
+  // Bands of rows of cells on several threads, each with its own findings,
+  // and the joints of the lines on several threads.
   constexpr int kRowsPerBand = 16;
-  std::vector<Crowding> found((ny_ + kRowsPerBand - 1) / kRowsPerBand);
-  ParallelFor(found.size(), 1, [&](size_t first, size_t last) {
+  const size_t bands = (ny_ + kRowsPerBand - 1) / kRowsPerBand;
+  constexpr size_t kLinesPerJointTask = 256;
+  const size_t jointTasks = (lines_.size() + kLinesPerJointTask - 1) / kLinesPerJointTask;
+  std::vector<Crowding> found(bands + jointTasks);
+  ParallelFor(bands, 1, [&](size_t first, size_t last) {
     std::vector<CellSegment> cell;
     for (size_t band = first; band < last; ++band) {
       const int rowEnd = std::min(ny_, static_cast<int>(band + 1) * kRowsPerBand);
       for (int cy = static_cast<int>(band) * kRowsPerBand; cy < rowEnd; ++cy)
         for (int cx = 0; cx < nx_; ++cx) FindCrowdingInCell(cx, cy, tol, cell, found[band]);
+    }
+  });
+  ParallelFor(jointTasks, 1, [&](size_t first, size_t last) {
+    for (size_t task = first; task < last; ++task) {
+      const size_t end = std::min(lines_.size(), (task + 1) * kLinesPerJointTask);
+      for (size_t l = task * kLinesPerJointTask; l < end; ++l) FindFoldsAtJoints(static_cast<int32_t>(l), tol, found[bands + task]);
     }
   });
   Crowding crowding = std::move(found[0]);
@@ -131,9 +178,20 @@ Crowding SegmentIndex::FindCrowding(double tol) const {
   return crowding;
 }
 
+void SegmentIndex::FindFoldsAtJoints(int32_t line, double tol, Crowding& crowding) const {
+  const int32_t segments = static_cast<int32_t>(lines_[line].points.size()) - 1;
+  auto judge = [&](SegmentRef s, SegmentRef t) {
+    if (!FoldsBack(s, t, tol)) return;
+    crowding.segments.push_back(s);
+    crowding.segments.push_back(t);
+  };
+  for (int32_t i = 0; i + 1 < segments; ++i) judge({line, i}, {line, i + 1});
+  if (lines_[line].closed && segments > 2) judge({line, 0}, {line, segments - 1});
+}
+
 int64_t SegmentIndex::PairsToJudge() const {
   int64_t pairs = 0;
-  for (size_t c = 0; c + 1 < start_.size(); ++c) {
+  for (size_t c = 0; c < cells_; ++c) {
     const int64_t n = start_[c + 1] - start_[c];
     pairs += n * (n - 1) / 2;
   }
@@ -151,22 +209,30 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::vector<Ce
     cell.push_back(
         {a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, *s});
   }
+  // Pairs whose boxes, widened by tol, overlap in x.
+  auto judge = [&](const CellSegment& s, const CellSegment& t) {
+    if (s.high.y + tol < t.low.y || t.high.y + tol < s.low.y) return;
+    // Joined segments are judged at their joint, apart; any other pair
+    // once, in the cell of the low corner of the overlap of their widened
+    // boxes (both segments are filed there).
+    if (Neighbours(s.ref, t.ref)) return;
+    if (CellX(std::max(s.low.x, t.low.x) - tol) != cx || CellY(std::max(s.low.y, t.low.y) - tol) != cy) return;
+    if (!(SegmentDistance2(s.a, s.b, t.a, t.b) < tol2)) return;
+    crowding.segments.push_back(s.ref);
+    crowding.segments.push_back(t.ref);
+    if (s.ref.line != t.ref.line) crowding.linePairs.push_back({s.ref.line, t.ref.line});
+  };
+  // Lines piled into a cell are swept along x; a few are paired directly.
+  constexpr size_t kSweptFrom = 16;
+  if (cell.size() < kSweptFrom) {
+    for (auto s = cell.begin(); s != cell.end(); ++s)
+      for (auto t = s + 1; t != cell.end(); ++t)
+        if (!(s->high.x + tol < t->low.x || t->high.x + tol < s->low.x)) judge(*s, *t);
+    return;
+  }
+  std::sort(cell.begin(), cell.end(), [](const CellSegment& s, const CellSegment& t) { return s.low.x < t.low.x; });
   for (auto s = cell.begin(); s != cell.end(); ++s)
-    for (auto t = s + 1; t != cell.end(); ++t) {
-      if (s->high.x + tol < t->low.x || t->high.x + tol < s->low.x || s->high.y + tol < t->low.y ||
-          t->high.y + tol < s->low.y)
-        continue;
-      // Each pair is judged once, in the cell of the low corner of the
-      // overlap of their widened boxes (both segments are filed there).
-      if (CellX(std::max(s->low.x, t->low.x) - tol) != cx || CellY(std::max(s->low.y, t->low.y) - tol) != cy)
-        continue;
-      const bool near = Neighbours(s->ref, t->ref) ? FoldsBack(s->ref, t->ref, tol)
-                                                   : SegmentDistance2(s->a, s->b, t->a, t->b) < tol2;
-      if (!near) continue;
-      crowding.segments.push_back(s->ref);
-      crowding.segments.push_back(t->ref);
-      if (s->ref.line != t->ref.line) crowding.linePairs.push_back({s->ref.line, t->ref.line});
-    }
+    for (auto t = s + 1; t != cell.end() && !(s->high.x + tol < t->low.x); ++t) judge(*s, *t);
 }
 
 bool SegmentIndex::FoldsBack(SegmentRef s, SegmentRef t, double tol) const {

@@ -39,6 +39,7 @@ class SegmentIndex {
   Crowding FindCrowding(double tol) const;
   // The pairs of segments that FindCrowding judges: those filed in one cell.
   int64_t PairsToJudge() const;
+  int64_t Segments() const { return segments_; }
 
   // The nearest crossing left of p of the ray from p towards −x, among the
   // segments of lines that accept(line) takes; false when there is none.
@@ -59,6 +60,8 @@ class SegmentIndex {
   };
   void FindCrowdingInCell(int cx, int cy, double tol, std::vector<CellSegment>& cell,
                           Crowding& crowding) const;
+  // The joints of a line where the second segment turns back along the first.
+  void FindFoldsAtJoints(int32_t line, double tol, Crowding& crowding) const;
   bool Neighbours(SegmentRef s, SegmentRef t) const;
   bool FoldsBack(SegmentRef s, SegmentRef t, double tol) const;
   int CellX(double x) const;
@@ -72,7 +75,9 @@ class SegmentIndex {
   XY origin_{0, 0};
   double cell_ = 1;
   int nx_ = 1, ny_ = 1;
-  std::vector<uint32_t> start_;            // per cell, into entries_
+  int64_t segments_ = 0;
+  size_t cells_ = 1;
+  std::unique_ptr<uint32_t[]> start_;      // per cell and one more, into entries_
   std::unique_ptr<SegmentRef[]> entries_;  // left as allocated until filled
 };
 

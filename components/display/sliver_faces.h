@@ -56,6 +56,7 @@ class IslandMerger {
       : h_(h), faces_(faces), gone_(gone) {}
 
   void Merge(const Ring& hole, std::vector<size_t> island, double width) {
+    if (island.size() < 2) return;  // no neighbour to merge with
     std::sort(island.begin(), island.end(),
               [&](size_t a, size_t b) { return NetArea(faces_[a]) < NetArea(faces_[b]); });
     for (size_t f : island) {

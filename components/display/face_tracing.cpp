@@ -1,0 +1,253 @@
+#include "components/display/face_tracing.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+#include "components/display/parallel_for.h"
+
+namespace display {
+
+namespace {
+
+// Directions compared by the angle from +x, counter-clockwise.
+int HalfPlane(XY d) { return (d.y < 0 || (d.y == 0 && d.x < 0)) ? 1 : 0; }
+bool TurnsBefore(XY a, XY b) {
+  const int ha = HalfPlane(a), hb = HalfPlane(b);
+  if (ha != hb) return ha < hb;
+  return a.x * b.y - a.y * b.x > 0;
+}
+
+constexpr uint32_t kNoEdge = UINT32_MAX;
+
+// Half-edge 2e runs edge e forwards, 2e + 1 backwards; h ^ 1 is h's twin.
+// Around each point the half-edges leaving it are kept counter-clockwise.
+class HalfEdges {
+ public:
+  explicit HalfEdges(const std::vector<std::span<const XY>>& edges) : edges_(edges) {}
+
+  // False where an edge has no length or a point has a loose end.
+  bool Build() {
+    const size_t halves = 2 * edges_.size();
+    origin_.resize(halves);
+    std::vector<XY> direction(halves);
+    std::unordered_map<XY, uint32_t, PointHash> nodes;
+    nodes.reserve(halves);
+    for (size_t e = 0; e < edges_.size(); ++e) {
+      const std::span<const XY> p = edges_[e];
+      // The first point apart from each end gives the direction there.
+      size_t second = 1, secondLast = p.size() >= 2 ? p.size() - 2 : 0;
+      while (second < p.size() && p[second] == p.front()) ++second;
+      while (secondLast > 0 && p[secondLast] == p.back()) --secondLast;
+      if (second >= p.size() || p[secondLast] == p.back()) return false;
+      for (int side = 0; side < 2; ++side) {
+        const XY from = side == 0 ? p.front() : p.back();
+        const XY towards = side == 0 ? p[second] : p[secondLast];
+        origin_[2 * e + side] = nodes.try_emplace(from, static_cast<uint32_t>(nodes.size())).first->second;
+        direction[2 * e + side] = {towards.x - from.x, towards.y - from.y};
+      }
+    }
+    start_.assign(nodes.size() + 1, 0);
+    for (uint32_t o : origin_) ++start_[o + 1];
+    for (size_t n = 1; n < start_.size(); ++n) start_[n] += start_[n - 1];
+    around_.resize(halves);
+    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+    for (uint32_t h = 0; h < halves; ++h) around_[fill[origin_[h]]++] = h;
+    for (size_t n = 0; n < nodes.size(); ++n) {
+      if (start_[n + 1] - start_[n] < 2) return false;
+      std::sort(around_.begin() + start_[n], around_.begin() + start_[n + 1],
+                [&](uint32_t a, uint32_t b) { return TurnsBefore(direction[a], direction[b]); });
+    }
+    next_.assign(halves, kNoEdge);
+    return true;
+  }
+
+  size_t Halves() const { return origin_.size(); }
+  size_t Nodes() const { return start_.size() - 1; }
+  uint32_t Origin(uint32_t h) const { return origin_[h]; }
+  uint32_t Next(uint32_t h) const { return next_[h]; }
+
+  // Arriving over a half-edge, the face on its right goes on with the
+  // half-edge leaving after the twin's, counter-clockwise.
+  void LinkAround() {
+    for (size_t n = 0; n < Nodes(); ++n) {
+      uint32_t first = kNoEdge, previous = kNoEdge;
+      for (uint32_t k = start_[n]; k < start_[n + 1]; ++k) {
+        const uint32_t out = around_[k];
+        if (first == kNoEdge) first = out;
+        if (previous != kNoEdge) next_[previous ^ 1u] = out;
+        previous = out;
+      }
+      if (previous != kNoEdge) next_[previous ^ 1u] = first;
+    }
+  }
+
+  // Where a ring of `label` passes a point more than once, each half-edge of
+  // the ring arriving there goes on with the ring's first half-edge leaving
+  // clockwise from it, which splits the ring into rings that pass once.
+  void SplitAt(uint32_t node, const std::vector<int32_t>& label, int32_t ring) {
+    uint32_t firstOut = kNoEdge, arriving = kNoEdge;
+    for (uint32_t k = start_[node + 1]; k-- > start_[node];) {
+      const uint32_t out = around_[k], in = out ^ 1u;
+      if (label[in] == ring) arriving = in;
+      if (label[out] == ring) {
+        if (arriving != kNoEdge) next_[arriving] = out, arriving = kNoEdge;
+        if (firstOut == kNoEdge) firstOut = out;
+      }
+    }
+    if (arriving != kNoEdge) next_[arriving] = firstOut;
+  }
+
+  // The points of a half-edge's edge in its direction.
+  std::span<const XY> Points(uint32_t h) const { return edges_[h / 2]; }
+
+ private:
+  const std::vector<std::span<const XY>>& edges_;
+  std::vector<uint32_t> origin_;
+  std::vector<uint32_t> start_, around_;  // per point, the half-edges leaving it
+  std::vector<uint32_t> next_;
+};
+
+// Labels the rings that the next links make, in the order of their first
+// half-edges; the count of rings.
+int32_t LabelRings(const HalfEdges& graph, std::vector<int32_t>& label) {
+  label.assign(graph.Halves(), -1);
+  int32_t rings = 0;
+  for (uint32_t first = 0; first < graph.Halves(); ++first) {
+    if (label[first] >= 0) continue;
+    for (uint32_t h = first; label[h] < 0; h = graph.Next(h)) label[h] = rings;
+    ++rings;
+  }
+  return rings;
+}
+
+void AppendPoints(const HalfEdges& graph, uint32_t h, Ring& ring) {
+  const std::span<const XY> p = graph.Points(h);
+  auto add = [&](XY q) {
+    if (ring.empty() || !(ring.back() == q)) ring.push_back(q);
+  };
+  if (h % 2 == 0)
+    for (const XY& q : p) add(q);
+  else
+    for (auto q = p.rbegin(); q != p.rend(); ++q) add(*q);
+}
+
+struct TracedRing {
+  Ring points;
+  int32_t face = -1;  // the maximal ring it was split from
+  double area2 = 0;
+};
+
+// The smallest rings in the order of their first half-edges; none where
+// one passes a point twice, runs into another or has too few points to
+// enclose an area. The rings are followed in turn, and their points
+// gathered on several threads.
+std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
+                                                     const std::vector<int32_t>& label) {
+  std::vector<uint32_t> halves;  // ring after ring
+  halves.reserve(graph.Halves());
+  std::vector<size_t> ringStart{0};
+  std::vector<bool> used(graph.Halves(), false);
+  std::vector<uint32_t> seenAt(graph.Nodes(), kNoEdge);
+  for (uint32_t first = 0; first < graph.Halves(); ++first) {
+    if (used[first]) continue;
+    uint32_t h = first;
+    do {
+      // A ring that runs into another, or passes a point twice.
+      if (used[h] || seenAt[graph.Origin(h)] == first) return std::nullopt;
+      used[h] = true;
+      seenAt[graph.Origin(h)] = first;
+      halves.push_back(h);
+      h = graph.Next(h);
+    } while (h != first);
+    ringStart.push_back(halves.size());
+  }
+  std::vector<TracedRing> rings(ringStart.size() - 1);
+  std::atomic<bool> degenerate{false};
+  ParallelFor(rings.size(), 8, [&](size_t begin, size_t end) {
+    for (size_t r = begin; r < end; ++r) {
+      TracedRing& ring = rings[r];
+      ring.face = label[halves[ringStart[r]]];
+      for (size_t k = ringStart[r]; k < ringStart[r + 1]; ++k) AppendPoints(graph, halves[k], ring.points);
+      ring.area2 = SignedArea2(ring.points);
+      if (ring.points.size() <= 3 || ring.area2 == 0) degenerate = true;
+    }
+  });
+  if (degenerate) return std::nullopt;
+  return rings;
+}
+
+}  // namespace
+
+std::optional<std::vector<PolygonizedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges) {
+  HalfEdges graph(edges);
+  if (!graph.Build()) return std::nullopt;
+  graph.LinkAround();
+  std::vector<int32_t> label;
+  const int32_t maximal = LabelRings(graph, label);
+  // An edge with one face on both sides joins parts that hang together by
+  // it alone: without it they would not.
+  for (uint32_t h = 0; h < graph.Halves(); h += 2)
+    if (label[h] == label[h + 1]) return std::nullopt;
+
+  // The points that a ring passes more than once, ring by ring.
+  std::vector<std::vector<uint32_t>> touching(maximal);
+  {
+    std::vector<int32_t> seenBy(graph.Nodes(), -1), listedBy(graph.Nodes(), -1);
+    std::vector<bool> walked(graph.Halves(), false);
+    for (uint32_t first = 0; first < graph.Halves(); ++first) {
+      if (walked[first]) continue;
+      const int32_t ring = label[first];
+      for (uint32_t h = first; !walked[h]; h = graph.Next(h)) {
+        walked[h] = true;
+        const uint32_t node = graph.Origin(h);
+        if (seenBy[node] != ring)
+          seenBy[node] = ring;
+        else if (listedBy[node] != ring)
+          listedBy[node] = ring, touching[ring].push_back(node);
+      }
+    }
+  }
+  for (int32_t ring = 0; ring < maximal; ++ring)
+    for (uint32_t node : touching[ring]) graph.SplitAt(node, label, ring);
+
+  std::optional<std::vector<TracedRing>> rings = SmallestRings(graph, label);
+  if (!rings) return std::nullopt;
+  // Each clockwise ring is a face; the counter-clockwise rings split from
+  // its ring are its holes. The one counter-clockwise ring without a shell
+  // is the outer boundary.
+  std::vector<int32_t> shellCount(maximal, 0), faceOf(maximal, -1);
+  std::vector<bool> hasHoles(maximal, false);
+  for (const TracedRing& ring : *rings) {
+    if (ring.area2 < 0)
+      ++shellCount[ring.face];
+    else
+      hasHoles[ring.face] = true;
+  }
+  std::vector<PolygonizedFace> faces;
+  double outside = 0, inside = 0;
+  int outerRings = 0;
+  for (TracedRing& ring : *rings) {
+    if (ring.area2 >= 0) continue;
+    if (shellCount[ring.face] > 1 && hasHoles[ring.face]) return std::nullopt;
+    faceOf[ring.face] = static_cast<int32_t>(faces.size());
+    inside -= ring.area2 / 2;
+    faces.push_back({std::move(ring.points), {}, -ring.area2 / 2});
+  }
+  for (TracedRing& ring : *rings) {
+    if (ring.area2 < 0) continue;
+    if (faceOf[ring.face] < 0) {
+      if (++outerRings > 1) return std::nullopt;  // parts that do not hang together
+      outside = ring.area2 / 2;
+      continue;
+    }
+    inside -= ring.area2 / 2;
+    faces[faceOf[ring.face]].holes.push_back(std::move(ring.points));
+  }
+  if (outerRings != 1 || !(std::abs(inside - outside) <= 1e-9 * outside)) return std::nullopt;
+  return faces;
+}
+
+}  // namespace display

@@ -1,0 +1,108 @@
+// The traced faces of edges in the unit square of side 4 must be GEOS's
+// polygonized faces, ring for ring, point for point and in order, also where
+// parts hang from the rest by one point; where that takes geometry the
+// tracer leaves the edges to GEOS.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "components/display/face_tracing.h"
+
+namespace {
+
+using display::GeosContext;
+using display::Polygonize;
+using display::PolygonizedFace;
+using display::TraceFaces;
+using display::XY;
+
+struct Fixture {
+  std::string name;
+  std::vector<std::vector<XY>> lines;  // inside the square, ends on its sides or on each other
+};
+
+// The perimeter position of a point on the square's sides, counter-clockwise from (0, 0).
+double Around(XY p) {
+  if (p.y == 0) return p.x;
+  if (p.x == 4) return 4 + p.y;
+  if (p.y == 4) return 12 - p.x;
+  return 16 - p.y;
+}
+
+// The lines, then the square's sides cut at the lines' ends on them.
+std::vector<std::vector<XY>> EdgesOf(const Fixture& f) {
+  std::vector<std::vector<XY>> edges = f.lines;
+  std::vector<XY> stops{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+  for (const std::vector<XY>& line : f.lines)
+    for (XY end : {line.front(), line.back()})
+      if (end.x == 0 || end.x == 4 || end.y == 0 || end.y == 4) stops.push_back(end);
+  std::sort(stops.begin(), stops.end(), [](XY a, XY b) { return Around(a) < Around(b); });
+  stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+  for (size_t i = 0; i < stops.size(); ++i) edges.push_back({stops[i], stops[(i + 1) % stops.size()]});
+  return edges;
+}
+
+std::vector<std::span<const XY>> Spans(const std::vector<std::vector<XY>>& edges) {
+  return {edges.begin(), edges.end()};
+}
+
+size_t HoleCount(const std::vector<PolygonizedFace>& faces) {
+  size_t holes = 0;
+  for (const PolygonizedFace& f : faces) holes += f.holes.size();
+  return holes;
+}
+
+TEST(FaceTracing, TracesTheRingsThatGeosPolygonizes) {
+  const std::vector<Fixture> fixtures{
+      {"a line across", {{{0, 2}, {2, 2.5}, {4, 2}}}},
+      // The face around the loop touches itself where the loop hangs.
+      {"a loop hanging from a side",
+       {{{0, 3}, {4, 3}}, {{2, 0}, {1, 1}, {2, 2}, {3, 1}, {2, 0}}}},
+      // A loop hangs from a loop that hangs from a line, and two loops
+      // hang from one point of a side, drawn in either direction.
+      {"loops hanging from loops and from one point",
+       {{{0, 2}, {2, 2}},
+        {{4, 2}, {2, 2}},
+        {{2, 2}, {1.5, 3}},
+        {{1.5, 3}, {2.5, 3}, {2, 2}},
+        {{1.5, 3}, {1, 3.5}, {1.5, 3.75}, {1.5, 3}},
+        {{3, 0}, {2.5, 0.5}, {3, 1}, {3, 0}},
+        {{3, 0}, {3.25, 1}, {3.5, 0.5}, {3, 0}}}},
+  };
+  GeosContext geos;
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    const std::vector<std::vector<XY>> edges = EdgesOf(f);
+    const std::optional<std::vector<PolygonizedFace>> traced = TraceFaces(Spans(edges));
+    ASSERT_TRUE(traced.has_value());
+    const std::vector<PolygonizedFace> polygonized = Polygonize(geos.get(), Spans(edges));
+    ASSERT_EQ(traced->size(), polygonized.size());
+    for (size_t i = 0; i < polygonized.size(); ++i) {
+      SCOPED_TRACE("face " + std::to_string(i));
+      EXPECT_EQ((*traced)[i].shell, polygonized[i].shell);
+      EXPECT_EQ((*traced)[i].holes, polygonized[i].holes);
+      EXPECT_EQ((*traced)[i].area, polygonized[i].area);
+    }
+    if (f.name != "a line across") {
+      EXPECT_GT(HoleCount(*traced), 0u);
+    }
+  }
+}
+
+TEST(FaceTracing, LeavesToGeosWhatTakesGeometry) {
+  const std::vector<Fixture> fixtures{
+      {"a loose end", {{{0, 2}, {2, 2}}}},
+      {"a loop hanging by an edge", {{{2, 0}, {2, 1}}, {{2, 1}, {1.5, 1.5}, {2.5, 1.5}, {2, 1}}}},
+      {"a loop apart", {{{0, 3}, {4, 3}}, {{2, 1}, {1.5, 1.5}, {2.5, 1.5}, {2, 1}}}},
+      {"an edge without length", {{{0, 3}, {4, 3}}, {{2, 3}, {2, 3}}}},
+  };
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    const std::vector<std::vector<XY>> edges = EdgesOf(f);
+    EXPECT_FALSE(TraceFaces(Spans(edges)).has_value());
+  }
+}
+
+}  // namespace
