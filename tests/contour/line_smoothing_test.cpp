@@ -153,7 +153,7 @@ TEST(LineSmoothing, TheThreadCountChangesNoLine) {
 // given back to the system while the smoothed ones are made, its lines are
 // those of the single-line steps, in traced order.
 TEST(LineSmoothing, TheStageGivesTheLinesOfTheSingleLineSteps) {
-  Values rough(150, std::vector<double>(150));
+  Values rough(190, std::vector<double>(190));
   for (size_t r = 0; r < rough.size(); ++r)
     for (size_t c = 0; c < rough[r].size(); ++c)
       rough[r][c] = static_cast<double>((r * 7919 + c * 104729) % 97) / 16.0 + 0.001 * static_cast<double>(c);
