@@ -11,11 +11,15 @@ constexpr int32_t kBeyond = std::numeric_limits<int32_t>::max();
 }  // namespace
 
 RingWalkOrder::RingWalkOrder(const CCircleCellTable& table) {
-  for (int k = 0; k < table.RingCount(); ++k)
+  int32_t places = 0;
+  for (int k = 0; k < table.RingCount(); ++k) {
+    places += table.Ring(k).Count();
+    ringEnds_.push_back(places);
     for (int m = 0; m < table.Ring(k).Count(); ++m) {
       const CellOffset o = table.Ring(k).Offset(m);
       reach_ = std::max({reach_, std::abs(static_cast<int>(o.row)), std::abs(static_cast<int>(o.col))});
     }
+  }
   if (reach_ < 0) return;
   const int side = 2 * reach_ + 1;
   places_ = Grid<int32_t>(side, side);
@@ -40,3 +44,7 @@ int32_t RingWalkOrder::PlaceOf(int dr, int dc) const {
 }
 
 int32_t RingWalkOrder::FirstPlaceFrom(int k) const { return k >= 0 && k <= reach_ ? firstFrom_[k] : kBeyond; }
+
+int RingWalkOrder::RingOf(int32_t place) const {
+  return static_cast<int>(std::upper_bound(ringEnds_.begin(), ringEnds_.end(), place) - ringEnds_.begin());
+}

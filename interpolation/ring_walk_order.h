@@ -25,9 +25,12 @@ class RingWalkOrder {
   // The earliest place of an offset k or more cells away along either
   // axis; INT32_MAX beyond the reach.
   int32_t FirstPlaceFrom(int k) const;
+  // The ring that holds a place of the walk.
+  int RingOf(int32_t place) const;
 
  private:
   int reach_ = -1;
   Grid<int32_t> places_;            // offset (dr, dc) at (dr + reach, dc + reach)
   std::vector<int32_t> firstFrom_;  // by k, 0 … reach
+  std::vector<int32_t> ringEnds_;   // the place after each ring's last
 };

@@ -37,6 +37,11 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 # The budgets of the control measure the machine's memory; the fuzzers
 # give them less, so a refusal comes before libFuzzer's limits.
 export ZARVO_MEMORY_BUDGET_MB="${ZARVO_MEMORY_BUDGET_MB:-512}"
+# Every thread of a parallel loop bumps the same coverage counters and
+# comparison tables, which makes such a loop in the instrumented build many
+# times slower on eight threads than on one; the time bound of a call
+# stands for one thread.
+export ZARVO_THREADS="${ZARVO_THREADS:-1}"
 
 run_one() {
   local name="$1" seconds="$2" build="$3"
