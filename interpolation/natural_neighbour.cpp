@@ -2,6 +2,7 @@
 // bin grid is labelled with its nearest sample in rings of the neighbour
 // table; a node is the mean of the labels of the cells whose nearest-sample
 // circle holds it, each weighed by 1 / (r + 1).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -25,13 +26,18 @@ constexpr size_t kRowsPerChunk = 4;
 class SibsonField {
  public:
   SibsonField(const LabelGrid& labels, const SampleList& samples, const CCircleCellTable& table) {
-    // The walk ends at the first ring beyond the grid's diagonal; an offset
-    // lies at most a cell beyond its ring's radius.
-    const double diagonal =
-        std::hypot(static_cast<double>(labels.Rows()), static_cast<double>(labels.Cols()));
-    border_ = static_cast<int>(std::ceil(diagonal)) + 2;
+    // The walk ends at the first ring beyond the grid's diagonal, and at the
+    // latest at the first ring beyond every label's reach, which no cell
+    // adds to; an offset lies at most a cell beyond its ring's radius.
+    float reach = -1.0f;
+    for (const NearestLabel& l : labels.Cells())
+      if (l.distance >= 0) reach = std::max(reach, l.distance + 0.001f);
+    const double last =
+        std::min(std::hypot(static_cast<double>(labels.Rows()), static_cast<double>(labels.Cols())),
+                 static_cast<double>(reach));
+    border_ = static_cast<int>(std::ceil(std::max(last, 0.0))) + 2;
     stride_ = labels.Cols() + 2 * border_;
-    for (int k = 0; k < table.RingCount() && table.Ring(k).Radius() <= diagonal; ++k) {
+    for (int k = 0; k < table.RingCount() && table.Ring(k).Radius() <= last; ++k) {
       const CircleRing ring = table.Ring(k);
       for (int m = 0; m < ring.Count(); ++m) {
         const CellOffset o = ring.Offset(m);

@@ -1,5 +1,6 @@
 #include "interpolation/nearest_sample_labels.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "interpolation/point_bin_grid.h"
@@ -29,23 +30,22 @@ void LabelByRings(LabelGrid& labels, const SampleList& samples, const CCircleCel
 }
 
 // The search lists sample nodes only, so a cell far from every sample costs
-// a few square rings instead of every offset up to its sample. Each cell
-// writes its own label only.
+// a few square rings instead of every offset up to its sample; the walk
+// holds the rings up to the diagonal. Each cell writes its own label only.
 void LabelTheRest(LabelGrid& labels, const NodeCellGrid& cells, const CCircleCellTable& table) {
-  const RingWalkOrder walk(table);
-  const SampleNodeIndex index(cells);
+  const auto unlabelled = [](const NearestLabel& l) { return l.distance < 0; };
+  if (std::none_of(labels.Cells().begin(), labels.Cells().end(), unlabelled)) return;
   const int rows = labels.Rows(), cols = labels.Cols();
-  const double diagonal = std::hypot(static_cast<double>(rows), static_cast<double>(cols));
+  const RingWalkOrder walk(table, std::hypot(static_cast<double>(rows), static_cast<double>(cols)));
+  const SampleNodeIndex index(cells);
   zfw::ParallelFor(static_cast<size_t>(rows), kRowsPerChunk, [&](size_t first, size_t end) {
     for (int r = static_cast<int>(first); r < static_cast<int>(end); ++r)
       for (int c = 0; c < cols; ++c) {
-        if (labels(r, c).distance >= 0) continue;
+        if (!unlabelled(labels(r, c))) continue;
         const std::vector<RingNeighbour> met = FirstRingNeighbours(index, walk, rows, cols, r, c, 1);
         if (met.empty()) continue;
-        const float radius = table.Ring(walk.RingOf(met.front().place)).Radius();
-        if (radius > diagonal) continue;
         if (const CRandomPoint* s = SampleOnNode(cells, met.front().row, met.front().col))
-          labels(r, c) = {radius, s->index};
+          labels(r, c) = {table.Ring(walk.RingOf(met.front().place)).Radius(), s->index};
       }
   });
 }

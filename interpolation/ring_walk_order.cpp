@@ -10,9 +10,11 @@ constexpr int32_t kBeyond = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
-RingWalkOrder::RingWalkOrder(const CCircleCellTable& table) {
+RingWalkOrder::RingWalkOrder(const CCircleCellTable& table, double radiusLimit) {
+  int rings = 0;
+  while (rings < table.RingCount() && table.Ring(rings).Radius() <= radiusLimit) ++rings;
   int32_t places = 0;
-  for (int k = 0; k < table.RingCount(); ++k) {
+  for (int k = 0; k < rings; ++k) {
     places += table.Ring(k).Count();
     ringEnds_.push_back(places);
     for (int m = 0; m < table.Ring(k).Count(); ++m) {
@@ -26,7 +28,7 @@ RingWalkOrder::RingWalkOrder(const CCircleCellTable& table) {
   places_.Fill(kNotInTable);
   firstFrom_.assign(reach_ + 1, kBeyond);
   int32_t place = 0;
-  for (int k = 0; k < table.RingCount(); ++k)
+  for (int k = 0; k < rings; ++k)
     for (int m = 0; m < table.Ring(k).Count(); ++m, ++place) {
       const CellOffset o = table.Ring(k).Offset(m);
       int32_t& slot = places_(o.row + reach_, o.col + reach_);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/grid.h"
@@ -14,7 +15,10 @@ class RingWalkOrder {
  public:
   static constexpr int32_t kNotInTable = -1;
 
-  explicit RingWalkOrder(const CCircleCellTable& table);
+  // The rings of radius up to radiusLimit; the later ones hold no offset
+  // of this walk.
+  explicit RingWalkOrder(const CCircleCellTable& table,
+                         double radiusLimit = std::numeric_limits<double>::infinity());
 
   // The farthest offset along either axis that the table holds; -1 when it
   // holds none.
