@@ -29,8 +29,11 @@ class RingWalkOrder {
   // The earliest place of an offset k or more cells away along either
   // axis; INT32_MAX beyond the reach.
   int32_t FirstPlaceFrom(int k) const;
-  // The ring that holds a place of the walk.
+  // The rings the walk holds, the ring that holds a place of it, and the
+  // place after a ring's last.
+  int Rings() const { return static_cast<int>(ringEnds_.size()); }
   int RingOf(int32_t place) const;
+  int32_t RingEnd(int ring) const { return ringEnds_[static_cast<size_t>(ring)]; }
 
  private:
   int reach_ = -1;
