@@ -38,7 +38,8 @@ constexpr int kMaxRoadPoints = 400;
 // Work that grows with what the host asks, within the memory budget: a
 // training runs as many epochs, of as many networks as large as asked
 // (stoppable through its event), a gridding takes time with the square of
-// its grid lines. The fuzzer asks for little, so that a call past its time
+// its grid lines, and one that solves a system per node with the cube of
+// its neighbours. The fuzzer asks for little, so that a call past its time
 // bound is a fault and not a large request.
 constexpr int kMaxEpochs = 200;
 struct WorkCap {
@@ -49,7 +50,8 @@ struct WorkCap {
 constexpr WorkCap kWorkCaps[] = {{"ANNBPInitialize", "TrainMaxTimes", kMaxEpochs},
                                  {"ANNBPTrainEx1", "n", 8},
                                  {"ANNBPAddMaskLayerCount", "maskLayerCount", 64},
-                                 {nullptr, "insertLineCount", 256}};
+                                 {nullptr, "insertLineCount", 256},
+                                 {nullptr, "nearPointCount", 16}};
 
 HDC canvas = 0;
 std::vector<std::string> texts;
