@@ -3,9 +3,9 @@
 // every method of their type libraries with extreme, wrong-typed or
 // missing arguments, and the roads a host walks (grid → contours →
 // polygons → drawing → files; samples → gridding methods; network;
-// frames; plaques) with perturbed ones. Every call must return within
-// kCallSeconds, and both controls must still answer afterwards; the
-// sanitizers and libFuzzer's memory limits watch the rest.
+// frames; TIN; meshes; morphology; plaques) with perturbed ones. Every call
+// must return within kCallSeconds, and both controls must still answer
+// afterwards; the sanitizers and libFuzzer's memory limits watch the rest.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -38,7 +38,8 @@ constexpr int kMaxRoadPoints = 400;
 // Work that grows with what the host asks, within the memory budget: a
 // training runs as many epochs, of as many networks as large as asked
 // (stoppable through its event), a gridding takes time with the square of
-// its grid lines. The fuzzer asks for little, so that a call past its time
+// its grid lines, and one that solves a system per node with the cube of
+// its neighbours. The fuzzer asks for little, so that a call past its time
 // bound is a fault and not a large request.
 constexpr int kMaxEpochs = 200;
 struct WorkCap {
@@ -49,7 +50,8 @@ struct WorkCap {
 constexpr WorkCap kWorkCaps[] = {{"ANNBPInitialize", "TrainMaxTimes", kMaxEpochs},
                                  {"ANNBPTrainEx1", "n", 8},
                                  {"ANNBPAddMaskLayerCount", "maskLayerCount", 64},
-                                 {nullptr, "insertLineCount", 256}};
+                                 {nullptr, "insertLineCount", 256},
+                                 {nullptr, "nearPointCount", 16}};
 
 HDC canvas = 0;
 std::vector<std::string> texts;
@@ -206,8 +208,10 @@ class Control {
     if (const MethodInfo* m = Find(name)) Call(in, *m, extreme, std::move(fixed));
   }
   void CallAny(FuzzedDataProvider& in) {
-    Call(in, (*methods_)[in.ConsumeIntegralInRange<size_t>(0, methods_->size() - 1)], in.ConsumeBool());
+    CallNumber(in, in.ConsumeIntegralInRange<size_t>(0, Methods() - 1));
   }
+  void CallNumber(FuzzedDataProvider& in, size_t n) { Call(in, (*methods_)[n], in.ConsumeBool()); }
+  size_t Methods() const { return methods_->size(); }
   void Invoke(const MethodInfo& method, std::vector<Variant> args) {
     for (const WorkCap& cap : kWorkCaps)
       for (size_t i = 0; i < args.size() && i < method.params.size(); ++i)
@@ -245,6 +249,23 @@ class Control {
   const std::vector<MethodInfo>* methods_;
 };
 
+// Up to kMaxRoadPoints scattered samples, a few of them extreme.
+void AddSamples(FuzzedDataProvider& in, Control& z) {
+  for (int n = in.ConsumeIntegralInRange(0, kMaxRoadPoints); n > 0 && in.remaining_bytes(); --n) {
+    const bool extreme = in.ConsumeIntegralInRange(0, 31) == 0;
+    z.Call(
+        in, "AddPointRandom", false,
+        {Variant::R8(AReal(in, extreme)), Variant::R8(AReal(in, extreme)), Variant::R8(AReal(in, extreme))});
+  }
+}
+
+// Calls n stages of a road, each picked from the list.
+template <size_t N>
+void Stages(FuzzedDataProvider& in, Control& control, const char* const (&stages)[N], int most) {
+  for (int n = in.ConsumeIntegralInRange(1, most); n > 0; --n)
+    control.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
+}
+
 void GridRoad(FuzzedDataProvider& in, Control& z) {
   const int rows = in.ConsumeIntegralInRange(1, 14), cols = in.ConsumeIntegralInRange(1, 14);
   z.Call(in, "Initial", in.ConsumeIntegralInRange(0, 7) == 0, {Variant::I4(rows), Variant::I4(cols)});
@@ -271,8 +292,7 @@ void GridRoad(FuzzedDataProvider& in, Control& z) {
                                        "SetOutputDirectionToDataFile",
                                        "SimplifyLines",
                                        "DeleteContourLine"};
-  for (int n = in.ConsumeIntegralInRange(1, 6); n > 0; --n)
-    z.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
+  Stages(in, z, stages, 6);
 }
 
 void SampleRoad(FuzzedDataProvider& in, Control& z) {
@@ -282,17 +302,11 @@ void SampleRoad(FuzzedDataProvider& in, Control& z) {
       "InitialRandomNN",    "InitialRandomTPSpline", "InitialRandomLocalTPSpline", "InitialRandomMShepard",
       "InitialRandomDQR"};
   z.Call(in, in.PickValueInArray(methods), in.ConsumeIntegralInRange(0, 7) == 0);
-  for (int n = in.ConsumeIntegralInRange(0, kMaxRoadPoints); n > 0 && in.remaining_bytes(); --n) {
-    const bool extreme = in.ConsumeIntegralInRange(0, 31) == 0;
-    z.Call(
-        in, "AddPointRandom", false,
-        {Variant::R8(AReal(in, extreme)), Variant::R8(AReal(in, extreme)), Variant::R8(AReal(in, extreme))});
-  }
+  AddSamples(in, z);
   static const char* const stages[] = {"CalculateRandom",           "ConvertToPolygon", "DrawContours",
                                        "GetSstValueFromXY",         "TIN2Contours",     "DrawTIN",
                                        "ExtendScaleForRandomPoints"};
-  for (int n = in.ConsumeIntegralInRange(1, 4); n > 0; --n)
-    z.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
+  Stages(in, z, stages, 4);
 }
 
 void NetworkRoad(FuzzedDataProvider& in, Control& z) {
@@ -310,8 +324,7 @@ void NetworkRoad(FuzzedDataProvider& in, Control& z) {
   static const char* const stages[] = {
       "ANNBPTrain",         "ANNBPTrainEx1",        "ANNBPTrainEx2", "ANNBPSetTestInValue",
       "ANNBPCalTestSample", "ANNBPGetTestOutValue", "GetANNVs",      "ANNStop"};
-  for (int n = in.ConsumeIntegralInRange(1, 5); n > 0; --n)
-    z.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
+  Stages(in, z, stages, 5);
 }
 
 void FrameRoad(FuzzedDataProvider& in, Control& z) {
@@ -330,8 +343,88 @@ void FrameRoad(FuzzedDataProvider& in, Control& z) {
                                        "pip",
                                        "GetRandomPointCountInFrm",
                                        "DrawAllPolygonsAfterCut"};
-  for (int n = in.ConsumeIntegralInRange(1, 4); n > 0; --n)
-    z.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
+  Stages(in, z, stages, 4);
+}
+
+void TinRoad(FuzzedDataProvider& in, Control& z) {
+  const bool constrained = in.ConsumeBool();
+  if (constrained) {
+    z.Call(in, "InitialRandomTINconstrain", false, {Variant::I4(in.ConsumeBool())});
+    z.Call(in, "AddNewFrame", false);
+    for (int n = in.ConsumeIntegralInRange(0, 8); n > 0; --n)
+      z.Call(in, "AddFrmCtrlPointForTIN", in.ConsumeIntegralInRange(0, 15) == 0);
+  } else {
+    z.Call(in, "InitialRandomTIN", in.ConsumeIntegralInRange(0, 7) == 0);
+  }
+  AddSamples(in, z);
+  z.Call(in, "CalculateRandom", false);
+  static const char* const stages[] = {"TIN2Contours",
+                                       "DrawTIN",
+                                       "GetTriangleCount",
+                                       "GetTrianglePoint",
+                                       "GetTriangleEdges",
+                                       "GetTriangleEdgeCount",
+                                       "GetTriangleEdgeEndPoints",
+                                       "GetTriangleNeighboursViaEdge",
+                                       "GetTriangleNeighborsViaSelf",
+                                       "GetRandomPointCountInFrm",
+                                       "ConvertToPolygon",
+                                       "DrawContours",
+                                       "CreateShapeFile"};
+  Stages(in, z, stages, 6);
+}
+
+// A large sparse matrix filled node by node, or a triangulation that the
+// host makes point by point and triangle by triangle, then contoured.
+void MeshRoad(FuzzedDataProvider& in, Control& z) {
+  if (in.ConsumeBool()) {
+    const int rows = in.ConsumeIntegralInRange(0, 14), cols = in.ConsumeIntegralInRange(0, 14);
+    z.Call(in, "InitialLargeSparseMatrix", in.ConsumeIntegralInRange(0, 7) == 0,
+           {Variant::I4(rows), Variant::I4(cols)});
+    for (int n = in.ConsumeIntegralInRange(0, rows * cols); n > 0 && in.remaining_bytes(); --n) {
+      const int r = in.ConsumeIntegralInRange(-1, rows), c = in.ConsumeIntegralInRange(-1, cols);
+      z.Call(in, "AddLargeSparseMatrixPoint", in.ConsumeIntegralInRange(0, 31) == 0,
+             {Variant::I4(r), Variant::I4(c)});
+    }
+    if (in.ConsumeBool()) z.Call(in, "SmoothLargeSparseMatrix", in.ConsumeBool());
+    z.Call(in, "CalculateLargeSparseMatrix", false);
+  } else {
+    z.Call(in, "InitializeForCustomizedTIN", in.ConsumeIntegralInRange(0, 7) == 0);
+    const int points = in.ConsumeIntegralInRange(0, 24);
+    for (int n = points; n > 0; --n)
+      z.Call(in, "AddCustomizedTINPoint", in.ConsumeIntegralInRange(0, 31) == 0);
+    for (int n = in.ConsumeIntegralInRange(0, 24); n > 0 && in.remaining_bytes(); --n) {
+      std::vector<Variant> corners;
+      for (int k = 0; k < 3; ++k) corners.push_back(Variant::I4(in.ConsumeIntegralInRange(-1, points)));
+      z.Call(in, "AddTriangleToCustomizedTIN", false, std::move(corners));
+    }
+    z.Call(in, "CalculateForCustomizedTIN", false);
+  }
+  static const char* const stages[] = {
+      "AddCustomedStep", "CalculateLargeSparseMatrix", "ConvertToPolygon", "DrawContours",
+      "DrawAllPolygons", "SetLinesSmoothOn",           "SimplifyLines",    "CreateShapeFile",
+      "GetLineCount",    "GetCtrlPointCount",          "GetCtrlPoint"};
+  Stages(in, z, stages, 5);
+}
+
+// A morphology grid with set cells and values, thinned, pruned, cleared of
+// spots and written as shapefiles.
+void MorphologyRoad(FuzzedDataProvider& in, Control& z) {
+  const int rows = in.ConsumeIntegralInRange(0, 24), cols = in.ConsumeIntegralInRange(0, 24);
+  z.Call(in, "MatMorpInitialize", in.ConsumeIntegralInRange(0, 7) == 0,
+         {Variant::I4(rows), Variant::I4(cols)});
+  for (int n = in.ConsumeIntegralInRange(0, rows * cols); n > 0 && in.remaining_bytes(); --n) {
+    const std::vector<Variant> cell = {Variant::I4(in.ConsumeIntegralInRange(-1, rows)),
+                                       Variant::I4(in.ConsumeIntegralInRange(-1, cols))};
+    z.Call(in, in.ConsumeIntegralInRange(0, 3) ? "MatMorpSetItemTo1" : "MatMorpSetItemValue",
+           in.ConsumeIntegralInRange(0, 31) == 0, cell);
+  }
+  static const char* const stages[] = {
+      "MatMorpSetCrossPressOn",    "MatMorpSetSimplifyLine",     "MatMorpSetSpotThreshold",
+      "MatMorpCalSkeleton",        "MatMorpDeleteSmallBranches", "MatMorpDeleteSpots",
+      "MatMorpGetSkeletonElement", "MatMorpGetElement",          "MatMorpGetElementValue",
+      "MatMorpGradToSHPLine",      "MatMorpGradToSHPPolygons"};
+  Stages(in, z, stages, 6);
 }
 
 void PlaqueRoad(FuzzedDataProvider& in, Control& plus) {
@@ -340,8 +433,56 @@ void PlaqueRoad(FuzzedDataProvider& in, Control& plus) {
     plus.Call(in, "AddRandomPoint", in.ConsumeIntegralInRange(0, 15) == 0);
   static const char* const stages[] = {"CalculatePlaqueContour", "DrawContours",       "LineToSHP",
                                        "GetContourLineCount",    "GetLineCtrlPointXY", "AddLineStep"};
-  for (int n = in.ConsumeIntegralInRange(1, 4); n > 0; --n)
-    plus.Call(in, in.PickValueInArray(stages), in.ConsumeBool());
+  Stages(in, plus, stages, 4);
+}
+
+// Patches of soundings with the steps and colours of their contours, then
+// the contours drawn, read back and written.
+void PlaquePatchRoad(FuzzedDataProvider& in, Control& plus) {
+  plus.Call(in, "InitializeZarvoPlus", in.ConsumeIntegralInRange(0, 7) == 0);
+  for (int n = in.ConsumeIntegralInRange(0, 4); n > 0; --n)
+    plus.Call(in, "AddLineStep", in.ConsumeIntegralInRange(0, 15) == 0);
+  if (in.ConsumeBool()) plus.Call(in, "SetDefaultPositionValus", in.ConsumeIntegralInRange(0, 7) == 0);
+  if (in.ConsumeBool()) {
+    plus.Call(in, "ClearColorClass", false);
+    for (int n = in.ConsumeIntegralInRange(0, 4); n > 0; --n)
+      plus.Call(in, "AddNewElementToColorClass", in.ConsumeBool());
+  }
+  // Each patch: points on whole positions around a centre.
+  for (int patch = in.ConsumeIntegralInRange(1, 3); patch > 0; --patch) {
+    const int x0 = in.ConsumeIntegralInRange(-20, 200), y0 = in.ConsumeIntegralInRange(-20, 200);
+    for (int n = in.ConsumeIntegralInRange(0, 40); n > 0 && in.remaining_bytes(); --n) {
+      const bool extreme = in.ConsumeIntegralInRange(0, 31) == 0;
+      const float x = extreme ? static_cast<float>(ExtremeReal(in)) : x0 + in.ConsumeIntegralInRange(-6, 6);
+      const float y = y0 + in.ConsumeIntegralInRange(-6, 6);
+      plus.Call(in, "AddRandomPoint", false,
+                {Variant::R4(x), Variant::R4(y), Variant::R4(static_cast<float>(AReal(in, extreme)))});
+    }
+  }
+  plus.Call(in, "CalculatePlaqueContour", false);
+  static const char* const stages[] = {
+      "ResetContoursColor",  "DrawContours",        "LineToSHP",
+      "GetContourLineCount", "GetLineCtrlPntCount", "GetLineValue_CtrlPntCount",
+      "GetLineCtrlPointXY",  "AddLineStep",         "CalculatePlaqueContour"};
+  Stages(in, plus, stages, 5);
+}
+
+// One byte: a method of ZarvoPlus, as many rounds of its methods as fit
+// in a byte, or one of the roads added after the first inputs were kept,
+// which then still decode as they did.
+void PlusCallOrLaterRoad(FuzzedDataProvider& in, Control& z, Control& plus) {
+  const size_t b = in.ConsumeIntegral<uint8_t>(), rounds = 256 / plus.Methods() * plus.Methods();
+  if (b < rounds) return plus.CallNumber(in, b % plus.Methods());
+  switch ((b - rounds) % 4) {
+    case 0:
+      return TinRoad(in, z);
+    case 1:
+      return MeshRoad(in, z);
+    case 2:
+      return MorphologyRoad(in, z);
+    default:
+      return PlaquePatchRoad(in, plus);
+  }
 }
 
 }  // namespace
@@ -378,7 +519,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PlaqueRoad(in, plus);
         break;
       case 5:
-        plus.CallAny(in);
+        PlusCallOrLaterRoad(in, z, plus);
         break;
       default:
         z.CallAny(in);

@@ -10,6 +10,7 @@
 #include "interpolation/lagrange_2d.h"
 #include "interpolation/point_bin_grid.h"
 #include "interpolation/random_interpolator.h"
+#include "interpolation/ring_neighbours.h"
 #include "platform/framework/parallel_for.h"
 
 namespace {
@@ -25,43 +26,13 @@ struct WeighedValue {
   float value;
 };
 
-struct RingNeighbour {
-  int32_t place;  // in the ring walk
-  int row;
-  int col;
-};
-
-// The first count sample nodes that the walk of the rings meets. The
-// sample nodes are listed square ring by square ring outwards and ranked
-// by their places in the walk, until no farther square ring can hold an
-// earlier place than the count-th found.
+// The first count sample nodes that the walk of the rings meets, weighed
+// by their cell offsets.
 std::vector<WeighedValue> RingNeighbours(const PointGrid& nodes, const SampleNodeIndex& index,
                                          const RingWalkOrder& walk, int row, int col, int count) {
-  std::vector<RingNeighbour> best;  // a heap, the latest place on top
-  const size_t wanted = static_cast<size_t>(std::max(count, 0));
-  const auto byPlace = [](const RingNeighbour& a, const RingNeighbour& b) { return a.place < b.place; };
-  const auto consider = [&](int i, int j) {
-    const int32_t place = walk.PlaceOf(i - row, j - col);
-    if (place == RingWalkOrder::kNotInTable) return;
-    if (best.size() == wanted) {
-      if (place > best.front().place) return;
-      std::pop_heap(best.begin(), best.end(), byPlace);
-      best.pop_back();
-    }
-    best.push_back({place, i, j});
-    std::push_heap(best.begin(), best.end(), byPlace);
-  };
-  if (wanted > 0 && index.InSquare(row, col, 0) > 0) consider(row, col);
-  const int lastRing =
-      std::min({walk.Reach(), std::max({row, nodes.Rows() - 1 - row, col, nodes.Cols() - 1 - col})});
-  for (int k = index.NextOccupiedRing(row, col, 0, lastRing); k <= lastRing && wanted > 0;
-       k = index.NextOccupiedRing(row, col, k, lastRing)) {
-    if (best.size() == wanted && best.front().place < walk.FirstPlaceFrom(k)) break;
-    index.ForEachOnRing(row, col, k, consider);
-  }
-  std::sort_heap(best.begin(), best.end(), byPlace);
   std::vector<WeighedValue> found;
-  for (const RingNeighbour& n : best) {
+  for (const RingNeighbour& n :
+       FirstRingNeighbours(index, walk, nodes.Rows(), nodes.Cols(), row, col, count)) {
     const int dr = n.row - row, dc = n.col - col;
     const float q = static_cast<float>(dr * dr + dc * dc);
     found.push_back({1.0f / (q * q + 1.0f), static_cast<float>(nodes(n.row, n.col).z)});

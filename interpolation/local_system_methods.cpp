@@ -12,6 +12,7 @@
 #include "interpolation/least_squares_fits.h"
 #include "interpolation/lu_solver.h"
 #include "interpolation/random_interpolator.h"
+#include "interpolation/ring_neighbours.h"
 #include "interpolation/ring_search.h"
 #include "platform/com/c_locale.h"
 #include "platform/framework/message_box.h"
@@ -58,9 +59,10 @@ void EstimateEmptyNodes(CRandomInterpolator& s, Estimate estimate) {
 
 // The nearest nearPointCount samples of node (row, col); empty after the
 // message "indexlist error" when the ring table holds no ring.
-std::vector<int32_t> NearestSamples(const CRandomInterpolator& s, int row, int col, bool truncate) {
+std::vector<int32_t> NearestSamples(const CRandomInterpolator& s, const WholeRingSearch& search, int row,
+                                    int col, bool truncate) {
   std::vector<int32_t> list;
-  if (!FindRingNeighbours(CircleCellTable(), s.nodeCells, row, col, s.nearPointCount, list)) {
+  if (!search.Find(row, col, s.nearPointCount, list)) {
     AfxMessageBox("indexlist error");
     return list;
   }
@@ -92,8 +94,8 @@ double FitSemivariogram(const CGridNode& node, const SampleList& samples, const 
   return coefficients[1];
 }
 
-NodeEstimate KrigingAt(const CRandomInterpolator& s, int row, int col) {
-  const std::vector<int32_t> list = NearestSamples(s, row, col, true);
+NodeEstimate KrigingAt(const CRandomInterpolator& s, const WholeRingSearch& search, int row, int col) {
+  const std::vector<int32_t> list = NearestSamples(s, search, row, col, true);
   if (list.empty()) return 0.0;
   const CGridNode& node = s.nodeRows(row, col);
   const float a = static_cast<float>(FitSemivariogram(node, s.samples, list));
@@ -113,8 +115,8 @@ NodeEstimate KrigingAt(const CRandomInterpolator& s, int row, int col) {
   return value;
 }
 
-NodeEstimate CFPAIAt(const CRandomInterpolator& s, int row, int col) {
-  const std::vector<int32_t> list = NearestSamples(s, row, col, true);
+NodeEstimate CFPAIAt(const CRandomInterpolator& s, const WholeRingSearch& search, int row, int col) {
+  const std::vector<int32_t> list = NearestSamples(s, search, row, col, true);
   if (list.empty()) return 0.0;
   const float power = s.Power;
   const size_t k = list.size();
@@ -144,7 +146,8 @@ bool GridByNodeSystems(CRandomInterpolator& s, const char* method, Estimate esti
   s.AttachCompactBinGrid();
   if (!ClampNearCount(s, method)) return false;
   try {
-    EstimateEmptyNodes(s, [&](int r, int c) { return estimate(s, r, c); });
+    const WholeRingSearch search(CircleCellTable(), s.nodeCells);
+    EstimateEmptyNodes(s, [&](int r, int c) { return estimate(s, search, r, c); });
   } catch (const std::bad_alloc&) {
     AfxMessageBox(exhausted());
   }
@@ -172,8 +175,9 @@ bool CRandomInterpolator::GridByLocalTPSpline() {
   if (!ClampNearCount(*this, "local thin-plate spline")) return false;
   const float x0 = static_cast<float>(xMin), y0 = static_cast<float>(yMin);
   std::vector<float> matrix, rhs;
+  const WholeRingSearch search(CircleCellTable(), nodeCells);
   EstimateEmptyNodes(*this, [&](int r, int c) -> NodeEstimate {
-    const std::vector<int32_t> list = NearestSamples(*this, r, c, false);
+    const std::vector<int32_t> list = NearestSamples(*this, search, r, c, false);
     std::vector<SplinePoint> points;
     for (const int32_t i : list) {
       const CRandomPoint& p = *samples[static_cast<size_t>(i)];

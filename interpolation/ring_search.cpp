@@ -12,32 +12,6 @@ int32_t CountSampleNodes(const NodeCellGrid& cells) {
                     [](const NodeCell& c) { return c.kind == NodeCell::kSample && c.sample; }));
 }
 
-bool FindRingNeighbours(const CCircleCellTable& table, const NodeCellGrid& cells, int row, int col,
-                        int nearPointCount, std::vector<int32_t>& list) {
-  if (table.Empty()) {
-    AfxMessageBox(FormatC("celllist %d", 0));
-    return false;
-  }
-  const size_t wanted = static_cast<size_t>(std::max(nearPointCount, 0));
-  int lastRing = 0;
-  const RingWalkEnd end = WalkRings(
-      table, row, col, cells.Rows(), cells.Cols(),
-      [&](int i, int j) {
-        if (const CRandomPoint* s = SampleOnNode(cells, i, j)) list.push_back(s->index);
-        return true;
-      },
-      [&](int k) {
-        lastRing = k;
-        return list.size() < wanted;
-      });
-  if (end == RingWalkEnd::kRingsUsedUp && list.size() < wanted) {
-    AfxMessageBox(FormatC("circle %d %f", static_cast<int>(list.size()),
-                          static_cast<double>(table.Ring(lastRing).Radius())));
-    AfxMessageBox("the circle data file is too small");
-  }
-  return true;
-}
-
 void TruncateNeighbours(std::vector<int32_t>& list, int count) {
   if (count == 0) AfxMessageBox("restrict num is 0");
   if (list.size() > static_cast<size_t>(std::max(count, 0)))

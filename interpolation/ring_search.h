@@ -1,7 +1,7 @@
 // Searches that walk the neighbour-ring table over a node grid, and the
-// services of the methods that solve one small system per node: the ring
-// neighbour search, the distances between samples and the repair of the
-// nodes whose system was singular.
+// services of the methods that solve one small system per node: the cut of
+// their neighbour lists, the distances between samples and the repair of
+// the nodes whose system was singular.
 #pragma once
 
 #include <cmath>
@@ -50,14 +50,6 @@ inline const CRandomPoint* SampleOnNode(const NodeCellGrid& cells, int row, int 
 
 // Sample nodes of the grid.
 int32_t CountSampleNodes(const NodeCellGrid& cells);
-
-// Appends the sample indexes of the sample nodes around (row, col), whole
-// ring by whole ring, until the list holds at least nearPointCount. False
-// when the table holds no ring ("celllist 0"); when the rings run out first
-// the messages "circle %d %f" and "the circle data file is too small" are
-// shown and the list keeps what was found.
-bool FindRingNeighbours(const CCircleCellTable& table, const NodeCellGrid& cells, int row, int col,
-                        int nearPointCount, std::vector<int32_t>& list);
 
 // Cuts the list to count entries; "restrict num is 0" for a count of 0.
 void TruncateNeighbours(std::vector<int32_t>& list, int count);

@@ -10,19 +10,25 @@ constexpr int32_t kBeyond = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
-RingWalkOrder::RingWalkOrder(const CCircleCellTable& table) {
-  for (int k = 0; k < table.RingCount(); ++k)
+RingWalkOrder::RingWalkOrder(const CCircleCellTable& table, double radiusLimit) {
+  int rings = 0;
+  while (rings < table.RingCount() && table.Ring(rings).Radius() <= radiusLimit) ++rings;
+  int32_t places = 0;
+  for (int k = 0; k < rings; ++k) {
+    places += table.Ring(k).Count();
+    ringEnds_.push_back(places);
     for (int m = 0; m < table.Ring(k).Count(); ++m) {
       const CellOffset o = table.Ring(k).Offset(m);
       reach_ = std::max({reach_, std::abs(static_cast<int>(o.row)), std::abs(static_cast<int>(o.col))});
     }
+  }
   if (reach_ < 0) return;
   const int side = 2 * reach_ + 1;
   places_ = Grid<int32_t>(side, side);
   places_.Fill(kNotInTable);
   firstFrom_.assign(reach_ + 1, kBeyond);
   int32_t place = 0;
-  for (int k = 0; k < table.RingCount(); ++k)
+  for (int k = 0; k < rings; ++k)
     for (int m = 0; m < table.Ring(k).Count(); ++m, ++place) {
       const CellOffset o = table.Ring(k).Offset(m);
       int32_t& slot = places_(o.row + reach_, o.col + reach_);
@@ -40,3 +46,7 @@ int32_t RingWalkOrder::PlaceOf(int dr, int dc) const {
 }
 
 int32_t RingWalkOrder::FirstPlaceFrom(int k) const { return k >= 0 && k <= reach_ ? firstFrom_[k] : kBeyond; }
+
+int RingWalkOrder::RingOf(int32_t place) const {
+  return static_cast<int>(std::upper_bound(ringEnds_.begin(), ringEnds_.end(), place) - ringEnds_.begin());
+}

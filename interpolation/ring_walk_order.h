@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/grid.h"
@@ -14,7 +15,10 @@ class RingWalkOrder {
  public:
   static constexpr int32_t kNotInTable = -1;
 
-  explicit RingWalkOrder(const CCircleCellTable& table);
+  // The rings of radius up to radiusLimit; the later ones hold no offset
+  // of this walk.
+  explicit RingWalkOrder(const CCircleCellTable& table,
+                         double radiusLimit = std::numeric_limits<double>::infinity());
 
   // The farthest offset along either axis that the table holds; -1 when it
   // holds none.
@@ -25,9 +29,15 @@ class RingWalkOrder {
   // The earliest place of an offset k or more cells away along either
   // axis; INT32_MAX beyond the reach.
   int32_t FirstPlaceFrom(int k) const;
+  // The rings the walk holds, the ring that holds a place of it, and the
+  // place after a ring's last.
+  int Rings() const { return static_cast<int>(ringEnds_.size()); }
+  int RingOf(int32_t place) const;
+  int32_t RingEnd(int ring) const { return ringEnds_[static_cast<size_t>(ring)]; }
 
  private:
   int reach_ = -1;
   Grid<int32_t> places_;            // offset (dr, dc) at (dr + reach, dc + reach)
   std::vector<int32_t> firstFrom_;  // by k, 0 … reach
+  std::vector<int32_t> ringEnds_;   // the place after each ring's last
 };

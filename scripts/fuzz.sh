@@ -4,25 +4,32 @@
 # fuzz/corpus/<name>, several at once.
 #
 #   scripts/fuzz.sh [--seconds N] [--jobs J] [name ...]
+#   scripts/fuzz.sh --regressions [name ...]
 #
 # Each target runs N seconds (default 10) after replaying its whole corpus;
 # names are the corpus folders (point_file, automation, ...), all by default.
 # New inputs go to build/fuzz/corpus/<name>; a finding is written to
 # build/fuzz/findings/<name>/ and makes the script fail. To keep a finding
-# as a regression case, copy it into fuzz/corpus/<name>/ once it is mended.
+# as a regression case, copy it into fuzz/corpus/<name>/ once it is mended,
+# or into fuzz/regressions/<name>/ when it takes too long for the corpus
+# that the test command replays; --regressions replays those, each once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=10
 jobs=4
+regressions=0
 names=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
+    --regressions) regressions=1; shift ;;
     *) names+=("$1"); shift ;;
   esac
 done
-[ ${#names[@]} -gt 0 ] || names=($(ls fuzz/corpus))
+if [ ${#names[@]} -eq 0 ]; then
+  if [ "$regressions" = 1 ]; then names=($(ls fuzz/regressions)); else names=($(ls fuzz/corpus)); fi
+fi
 
 # Absolute paths: the automation target works inside a folder of its own.
 build="$PWD/build/fuzz"
@@ -37,6 +44,18 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 # The budgets of the control measure the machine's memory; the fuzzers
 # give them less, so a refusal comes before libFuzzer's limits.
 export ZARVO_MEMORY_BUDGET_MB="${ZARVO_MEMORY_BUDGET_MB:-512}"
+# Every thread of a parallel loop bumps the same coverage counters and
+# comparison tables, which makes such a loop in the instrumented build many
+# times slower on eight threads than on one; the time bound of a call
+# stands for one thread.
+export ZARVO_THREADS="${ZARVO_THREADS:-1}"
+
+if [ "$regressions" = 1 ]; then
+  for name in "${names[@]}"; do
+    "$build/bin/fuzz_$name" -timeout=120 -rss_limit_mb=2560 -malloc_limit_mb=2048 "$PWD/fuzz/regressions/$name"/*
+  done
+  exit 0
+fi
 
 run_one() {
   local name="$1" seconds="$2" build="$3"
@@ -54,3 +73,4 @@ run_one() {
 }
 export -f run_one
 printf '%s\n' "${names[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build"
+
