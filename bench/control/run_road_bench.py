@@ -11,7 +11,9 @@ stage: nodes, Calculate, ConvertToPolygon, line file, polygon file.
 Every run is a process of its own, so its peak memory is its own; a time is
 the least of --repeat runs. Prints a table, the ratios to contourpy, the
 growth per size step and the hashes of our lines and polygons, which must
-not depend on the thread count.
+not depend on the thread count, and ends failing with the targets missed:
+memory within 100 B a node plus 20 B a line or polygon point, and the time
+targets of missed_time_targets.
 """
 import argparse
 import json
@@ -83,6 +85,38 @@ def run_contourpy(raw, n, mode, threads, repeat):
     return least([run_child(command) for _ in range(repeat)], ("seconds", "peak_bytes"))
 
 
+def missed_time_targets(results, lines_of, filled_of, sizes, all_threads):
+    """The time targets: on one thread Calculate within 2x contourpy serial on
+    the noisy grids and ConvertToPolygon within 2x filled serial; with all
+    threads Calculate no slower than contourpy threaded and ConvertToPolygon
+    no slower than filled serial; ConvertToPolygon growing at most 4.5x per
+    doubling of the side."""
+    missed = []
+
+    def check(name, ours, peer, bound):
+        if ours > bound * peer:
+            missed.append(f"{name} {ours / peer:.2f}x (target {bound}x)")
+
+    for (kind, n, threads), ours in results.items():
+        serial = (kind, n, 1)
+        if threads == 1:
+            if kind == "noisy":
+                check(f"{kind} {n} 1 thr Calculate/lines serial", ours["calculate"], lines_of[serial]["seconds"], 2)
+            check(f"{kind} {n} 1 thr ConvertToPolygon/filled serial", ours["convert_to_polygon"],
+                  filled_of[serial]["seconds"], 2)
+        if threads == all_threads and all_threads > 1:
+            check(f"{kind} {n} {threads} thr Calculate/lines threaded", ours["calculate"],
+                  lines_of[(kind, n, threads)]["seconds"], 1)
+            if serial in filled_of:
+                check(f"{kind} {n} {threads} thr ConvertToPolygon/filled serial", ours["convert_to_polygon"],
+                      filled_of[serial]["seconds"], 1)
+    for (kind, n, threads), ours in results.items():
+        if (kind, 2 * n, threads) in results:
+            check(f"{kind} {threads} thr ConvertToPolygon growth {2 * n}/{n}",
+                  results[(kind, 2 * n, threads)]["convert_to_polygon"], ours["convert_to_polygon"], 4.5)
+    return missed
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bench", help="the road_bench program")
@@ -98,7 +132,7 @@ def main():
     if not args.bench:
         parser.error("--bench is required")
 
-    results = {}
+    results, lines_of, filled_of = {}, {}, {}
     failed = []
     with tempfile.TemporaryDirectory() as folder:
         for kind in ("smooth", "noisy"):
@@ -111,13 +145,15 @@ def main():
                     lines = run_contourpy(raw, n, "lines", threads, args.repeat)
                     filled = run_contourpy(raw, n, "filled", threads, args.repeat)
                     results[(kind, n, threads)] = ours
-                    budget = 100.0 * ours["nodes"] + 20.0 * ours["points"]
+                    lines_of[(kind, n, threads)], filled_of[(kind, n, threads)] = lines, filled
+                    # The road's output points: its lines' and its polygons'.
+                    budget = 100.0 * ours["nodes"] + 20.0 * (ours["points"] + ours["polygon_points"])
                     print(f"{kind:6} {n:5}² {threads:2} thr | ours: nodes {ours['fill']:6.3f} s, "
                           f"Calculate {ours['calculate']:7.3f} s ({ours['points']} points), "
                           f"ConvertToPolygon {ours['convert_to_polygon']:7.3f} s ({ours['polygons']} polygons), "
                           f"shapefiles {ours['line_file']:.3f} + {ours['polygon_file']:.3f} s, "
                           f"peak {ours['peak_bytes'] / MIB:7.0f} MiB "
-                          f"({ours['peak_bytes'] / budget:.2f} of 100 B/node + 20 B/point; by stage "
+                          f"({ours['peak_bytes'] / budget:.2f} of 100 B/node + 20 B/line or polygon point; by stage "
                           f"{'/'.join(f'{b / MIB:.0f}' for b in ours['stage_peaks'])} MiB) | "
                           f"contourpy: lines {lines['seconds']:7.3f} s {lines['peak_bytes'] / MIB:5.0f} MiB, "
                           f"filled {filled['seconds']:7.3f} s {filled['peak_bytes'] / MIB:5.0f} MiB | "
@@ -139,10 +175,11 @@ def main():
                 print(f"{kind} {threads:2} thr {large}/{small}: Calculate ×{b['calculate'] / a['calculate']:.2f}, "
                       f"ConvertToPolygon ×{b['convert_to_polygon'] / a['convert_to_polygon']:.2f}, "
                       f"peak ×{b['peak_bytes'] / a['peak_bytes']:.2f} (nodes ×{b['nodes'] / a['nodes']:.2f})")
+    failed += missed_time_targets(results, lines_of, filled_of, args.sizes, args.threads)
     if failed:
         print("targets missed: " + "; ".join(failed))
         return 1
-    print("memory within budget, results the same on every thread count")
+    print("time and memory targets met, results the same on every thread count")
     return 0
 
 
