@@ -68,16 +68,37 @@ class TriangleCornerCutter {
     LinePoint p;
     double z;
   };
-  // Writes the two points of the bend at b to out[0] and out[1].
-  void AddCorner(const LevelCrossing& a, const LevelCrossing& b, const LevelCrossing& c,
-                 LinePoint* out) const;
-  // e0, e1: the ends of b's segment.
-  ValuedPoint BulgePoint(const LinePoint& e, const LinePoint& d, const CGridNode& v, const CGridNode& e0,
-                         const CGridNode& e1, const LevelCrossing& a, const LevelCrossing& b,
-                         const LevelCrossing& c) const;
-  // Where the line from b through d meets segment g, with the value there,
-  // when it meets it between or on its ends.
-  std::optional<ValuedPoint> ExitThrough(SegmentIndex g, const LinePoint& b, const LinePoint& d) const;
+  // What follows from a crossing's level alone: its value as a node of the
+  // first row holds it, and the levels a step above and below. The
+  // crossings of a traced line share their level, so a walk along the line
+  // works these out once.
+  struct LevelSides {
+    explicit LevelSides(double level, double step);
+    double level, zB, above, below;
+  };
+  // The bend at B from A to C with the squares and lengths of its arms,
+  // each arm's shared with the bend next to it.
+  struct Bend {
+    LinePoint a, b, c;
+    double ba2, ba, bc2, bc;
+  };
+  // The segment of a crossing of the bend and its ends.
+  struct BendSide {
+    SegmentIndex segment;
+    const CGridNode* e0;
+    const CGridNode* e1;
+  };
+  // Writes the two points of the bend at crossing cb (on side sb, between
+  // the crossings on sides sa and sc) to out[0] and out[1].
+  void AddCorner(const Bend& bend, const LevelCrossing& cb, const BendSide& sa, const BendSide& sb,
+                 const BendSide& sc, const LevelSides& sides, LinePoint* out) const;
+  ValuedPoint BulgePoint(const Bend& bend, const LinePoint& e, const LinePoint& d, const CGridNode& v,
+                         const LevelCrossing& cb, const BendSide& sa, const BendSide& sb,
+                         const BendSide& sc) const;
+  // Where bd, the line from B through D, meets the segment from g0 to g1,
+  // with the value there, when it meets it between or on its ends.
+  static std::optional<ValuedPoint> ExitThrough(const CGridNode& g0, const CGridNode& g1,
+                                                const LineEquation& bd);
 
   const TriLineMesh& mesh_;
   double step_;
