@@ -115,7 +115,10 @@ void TriangleCornerCutter::CutTo(const TracedLine& traced, LinePoint* out) const
   auto lookUp = [&](size_t j) {
     const SegmentIndex s = x[j]->segment;
     BendSide& side = held[j % kSidesHeld];
-    side = {s, &mesh_.End0(s), &mesh_.End1(s)};
+    side = BendSide();
+    side.segment = s;
+    side.e0 = &mesh_.End0(s);
+    side.e1 = &mesh_.End1(s);
     __builtin_prefetch(side.e0);
     __builtin_prefetch(side.e1);
   };
@@ -174,9 +177,16 @@ bool TriangleCornerCutter::IsInsideGridBox(const LinePoint& p1, const LinePoint&
   return inside(p1) && inside(p2);
 }
 
-void TriangleCornerCutter::AddCorner(const Bend& bend, const LevelCrossing& cb, const BendSide& sa,
-                                     const BendSide& sb, const BendSide& sc, const LevelSides& sides,
-                                     LinePoint* out) const {
+const LineEquation& TriangleCornerCutter::BendSide::Line() {
+  if (!hasLine_) {
+    line_ = LineThrough(PointOf(*e0), PointOf(*e1));
+    hasLine_ = true;
+  }
+  return line_;
+}
+
+void TriangleCornerCutter::AddCorner(const Bend& bend, const LevelCrossing& cb, BendSide& sa, BendSide& sb,
+                                     BendSide& sc, const LevelSides& sides, LinePoint* out) const {
   const LinePoint &a = bend.a, &b = bend.b, &c = bend.c;
   auto addThirds = [&] {
     out[0] = Towards(b, a, 2.0);
@@ -194,7 +204,7 @@ void TriangleCornerCutter::AddCorner(const Bend& bend, const LevelCrossing& cb, 
   const LineEquation bisector = BisectorWithRatio(b, a, c, bend.ba / bend.bc);
   const LineEquation chord = LineThrough(a, c);
   const LinePoint d = IntersectLineEquations(bisector, chord);
-  const LinePoint e = IntersectLineEquations(LineThrough(PointOf(e0), PointOf(e1)), chord);
+  const LinePoint e = IntersectLineEquations(sb.Line(), chord);
   // The end of the segment on the far side of B from where the chord AC
   // meets the segment's line.
   const CGridNode& v = IsBetween(e, b, PointOf(e0)) || SamePoint(e, PointOf(e0)) ? e1 : e0;
@@ -223,9 +233,8 @@ void TriangleCornerCutter::AddCorner(const Bend& bend, const LevelCrossing& cb, 
 
 TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const Bend& bend, const LinePoint& e,
                                                                    const LinePoint& d, const CGridNode& v,
-                                                                   const LevelCrossing& cb, const BendSide& sa,
-                                                                   const BendSide& sb,
-                                                                   const BendSide& sc) const {
+                                                                   const LevelCrossing& cb, BendSide& sa,
+                                                                   const BendSide& sb, BendSide& sc) const {
   const CGridNode& e0 = *sb.e0;
   const CGridNode& e1 = *sb.e1;
   if (SamePoint(d, e)) {
@@ -234,22 +243,26 @@ TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const Bend& b
     return {PointOf(end), end.z};
   }
   // The side first: a crossing's segment always has its ends.
-  const BendSide& first = IsBetween(d, bend.a, e) ? sc : sa;
+  BendSide& first = IsBetween(d, bend.a, e) ? sc : sa;
   const LineEquation bd = LineThrough(bend.b, d);
   // Where the line from B through D leaves the triangle: through the side
   // first, else through the third side of the triangle (looked up only then).
-  std::optional<ValuedPoint> exit = ExitThrough(*first.e0, *first.e1, bd);
+  std::optional<ValuedPoint> exit = ExitThrough(*first.e0, *first.e1, first.Line(), bd);
   if (!exit)
     if (const SegmentIndex third = ThirdSide(first.segment, sb.segment);
-        third != kNoSegment && mesh_.Exists(third))
-      exit = ExitThrough(mesh_.End0(third), mesh_.End1(third), bd);
+        third != kNoSegment && mesh_.Exists(third)) {
+      const CGridNode& g0 = mesh_.End0(third);
+      const CGridNode& g1 = mesh_.End1(third);
+      exit = ExitThrough(g0, g1, LineThrough(PointOf(g0), PointOf(g1)), bd);
+    }
   return exit ? *exit : ValuedPoint{PointOf(v), v.z};
 }
 
 std::optional<TriangleCornerCutter::ValuedPoint> TriangleCornerCutter::ExitThrough(const CGridNode& g0,
                                                                                    const CGridNode& g1,
+                                                                                   const LineEquation& g,
                                                                                    const LineEquation& bd) {
-  const LinePoint p = IntersectLineEquations(LineThrough(PointOf(g0), PointOf(g1)), bd);
+  const LinePoint p = IntersectLineEquations(g, bd);
   if (IsBetween(p, PointOf(g0), PointOf(g1)) || SamePoint(p, PointOf(g0)) || SamePoint(p, PointOf(g1)))
     return ValuedPoint{p, ValueOnSegment(p, g0, g1)};
   return std::nullopt;

@@ -82,23 +82,30 @@ class TriangleCornerCutter {
     LinePoint a, b, c;
     double ba2, ba, bc2, bc;
   };
-  // The segment of a crossing of the bend and its ends.
+  // The segment of a crossing of the bend, its ends and, once asked for,
+  // its line: a crossing's segment is B's side in one bend and A's or C's
+  // in the bends beside it.
   struct BendSide {
-    SegmentIndex segment;
-    const CGridNode* e0;
-    const CGridNode* e1;
+    SegmentIndex segment = kNoSegment;
+    const CGridNode* e0 = nullptr;
+    const CGridNode* e1 = nullptr;
+    const LineEquation& Line();
+
+   private:
+    LineEquation line_;
+    bool hasLine_ = false;
   };
   // Writes the two points of the bend at crossing cb (on side sb, between
   // the crossings on sides sa and sc) to out[0] and out[1].
-  void AddCorner(const Bend& bend, const LevelCrossing& cb, const BendSide& sa, const BendSide& sb,
-                 const BendSide& sc, const LevelSides& sides, LinePoint* out) const;
+  void AddCorner(const Bend& bend, const LevelCrossing& cb, BendSide& sa, BendSide& sb, BendSide& sc,
+                 const LevelSides& sides, LinePoint* out) const;
   ValuedPoint BulgePoint(const Bend& bend, const LinePoint& e, const LinePoint& d, const CGridNode& v,
-                         const LevelCrossing& cb, const BendSide& sa, const BendSide& sb,
-                         const BendSide& sc) const;
-  // Where bd, the line from B through D, meets the segment from g0 to g1,
-  // with the value there, when it meets it between or on its ends.
+                         const LevelCrossing& cb, BendSide& sa, const BendSide& sb, BendSide& sc) const;
+  // Where bd, the line from B through D, meets the segment from g0 to g1
+  // (on line g), with the value there, when it meets it between or on its
+  // ends.
   static std::optional<ValuedPoint> ExitThrough(const CGridNode& g0, const CGridNode& g1,
-                                                const LineEquation& bd);
+                                                const LineEquation& g, const LineEquation& bd);
 
   const TriLineMesh& mesh_;
   double step_;
