@@ -162,11 +162,22 @@ std::optional<CContourLine> TriangleCornerCutter::Cut(const TracedLine& traced) 
   return line;
 }
 
-SegmentIndex TriangleCornerCutter::ThirdSide(SegmentIndex g, SegmentIndex h) const {
-  const std::array<SegmentIndex, 4> ofG = mesh_.Links(g), ofH = mesh_.Links(h);
+namespace {
+
+SegmentIndex CommonLink(const std::array<SegmentIndex, 4>& ofG, const std::array<SegmentIndex, 4>& ofH) {
   for (const SegmentIndex s : ofG)
     if (s != kNoSegment && std::find(ofH.begin(), ofH.end(), s) != ofH.end()) return s;
   return kNoSegment;
+}
+
+}  // namespace
+
+SegmentIndex TriangleCornerCutter::ThirdSide(SegmentIndex g, SegmentIndex h) const {
+  return CommonLink(mesh_.Links(g), mesh_.Links(h));
+}
+
+SegmentIndex TriangleCornerCutter::ThirdSide(BendSide& g, BendSide& h) const {
+  return CommonLink(g.Links(mesh_), h.Links(mesh_));
 }
 
 bool TriangleCornerCutter::IsInsideGridBox(const LinePoint& p1, const LinePoint& p2) const {
@@ -183,6 +194,14 @@ const LineEquation& TriangleCornerCutter::BendSide::Line() {
     hasLine_ = true;
   }
   return line_;
+}
+
+const std::array<SegmentIndex, 4>& TriangleCornerCutter::BendSide::Links(const TriLineMesh& mesh) {
+  if (!hasLinks_) {
+    links_ = mesh.Links(segment);
+    hasLinks_ = true;
+  }
+  return links_;
 }
 
 void TriangleCornerCutter::AddCorner(const Bend& bend, const LevelCrossing& cb, BendSide& sa, BendSide& sb,
@@ -234,7 +253,7 @@ void TriangleCornerCutter::AddCorner(const Bend& bend, const LevelCrossing& cb, 
 TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const Bend& bend, const LinePoint& e,
                                                                    const LinePoint& d, const CGridNode& v,
                                                                    const LevelCrossing& cb, BendSide& sa,
-                                                                   const BendSide& sb, BendSide& sc) const {
+                                                                   BendSide& sb, BendSide& sc) const {
   const CGridNode& e0 = *sb.e0;
   const CGridNode& e1 = *sb.e1;
   if (SamePoint(d, e)) {
@@ -249,7 +268,7 @@ TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const Bend& b
   // first, else through the third side of the triangle (looked up only then).
   std::optional<ValuedPoint> exit = ExitThrough(*first.e0, *first.e1, first.Line(), bd);
   if (!exit)
-    if (const SegmentIndex third = ThirdSide(first.segment, sb.segment);
+    if (const SegmentIndex third = ThirdSide(first, sb);
         third != kNoSegment && mesh_.Exists(third)) {
       const CGridNode& g0 = mesh_.End0(third);
       const CGridNode& g1 = mesh_.End1(third);

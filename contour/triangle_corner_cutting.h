@@ -90,17 +90,23 @@ class TriangleCornerCutter {
     const CGridNode* e0 = nullptr;
     const CGridNode* e1 = nullptr;
     const LineEquation& Line();
+    // mesh.Links(segment), looked up once.
+    const std::array<SegmentIndex, 4>& Links(const TriLineMesh& mesh);
 
    private:
     LineEquation line_;
+    std::array<SegmentIndex, 4> links_;
     bool hasLine_ = false;
+    bool hasLinks_ = false;
   };
+  // ThirdSide of the segments of g and h.
+  SegmentIndex ThirdSide(BendSide& g, BendSide& h) const;
   // Writes the two points of the bend at crossing cb (on side sb, between
   // the crossings on sides sa and sc) to out[0] and out[1].
   void AddCorner(const Bend& bend, const LevelCrossing& cb, BendSide& sa, BendSide& sb, BendSide& sc,
                  const LevelSides& sides, LinePoint* out) const;
   ValuedPoint BulgePoint(const Bend& bend, const LinePoint& e, const LinePoint& d, const CGridNode& v,
-                         const LevelCrossing& cb, BendSide& sa, const BendSide& sb, BendSide& sc) const;
+                         const LevelCrossing& cb, BendSide& sa, BendSide& sb, BendSide& sc) const;
   // Where bd, the line from B through D, meets the segment from g0 to g1
   // (on line g), with the value there, when it meets it between or on its
   // ends.
