@@ -115,10 +115,7 @@ void TriangleCornerCutter::CutTo(const TracedLine& traced, LinePoint* out) const
   auto lookUp = [&](size_t j) {
     const SegmentIndex s = x[j]->segment;
     BendSide& side = held[j % kSidesHeld];
-    side = BendSide();
-    side.segment = s;
-    side.e0 = &mesh_.End0(s);
-    side.e1 = &mesh_.End1(s);
+    side.Hold(s, &mesh_.End0(s), &mesh_.End1(s));
     __builtin_prefetch(side.e0);
     __builtin_prefetch(side.e1);
   };

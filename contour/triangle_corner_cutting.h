@@ -85,15 +85,26 @@ class TriangleCornerCutter {
   // The segment of a crossing of the bend, its ends and, once asked for,
   // its line: a crossing's segment is B's side in one bend and A's or C's
   // in the bends beside it.
-  struct BendSide {
-    SegmentIndex segment = kNoSegment;
-    const CGridNode* e0 = nullptr;
-    const CGridNode* e1 = nullptr;
+  class BendSide {
+   public:
+    // Now the side of segment s with ends e0 and e1, its line and links
+    // not yet looked up.
+    void Hold(SegmentIndex s, const CGridNode* e0, const CGridNode* e1) {
+      segment = s;
+      this->e0 = e0;
+      this->e1 = e1;
+      hasLine_ = hasLinks_ = false;
+    }
     const LineEquation& Line();
     // mesh.Links(segment), looked up once.
     const std::array<SegmentIndex, 4>& Links(const TriLineMesh& mesh);
 
+    SegmentIndex segment = kNoSegment;
+    const CGridNode* e0 = nullptr;
+    const CGridNode* e1 = nullptr;
+
    private:
+    // Written when first asked for, and only read after that.
     LineEquation line_;
     std::array<SegmentIndex, 4> links_;
     bool hasLine_ = false;
