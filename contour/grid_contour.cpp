@@ -11,6 +11,7 @@
 #include "contour/line_tracer.h"
 #include "contour/tin_contour_host.h"
 #include "contour/triangle_corner_cutting.h"
+#include "core/huge_page_array.h"
 #include "core/memory_budget.h"
 #include "interpolation/lagrange_2d.h"
 #include "interpolation/random_interpolator.h"
@@ -283,8 +284,12 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   });
   DropWorkingData();
   std::vector<size_t> made;
+  made.reserve(cut.MadeLines());
   for (size_t i = 0; i < cut.Lines(); ++i)
     if (cut.Made(i)) made.push_back(i);
+  // The lines are first written here, all at once.
+  lines.reserve(made.size());
+  AdviseHugePages(lines.data(), made.size() * sizeof(CContourLine));
   lines.resize(made.size());
   PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
   zfw::ParallelFor(made.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
