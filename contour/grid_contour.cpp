@@ -278,10 +278,7 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   // traced order.
   CutLineBlock cut(tracedLines_);
   const TriangleCornerCutter cutter(mesh_, nodes, step);
-  zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i)
-      if (cut.Made(i)) cutter.CutTo(tracedLines_[i], cut.Room(i));
-  });
+  cutter.CutInto(tracedLines_, cut);
   DropWorkingData();
   std::vector<size_t> made;
   made.reserve(cut.MadeLines());

@@ -5,9 +5,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "contour/cut_line_block.h"
 #include "core/numeric_helpers.h"
+#include "platform/framework/parallel_for.h"
 
 namespace {
 
@@ -96,6 +100,8 @@ namespace {
 // has come, for the ends of its segment: a bend waits on memory otherwise.
 constexpr size_t kCrossingsAhead = 8;
 constexpr size_t kEndsAhead = 4;
+// Lines per chunk of the threaded cutting.
+constexpr size_t kLinesPerChunk = 64;
 // Sides held for the bend in hand and those ahead: a power of two.
 constexpr size_t kSidesHeld = 8;
 static_assert(kSidesHeld > kEndsAhead + 2 && (kSidesHeld & (kSidesHeld - 1)) == 0);
@@ -106,9 +112,43 @@ TriangleCornerCutter::LevelSides::LevelSides(double level, double step)
     : level(level), zB(KeepOffLevel(level, step)), above(level + step), below(level - step) {}
 
 void TriangleCornerCutter::CutTo(const TracedLine& traced, LinePoint* out) const {
+  CutBends(traced, 0, traced.crossings.size() - 2, out);
+}
+
+void TriangleCornerCutter::CutInto(const std::vector<TracedLine>& traced, CutLineBlock& block) const {
+  auto bends = [&traced](size_t i) { return traced[i].crossings.size() - 2; };
+  std::mutex guard;
+  std::vector<size_t> longLines;
+  zfw::ParallelFor(traced.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      if (!block.Made(i)) continue;
+      if (bends(i) <= kBendsPerPiece) {
+        CutTo(traced[i], block.Room(i));
+      } else {
+        std::lock_guard<std::mutex> lock(guard);
+        longLines.push_back(i);
+      }
+    }
+  });
+  // A few long lines (as on a smooth grid) would leave the other threads
+  // idle: their pieces go to the threads one by one.
+  std::vector<std::pair<size_t, size_t>> pieces;
+  for (const size_t i : longLines)
+    for (size_t first = 0; first < bends(i); first += kBendsPerPiece) pieces.emplace_back(i, first);
+  zfw::ParallelFor(pieces.size(), 1, [&](size_t begin, size_t end) {
+    for (size_t p = begin; p < end; ++p) {
+      const auto [i, first] = pieces[p];
+      CutBends(traced[i], first, std::min(first + kBendsPerPiece, bends(i)), block.Room(i));
+    }
+  });
+}
+
+void TriangleCornerCutter::CutBends(const TracedLine& traced, size_t first, size_t end,
+                                    LinePoint* room) const {
   const std::vector<LevelCrossing*>& x = traced.crossings;
-  LinePoint* const first = out;
-  if (!traced.closed) *out++ = PointOf(*x[0]);
+  const size_t last = CutLineBlock::CutSize(x.size(), traced.closed != 0) - 1;
+  if (first == 0 && !traced.closed) room[0] = PointOf(*x[0]);
+  LinePoint* out = room + (traced.closed ? 0 : 1) + 2 * first;
   // The sides of the crossings from the bend in hand to kEndsAhead beyond
   // it, looked up once each.
   std::array<BendSide, kSidesHeld> held;
@@ -119,14 +159,14 @@ void TriangleCornerCutter::CutTo(const TracedLine& traced, LinePoint* out) const
     __builtin_prefetch(side.e0);
     __builtin_prefetch(side.e1);
   };
-  for (size_t j = 0; j < kEndsAhead && j < x.size(); ++j) lookUp(j);
-  LevelSides sides(x[1]->level, step_);
+  for (size_t j = first; j < first + kEndsAhead && j < x.size(); ++j) lookUp(j);
+  LevelSides sides(x[first + 1]->level, step_);
   Bend bend;
-  bend.a = PointOf(*x[0]);
-  bend.b = PointOf(*x[1]);
+  bend.a = PointOf(*x[first]);
+  bend.b = PointOf(*x[first + 1]);
   bend.ba2 = SquaredDistance(bend.a, bend.b);
   bend.ba = std::sqrt(bend.ba2);
-  for (size_t i = 0; i + 2 < x.size(); ++i, out += 2) {
+  for (size_t i = first; i < end; ++i, out += 2) {
     if (i + kCrossingsAhead < x.size()) __builtin_prefetch(x[i + kCrossingsAhead]);
     if (i + kEndsAhead < x.size()) lookUp(i + kEndsAhead);
     const LevelCrossing& cb = *x[i + 1];
@@ -145,7 +185,11 @@ void TriangleCornerCutter::CutTo(const TracedLine& traced, LinePoint* out) const
     bend.ba2 = bend.bc2;
     bend.ba = bend.bc;
   }
-  *out = traced.closed ? *first : PointOf(*x.back());
+  if (traced.closed) {
+    if (first == 0) room[last] = room[0];
+  } else if (end == x.size() - 2) {
+    room[last] = PointOf(*x.back());
+  }
 }
 
 std::optional<CContourLine> TriangleCornerCutter::Cut(const TracedLine& traced) const {
@@ -213,7 +257,8 @@ void TriangleCornerCutter::AddCorner(const Bend& bend, const LevelCrossing& cb, 
     out[1] = Midpoint(b, c);
     return;
   }
-  if (CornerCosineOf(bend.ba2, bend.ba, bend.bc2, bend.bc, SquaredDistance(c, a)) <= -0.98) return addThirds();
+  if (CornerCosineOf(bend.ba2, bend.ba, bend.bc2, bend.bc, SquaredDistance(c, a)) <= -0.98)
+    return addThirds();
 
   const CGridNode& e0 = *sb.e0;
   const CGridNode& e1 = *sb.e1;
@@ -265,8 +310,7 @@ TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const Bend& b
   // first, else through the third side of the triangle (looked up only then).
   std::optional<ValuedPoint> exit = ExitThrough(*first.e0, *first.e1, first.Line(), bd);
   if (!exit)
-    if (const SegmentIndex third = ThirdSide(first, sb);
-        third != kNoSegment && mesh_.Exists(third)) {
+    if (const SegmentIndex third = ThirdSide(first, sb); third != kNoSegment && mesh_.Exists(third)) {
       const CGridNode& g0 = mesh_.End0(third);
       const CGridNode& g1 = mesh_.End1(third);
       exit = ExitThrough(g0, g1, LineThrough(PointOf(g0), PointOf(g1)), bd);

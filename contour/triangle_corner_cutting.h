@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "contour/contour_line.h"
+#include "contour/cut_line_block.h"
 #include "contour/traced_line.h"
 #include "contour/tri_line_mesh.h"
 #include "core/plane_geometry.h"
@@ -57,6 +58,11 @@ class TriangleCornerCutter {
   // The points of that cut line, CutLineBlock::CutSize of them, into out;
   // traced has three crossings or more.
   void CutTo(const TracedLine& traced, LinePoint* out) const;
+  // A line of more bends than this is cut by pieces of this many bends.
+  static constexpr size_t kBendsPerPiece = 2048;
+  // The cut lines of traced into block, which was sized from them: lines,
+  // and pieces of the long ones, on threads.
+  void CutInto(const std::vector<TracedLine>& traced, CutLineBlock& block) const;
 
   // The one segment linked from both g and h, or kNoSegment.
   SegmentIndex ThirdSide(SegmentIndex g, SegmentIndex h) const;
@@ -112,6 +118,11 @@ class TriangleCornerCutter {
   };
   // ThirdSide of the segments of g and h.
   SegmentIndex ThirdSide(BendSide& g, BendSide& h) const;
+  // The points of bends first … end − 1 (bend i is at crossing i + 1) at
+  // their places in room, the range of the whole cut line, with the line's
+  // first point when first is 0 and its last when end is the last bend (a
+  // closed line's last point, its first again, with bend 0).
+  void CutBends(const TracedLine& traced, size_t first, size_t end, LinePoint* room) const;
   // Writes the two points of the bend at crossing cb (on side sb, between
   // the crossings on sides sa and sc) to out[0] and out[1].
   void AddCorner(const Bend& bend, const LevelCrossing& cb, BendSide& sa, BendSide& sb, BendSide& sc,
