@@ -289,7 +289,9 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   AdviseHugePages(lines.data(), made.size() * sizeof(CContourLine));
   lines.resize(made.size());
   PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
-  zfw::ParallelFor(made.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+  // Few lines (as on a smooth grid) go to the threads one by one.
+  const size_t grain = std::clamp<size_t>(made.size() / 256, 1, kLinesPerChunk);
+  zfw::ParallelFor(made.size(), grain, [&](size_t begin, size_t end) {
     SmoothingBuffers buffers;
     // A serial run gets the whole range as one chunk: the block is given
     // back by pieces of kLinesPerChunk lines all the same.
