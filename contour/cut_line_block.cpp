@@ -12,6 +12,7 @@ CutLineBlock::CutLineBlock(const std::vector<TracedLine>& traced)
     const TracedLine& line = traced[i];
     const size_t size = CutSize(line.crossings.size(), line.closed != 0);
     first_[i + 1] = first_[i] + size + (size > 0 && line.closed ? 1 : 0);
+    if (size > 0) ++madeLines_;
     if (!line.crossings.empty()) level_[i] = line.crossings.front()->level;
     closed_[i] = line.closed;
   }

@@ -28,6 +28,8 @@ class CutLineBlock {
   explicit CutLineBlock(const std::vector<TracedLine>& traced);
 
   size_t Lines() const { return level_.size(); }
+  // How many lines have a cut line.
+  size_t MadeLines() const { return madeLines_; }
   // Whether line i has a cut line (three crossings or more).
   bool Made(size_t i) const { return first_[i + 1] > first_[i]; }
   double Level(size_t i) const { return level_[i]; }
@@ -49,6 +51,7 @@ class CutLineBlock {
   std::vector<size_t> first_;
   std::vector<double> level_;
   std::vector<uint8_t> closed_;
+  size_t madeLines_ = 0;
   UnwrittenVector<LinePoint> points_;
   // Whether the block lies on huge pages, which it gives back as it is read.
   bool releasable_ = false;

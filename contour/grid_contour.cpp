@@ -11,6 +11,7 @@
 #include "contour/line_tracer.h"
 #include "contour/tin_contour_host.h"
 #include "contour/triangle_corner_cutting.h"
+#include "core/huge_page_array.h"
 #include "core/memory_budget.h"
 #include "interpolation/lagrange_2d.h"
 #include "interpolation/random_interpolator.h"
@@ -277,17 +278,20 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   // traced order.
   CutLineBlock cut(tracedLines_);
   const TriangleCornerCutter cutter(mesh_, nodes, step);
-  zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i)
-      if (cut.Made(i)) cutter.CutTo(tracedLines_[i], cut.Room(i));
-  });
+  cutter.CutInto(tracedLines_, cut);
   DropWorkingData();
   std::vector<size_t> made;
+  made.reserve(cut.MadeLines());
   for (size_t i = 0; i < cut.Lines(); ++i)
     if (cut.Made(i)) made.push_back(i);
+  // The lines are first written here, all at once.
+  lines.reserve(made.size());
+  AdviseHugePages(lines.data(), made.size() * sizeof(CContourLine));
   lines.resize(made.size());
   PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
-  zfw::ParallelFor(made.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+  // Few lines (as on a smooth grid) go to the threads one by one.
+  const size_t grain = std::clamp<size_t>(made.size() / 256, 1, kLinesPerChunk);
+  zfw::ParallelFor(made.size(), grain, [&](size_t begin, size_t end) {
     SmoothingBuffers buffers;
     // A serial run gets the whole range as one chunk: the block is given
     // back by pieces of kLinesPerChunk lines all the same.

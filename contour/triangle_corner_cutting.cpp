@@ -1,10 +1,17 @@
 #include "contour/triangle_corner_cutting.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "contour/cut_line_block.h"
 #include "core/numeric_helpers.h"
+#include "platform/framework/parallel_for.h"
 
 namespace {
 
@@ -29,23 +36,53 @@ double ValueOnSegment(const LinePoint& p, const CGridNode& u, const CGridNode& w
   return ((p.x - u.x) * w.z + (w.x - p.x) * u.z) / (w.x - u.x);
 }
 
-LineEquation BisectorLine(const LinePoint& b, const LinePoint& a, const LinePoint& c) {
-  const double r = std::sqrt(SquaredDistance(a, b)) / std::sqrt(SquaredDistance(c, b));
+namespace {
+
+// BisectorLine with r = |BA| / |BC| already known.
+LineEquation BisectorWithRatio(const LinePoint& b, const LinePoint& a, const LinePoint& c, double r) {
   const LinePoint d{(a.x + r * c.x) / (1.0 + r), (a.y + r * c.y) / (1.0 + r)};
   return LineThrough(b, d);
 }
 
-std::pair<LinePoint, LinePoint> ArmPoints(const LinePoint& b, const LinePoint& a, const LinePoint& c,
-                                          const LineEquation& bisector) {
+// PerpendicularLine(bisector, x, y), from tangent, the perpendicular to
+// bisector through another point: the same line without its division.
+LineEquation PerpendicularBeside(const LineEquation& tangent, const LineEquation& bisector, double x,
+                                 double y) {
+  LineEquation line = tangent;
+  if (bisector.vertical)
+    line.intercept = y;
+  else if (tangent.vertical)
+    line.xVertical = x;
+  else
+    line.intercept = y - line.slope * x;
+  return line;
+}
+
+// ArmPoints, with whether |BA|² ≤ |BC|² and the tangent through B known.
+std::pair<LinePoint, LinePoint> ArmPointsBeside(const LinePoint& b, const LinePoint& a, const LinePoint& c,
+                                                bool shorterToA, const LineEquation& bisector,
+                                                const LineEquation& tangent) {
   LinePoint m1, m2;
-  if (SquaredDistance(a, b) <= SquaredDistance(c, b)) {
+  if (shorterToA) {
     m1 = a;
-    m2 = IntersectLineEquations(PerpendicularLine(bisector, a.x, a.y), LineThrough(b, c));
+    m2 = IntersectLineEquations(PerpendicularBeside(tangent, bisector, a.x, a.y), LineThrough(b, c));
   } else {
     m2 = c;
-    m1 = IntersectLineEquations(PerpendicularLine(bisector, c.x, c.y), LineThrough(b, a));
+    m1 = IntersectLineEquations(PerpendicularBeside(tangent, bisector, c.x, c.y), LineThrough(b, a));
   }
   return {Midpoint(b, m1), Midpoint(b, m2)};
+}
+
+}  // namespace
+
+LineEquation BisectorLine(const LinePoint& b, const LinePoint& a, const LinePoint& c) {
+  return BisectorWithRatio(b, a, c, std::sqrt(SquaredDistance(a, b)) / std::sqrt(SquaredDistance(c, b)));
+}
+
+std::pair<LinePoint, LinePoint> ArmPoints(const LinePoint& b, const LinePoint& a, const LinePoint& c,
+                                          const LineEquation& bisector) {
+  return ArmPointsBeside(b, a, c, SquaredDistance(a, b) <= SquaredDistance(c, b), bisector,
+                         PerpendicularLine(bisector, b.x, b.y));
 }
 
 TriangleCornerCutter::TriangleCornerCutter(const TriLineMesh& mesh, const PointGrid& nodes, double step)
@@ -63,23 +100,96 @@ namespace {
 // has come, for the ends of its segment: a bend waits on memory otherwise.
 constexpr size_t kCrossingsAhead = 8;
 constexpr size_t kEndsAhead = 4;
+// Lines per chunk of the threaded cutting.
+constexpr size_t kLinesPerChunk = 64;
+// Sides held for the bend in hand and those ahead: a power of two.
+constexpr size_t kSidesHeld = 8;
+static_assert(kSidesHeld > kEndsAhead + 2 && (kSidesHeld & (kSidesHeld - 1)) == 0);
 
 }  // namespace
 
+TriangleCornerCutter::LevelSides::LevelSides(double level, double step)
+    : level(level), zB(KeepOffLevel(level, step)), above(level + step), below(level - step) {}
+
 void TriangleCornerCutter::CutTo(const TracedLine& traced, LinePoint* out) const {
-  const std::vector<LevelCrossing*>& x = traced.crossings;
-  LinePoint* const first = out;
-  if (!traced.closed) *out++ = PointOf(*x[0]);
-  for (size_t i = 0; i + 2 < x.size(); ++i, out += 2) {
-    if (i + kCrossingsAhead < x.size()) __builtin_prefetch(x[i + kCrossingsAhead]);
-    if (i + kEndsAhead < x.size()) {
-      const SegmentIndex s = x[i + kEndsAhead]->segment;
-      __builtin_prefetch(&mesh_.End0(s));
-      __builtin_prefetch(&mesh_.End1(s));
+  CutBends(traced, 0, traced.crossings.size() - 2, out);
+}
+
+void TriangleCornerCutter::CutInto(const std::vector<TracedLine>& traced, CutLineBlock& block) const {
+  auto bends = [&traced](size_t i) { return traced[i].crossings.size() - 2; };
+  std::mutex guard;
+  std::vector<size_t> longLines;
+  zfw::ParallelFor(traced.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      if (!block.Made(i)) continue;
+      if (bends(i) <= kBendsPerPiece) {
+        CutTo(traced[i], block.Room(i));
+      } else {
+        std::lock_guard<std::mutex> lock(guard);
+        longLines.push_back(i);
+      }
     }
-    AddCorner(*x[i], *x[i + 1], *x[i + 2], out);
+  });
+  // A few long lines (as on a smooth grid) would leave the other threads
+  // idle: their pieces go to the threads one by one.
+  std::vector<std::pair<size_t, size_t>> pieces;
+  for (const size_t i : longLines)
+    for (size_t first = 0; first < bends(i); first += kBendsPerPiece) pieces.emplace_back(i, first);
+  zfw::ParallelFor(pieces.size(), 1, [&](size_t begin, size_t end) {
+    for (size_t p = begin; p < end; ++p) {
+      const auto [i, first] = pieces[p];
+      CutBends(traced[i], first, std::min(first + kBendsPerPiece, bends(i)), block.Room(i));
+    }
+  });
+}
+
+void TriangleCornerCutter::CutBends(const TracedLine& traced, size_t first, size_t end,
+                                    LinePoint* room) const {
+  const std::vector<LevelCrossing*>& x = traced.crossings;
+  const size_t last = CutLineBlock::CutSize(x.size(), traced.closed != 0) - 1;
+  if (first == 0 && !traced.closed) room[0] = PointOf(*x[0]);
+  LinePoint* out = room + (traced.closed ? 0 : 1) + 2 * first;
+  // The sides of the crossings from the bend in hand to kEndsAhead beyond
+  // it, looked up once each.
+  std::array<BendSide, kSidesHeld> held;
+  auto lookUp = [&](size_t j) {
+    const SegmentIndex s = x[j]->segment;
+    BendSide& side = held[j % kSidesHeld];
+    side.Hold(s, &mesh_.End0(s), &mesh_.End1(s));
+    __builtin_prefetch(side.e0);
+    __builtin_prefetch(side.e1);
+  };
+  for (size_t j = first; j < first + kEndsAhead && j < x.size(); ++j) lookUp(j);
+  LevelSides sides(x[first + 1]->level, step_);
+  Bend bend;
+  bend.a = PointOf(*x[first]);
+  bend.b = PointOf(*x[first + 1]);
+  bend.ba2 = SquaredDistance(bend.a, bend.b);
+  bend.ba = std::sqrt(bend.ba2);
+  for (size_t i = first; i < end; ++i, out += 2) {
+    if (i + kCrossingsAhead < x.size()) __builtin_prefetch(x[i + kCrossingsAhead]);
+    if (i + kEndsAhead < x.size()) lookUp(i + kEndsAhead);
+    const LevelCrossing& cb = *x[i + 1];
+    // Compared bit for bit, so that the values are those of this level.
+    if (std::bit_cast<uint64_t>(cb.level) != std::bit_cast<uint64_t>(sides.level))
+      sides = LevelSides(cb.level, step_);
+    bend.c = PointOf(*x[i + 2]);
+    // |CB|² is |BC|² of the next bend's first arm: a reversed difference
+    // squares to the same value.
+    bend.bc2 = SquaredDistance(bend.c, bend.b);
+    bend.bc = std::sqrt(bend.bc2);
+    AddCorner(bend, cb, held[i % kSidesHeld], held[(i + 1) % kSidesHeld], held[(i + 2) % kSidesHeld], sides,
+              out);
+    bend.a = bend.b;
+    bend.b = bend.c;
+    bend.ba2 = bend.bc2;
+    bend.ba = bend.bc;
   }
-  *out = traced.closed ? *first : PointOf(*x.back());
+  if (traced.closed) {
+    if (first == 0) room[last] = room[0];
+  } else if (end == x.size() - 2) {
+    room[last] = PointOf(*x.back());
+  }
 }
 
 std::optional<CContourLine> TriangleCornerCutter::Cut(const TracedLine& traced) const {
@@ -93,11 +203,22 @@ std::optional<CContourLine> TriangleCornerCutter::Cut(const TracedLine& traced) 
   return line;
 }
 
-SegmentIndex TriangleCornerCutter::ThirdSide(SegmentIndex g, SegmentIndex h) const {
-  const std::array<SegmentIndex, 4> ofG = mesh_.Links(g), ofH = mesh_.Links(h);
+namespace {
+
+SegmentIndex CommonLink(const std::array<SegmentIndex, 4>& ofG, const std::array<SegmentIndex, 4>& ofH) {
   for (const SegmentIndex s : ofG)
     if (s != kNoSegment && std::find(ofH.begin(), ofH.end(), s) != ofH.end()) return s;
   return kNoSegment;
+}
+
+}  // namespace
+
+SegmentIndex TriangleCornerCutter::ThirdSide(SegmentIndex g, SegmentIndex h) const {
+  return CommonLink(mesh_.Links(g), mesh_.Links(h));
+}
+
+SegmentIndex TriangleCornerCutter::ThirdSide(BendSide& g, BendSide& h) const {
+  return CommonLink(g.Links(mesh_), h.Links(mesh_));
 }
 
 bool TriangleCornerCutter::IsInsideGridBox(const LinePoint& p1, const LinePoint& p2) const {
@@ -108,9 +229,25 @@ bool TriangleCornerCutter::IsInsideGridBox(const LinePoint& p1, const LinePoint&
   return inside(p1) && inside(p2);
 }
 
-void TriangleCornerCutter::AddCorner(const LevelCrossing& ca, const LevelCrossing& cb,
-                                     const LevelCrossing& cc, LinePoint* out) const {
-  const LinePoint a = PointOf(ca), b = PointOf(cb), c = PointOf(cc);
+const LineEquation& TriangleCornerCutter::BendSide::Line() {
+  if (!hasLine_) {
+    line_ = LineThrough(PointOf(*e0), PointOf(*e1));
+    hasLine_ = true;
+  }
+  return line_;
+}
+
+const std::array<SegmentIndex, 4>& TriangleCornerCutter::BendSide::Links(const TriLineMesh& mesh) {
+  if (!hasLinks_) {
+    links_ = mesh.Links(segment);
+    hasLinks_ = true;
+  }
+  return links_;
+}
+
+void TriangleCornerCutter::AddCorner(const Bend& bend, const LevelCrossing& cb, BendSide& sa, BendSide& sb,
+                                     BendSide& sc, const LevelSides& sides, LinePoint* out) const {
+  const LinePoint &a = bend.a, &b = bend.b, &c = bend.c;
   auto addThirds = [&] {
     out[0] = Towards(b, a, 2.0);
     out[1] = Towards(b, c, 2.0);
@@ -120,28 +257,30 @@ void TriangleCornerCutter::AddCorner(const LevelCrossing& ca, const LevelCrossin
     out[1] = Midpoint(b, c);
     return;
   }
-  if (CornerCosine(a, b, c) <= -0.98) return addThirds();
+  if (CornerCosineOf(bend.ba2, bend.ba, bend.bc2, bend.bc, SquaredDistance(c, a)) <= -0.98)
+    return addThirds();
 
-  const CGridNode& e0 = mesh_.End0(cb.segment);
-  const CGridNode& e1 = mesh_.End1(cb.segment);
-  const LineEquation bisector = BisectorLine(b, a, c);
-  const LinePoint d = IntersectLineEquations(bisector, LineThrough(a, c));
-  const LinePoint e = GetCrossPoint(PointOf(e0), PointOf(e1), a, c);
+  const CGridNode& e0 = *sb.e0;
+  const CGridNode& e1 = *sb.e1;
+  const LineEquation bisector = BisectorWithRatio(b, a, c, bend.ba / bend.bc);
+  const LineEquation chord = LineThrough(a, c);
+  const LinePoint d = IntersectLineEquations(bisector, chord);
+  const LinePoint e = IntersectLineEquations(sb.Line(), chord);
   // The end of the segment on the far side of B from where the chord AC
   // meets the segment's line.
   const CGridNode& v = IsBetween(e, b, PointOf(e0)) || SamePoint(e, PointOf(e0)) ? e1 : e0;
   if (SamePoint(b, PointOf(v))) return addThirds();
 
-  const ValuedPoint f = BulgePoint(e, d, v, e0, e1, ca, cb, cc);
-  const double nextLevel = f.z >= cb.level ? cb.level + step_ : cb.level - step_;
+  const ValuedPoint f = BulgePoint(bend, e, d, v, cb, sa, sb, sc);
+  const double nextLevel = f.z >= cb.level ? sides.above : sides.below;
   // The value at B, held as a node of the first row holds it.
-  const double zB = KeepOffLevel(cb.level, step_);
+  const double zB = sides.zB;
   const LinePoint q = std::min(f.z, zB) < nextLevel && nextLevel < std::max(f.z, zB)
                           ? InterpolateLevelPoint(nextLevel, f.p.x, f.p.y, f.z, b.x, b.y, zB)
                           : f.p;
 
   const LineEquation tangent = PerpendicularLine(bisector, b.x, b.y);
-  const auto [m1, m2] = ArmPoints(b, a, c, bisector);
+  const auto [m1, m2] = ArmPointsBeside(b, a, c, bend.ba2 <= bend.bc2, bisector, tangent);
   const LinePoint p1 = IntersectLineEquations(tangent, LineThrough(q, m1));
   const LinePoint p2 = IntersectLineEquations(tangent, LineThrough(q, m2));
   if (IsInsideGridBox(p1, p2)) {
@@ -153,30 +292,37 @@ void TriangleCornerCutter::AddCorner(const LevelCrossing& ca, const LevelCrossin
   }
 }
 
-TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(
-    const LinePoint& e, const LinePoint& d, const CGridNode& v, const CGridNode& e0, const CGridNode& e1,
-    const LevelCrossing& ca, const LevelCrossing& cb, const LevelCrossing& cc) const {
+TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const Bend& bend, const LinePoint& e,
+                                                                   const LinePoint& d, const CGridNode& v,
+                                                                   const LevelCrossing& cb, BendSide& sa,
+                                                                   BendSide& sb, BendSide& sc) const {
+  const CGridNode& e0 = *sb.e0;
+  const CGridNode& e1 = *sb.e1;
   if (SamePoint(d, e)) {
     const bool towardsE0 = (e0.x - cb.x) * (e.x - cb.x) >= 0.0 && (e0.y - cb.y) * (e.y - cb.y) >= 0.0;
     const CGridNode& end = towardsE0 ? e1 : e0;
     return {PointOf(end), end.z};
   }
-  const SegmentIndex first = IsBetween(d, PointOf(ca), e) ? cc.segment : ca.segment;
-  const LinePoint b = PointOf(cb);
+  // The side first: a crossing's segment always has its ends.
+  BendSide& first = IsBetween(d, bend.a, e) ? sc : sa;
+  const LineEquation bd = LineThrough(bend.b, d);
   // Where the line from B through D leaves the triangle: through the side
   // first, else through the third side of the triangle (looked up only then).
-  std::optional<ValuedPoint> exit = ExitThrough(first, b, d);
-  if (!exit) exit = ExitThrough(ThirdSide(first, cb.segment), b, d);
+  std::optional<ValuedPoint> exit = ExitThrough(*first.e0, *first.e1, first.Line(), bd);
+  if (!exit)
+    if (const SegmentIndex third = ThirdSide(first, sb); third != kNoSegment && mesh_.Exists(third)) {
+      const CGridNode& g0 = mesh_.End0(third);
+      const CGridNode& g1 = mesh_.End1(third);
+      exit = ExitThrough(g0, g1, LineThrough(PointOf(g0), PointOf(g1)), bd);
+    }
   return exit ? *exit : ValuedPoint{PointOf(v), v.z};
 }
 
-std::optional<TriangleCornerCutter::ValuedPoint> TriangleCornerCutter::ExitThrough(SegmentIndex g,
-                                                                                   const LinePoint& b,
-                                                                                   const LinePoint& d) const {
-  if (g == kNoSegment || !mesh_.Exists(g)) return std::nullopt;
-  const CGridNode& g0 = mesh_.End0(g);
-  const CGridNode& g1 = mesh_.End1(g);
-  const LinePoint p = GetCrossPoint(PointOf(g0), PointOf(g1), b, d);
+std::optional<TriangleCornerCutter::ValuedPoint> TriangleCornerCutter::ExitThrough(const CGridNode& g0,
+                                                                                   const CGridNode& g1,
+                                                                                   const LineEquation& g,
+                                                                                   const LineEquation& bd) {
+  const LinePoint p = IntersectLineEquations(g, bd);
   if (IsBetween(p, PointOf(g0), PointOf(g1)) || SamePoint(p, PointOf(g0)) || SamePoint(p, PointOf(g1)))
     return ValuedPoint{p, ValueOnSegment(p, g0, g1)};
   return std::nullopt;

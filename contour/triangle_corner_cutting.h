@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "contour/contour_line.h"
+#include "contour/cut_line_block.h"
 #include "contour/traced_line.h"
 #include "contour/tri_line_mesh.h"
 #include "core/plane_geometry.h"
@@ -57,6 +58,11 @@ class TriangleCornerCutter {
   // The points of that cut line, CutLineBlock::CutSize of them, into out;
   // traced has three crossings or more.
   void CutTo(const TracedLine& traced, LinePoint* out) const;
+  // A line of more bends than this is cut by pieces of this many bends.
+  static constexpr size_t kBendsPerPiece = 2048;
+  // The cut lines of traced into block, which was sized from them: lines,
+  // and pieces of the long ones, on threads.
+  void CutInto(const std::vector<TracedLine>& traced, CutLineBlock& block) const;
 
   // The one segment linked from both g and h, or kNoSegment.
   SegmentIndex ThirdSide(SegmentIndex g, SegmentIndex h) const;
@@ -68,16 +74,66 @@ class TriangleCornerCutter {
     LinePoint p;
     double z;
   };
-  // Writes the two points of the bend at b to out[0] and out[1].
-  void AddCorner(const LevelCrossing& a, const LevelCrossing& b, const LevelCrossing& c,
-                 LinePoint* out) const;
-  // e0, e1: the ends of b's segment.
-  ValuedPoint BulgePoint(const LinePoint& e, const LinePoint& d, const CGridNode& v, const CGridNode& e0,
-                         const CGridNode& e1, const LevelCrossing& a, const LevelCrossing& b,
-                         const LevelCrossing& c) const;
-  // Where the line from b through d meets segment g, with the value there,
-  // when it meets it between or on its ends.
-  std::optional<ValuedPoint> ExitThrough(SegmentIndex g, const LinePoint& b, const LinePoint& d) const;
+  // What follows from a crossing's level alone: its value as a node of the
+  // first row holds it, and the levels a step above and below. The
+  // crossings of a traced line share their level, so a walk along the line
+  // works these out once.
+  struct LevelSides {
+    explicit LevelSides(double level, double step);
+    double level, zB, above, below;
+  };
+  // The bend at B from A to C with the squares and lengths of its arms,
+  // each arm's shared with the bend next to it.
+  struct Bend {
+    LinePoint a, b, c;
+    double ba2, ba, bc2, bc;
+  };
+  // The segment of a crossing of the bend, its ends and, once asked for,
+  // its line: a crossing's segment is B's side in one bend and A's or C's
+  // in the bends beside it.
+  class BendSide {
+   public:
+    // Now the side of segment s with ends e0 and e1, its line and links
+    // not yet looked up.
+    void Hold(SegmentIndex s, const CGridNode* e0, const CGridNode* e1) {
+      segment = s;
+      this->e0 = e0;
+      this->e1 = e1;
+      hasLine_ = hasLinks_ = false;
+    }
+    const LineEquation& Line();
+    // mesh.Links(segment), looked up once.
+    const std::array<SegmentIndex, 4>& Links(const TriLineMesh& mesh);
+
+    SegmentIndex segment = kNoSegment;
+    const CGridNode* e0 = nullptr;
+    const CGridNode* e1 = nullptr;
+
+   private:
+    // Written when first asked for, and only read after that.
+    LineEquation line_;
+    std::array<SegmentIndex, 4> links_;
+    bool hasLine_ = false;
+    bool hasLinks_ = false;
+  };
+  // ThirdSide of the segments of g and h.
+  SegmentIndex ThirdSide(BendSide& g, BendSide& h) const;
+  // The points of bends first … end − 1 (bend i is at crossing i + 1) at
+  // their places in room, the range of the whole cut line, with the line's
+  // first point when first is 0 and its last when end is the last bend (a
+  // closed line's last point, its first again, with bend 0).
+  void CutBends(const TracedLine& traced, size_t first, size_t end, LinePoint* room) const;
+  // Writes the two points of the bend at crossing cb (on side sb, between
+  // the crossings on sides sa and sc) to out[0] and out[1].
+  void AddCorner(const Bend& bend, const LevelCrossing& cb, BendSide& sa, BendSide& sb, BendSide& sc,
+                 const LevelSides& sides, LinePoint* out) const;
+  ValuedPoint BulgePoint(const Bend& bend, const LinePoint& e, const LinePoint& d, const CGridNode& v,
+                         const LevelCrossing& cb, BendSide& sa, BendSide& sb, BendSide& sc) const;
+  // Where bd, the line from B through D, meets the segment from g0 to g1
+  // (on line g), with the value there, when it meets it between or on its
+  // ends.
+  static std::optional<ValuedPoint> ExitThrough(const CGridNode& g0, const CGridNode& g1,
+                                                const LineEquation& g, const LineEquation& bd);
 
   const TriLineMesh& mesh_;
   double step_;

@@ -29,6 +29,18 @@ inline void* AllocateOnHugePages(size_t bytes) {
   return memory;
 }
 
+// Asks that the whole huge pages inside [memory, memory + bytes), memory
+// the caller owns and has not yet written, be backed by huge pages when
+// first written: for a large buffer of a standard container, whose
+// elements are about to be written at once. Only a hint.
+inline void AdviseHugePages(void* memory, size_t bytes) {
+  if (bytes < 2 * kHugePageBytes) return;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+  const uintptr_t first = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  const uintptr_t end = (start + bytes) / kHugePageBytes * kHugePageBytes;
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 struct FreeingDeleter {
   void operator()(void* memory) const { std::free(memory); }
 };

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <span>
 
 #include "contour/triangle_corner_cutting.h"
 #include "tests/contour/engine_fixture.h"
@@ -119,4 +122,40 @@ TEST(CornerCutting, SharpBendsPlaceTheirPointsOnTheTangentThroughTheCrossing) {
   // points: they lie symmetric about the bisector on the tangent through it.
   EXPECT_NEAR((ring[0].x + ring[1].x) / 2, 1.0, 1e-12);
   EXPECT_NEAR((ring[0].y + ring[1].y) / 2, 0.4993742177722153, 1e-12);
+}
+
+// Lines longer than a piece are cut by pieces on several threads, the
+// others a line at a time: every cut line is the line cut whole.
+TEST(CornerCutting, LongLinesCutByPiecesOnThreadsAreTheLinesCutWhole) {
+  // A cone: closed rings around its top, and open arcs of radius 152 to 168
+  // that the first row cuts.
+  Values cone(320, std::vector<double>(420));
+  for (size_t r = 0; r < cone.size(); ++r)
+    for (size_t c = 0; c < cone[r].size(); ++c)
+      cone[r][c] = std::hypot(static_cast<double>(r) - 150.3, static_cast<double>(c) - 210.3);
+  auto engine = EngineWith(cone, 4.0);
+  PrepareCrossings(*engine);
+  engine->TraceLines();
+  const std::vector<TracedLine>& traced = engine->TracedLines();
+  const TriangleCornerCutter cutter(engine->Segments(), engine->nodes, engine->step);
+  setenv("ZARVO_THREADS", "4", 1);
+  CutLineBlock block(traced);
+  cutter.CutInto(traced, block);
+  unsetenv("ZARVO_THREADS");
+
+  bool longRing = false, longArc = false;
+  for (size_t i = 0; i < traced.size(); ++i) {
+    const std::optional<CContourLine> whole = cutter.Cut(traced[i]);
+    ASSERT_EQ(block.Made(i), whole.has_value()) << "line " << i;
+    if (!whole) continue;
+    if (traced[i].crossings.size() - 2 > TriangleCornerCutter::kBendsPerPiece)
+      (traced[i].closed ? longRing : longArc) = true;
+    const std::span<const LinePoint> got = block.Points(i);
+    ASSERT_EQ(got.size(), whole->points.size()) << "line " << i;
+    for (size_t p = 0; p < got.size(); ++p)
+      ASSERT_TRUE(got[p].x == whole->points[p].x && got[p].y == whole->points[p].y)
+          << "line " << i << " point " << p;
+  }
+  EXPECT_TRUE(longRing) << "a ring of several pieces";
+  EXPECT_TRUE(longArc) << "an arc of several pieces";
 }
