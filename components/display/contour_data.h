@@ -13,19 +13,12 @@ constexpr int32_t kDefaultFill = 0xFFFFFF;
 constexpr int32_t kDefaultBorder = 0x000000;
 constexpr int32_t kSolidFill = -1;
 
-// A line point as the component receives it, in 4-byte reals: half the
-// size of XY, into which it converts exactly wherever a point is read.
-struct LineXY {
-  float x, y;
-  operator XY() const { return {x, y}; }
-};
-
 struct ContourLine {
   float level = 0;
   bool closed = false;
   int32_t colour = 0;
   int32_t size = 1;
-  std::vector<LineXY> points;
+  std::vector<FloatXY> points;  // as the component receives them, in 4-byte reals
 };
 
 // One face: its outer ring (clockwise with y up, closed) and its holes,

@@ -117,12 +117,12 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   HRESULT SetLinePointCount(int32_t line, int32_t count) override {
     if (count < 0 || count > kMaxCount) return E_INVALIDARG;
     return Guarded([&] {
-      if (Holds(lines_, line)) lines_[line].points.assign(static_cast<size_t>(count), LineXY{0, 0});
+      if (Holds(lines_, line)) lines_[line].points.assign(static_cast<size_t>(count), FloatXY{0, 0});
       return S_OK;
     });
   }
   HRESULT SetLinePoint(int32_t line, int32_t point, float x, float y) override {
-    if (Holds(lines_, line) && Holds(lines_[line].points, point)) lines_[line].points[point] = {x, y};
+    if (Holds(lines_, line) && Holds(lines_[line].points, point)) lines_[line].points[point] = FloatXY{x, y};
     return S_OK;
   }
   HRESULT SetCornerValues(float z00, float z0n, float znn, float zn0) override {

@@ -16,7 +16,7 @@
 namespace display {
 
 struct PreparedLine {
-  std::vector<XY> points;
+  std::vector<FloatXY> points;
   bool closed;
   int32_t level;  // index into the band levels
 };
@@ -48,7 +48,7 @@ inline XY SnapToSides(const GridRectangle& r, XY p) {
 
 // A closed line that comes round to its start and runs over its first
 // points once more (as traced lines do) ends where it first comes back.
-inline void DropRetracedStart(std::vector<XY>& points, double tol) {
+inline void DropRetracedStart(std::vector<FloatXY>& points, double tol) {
   constexpr size_t kLongestRetrace = 4;
   const size_t n = points.size();
   for (size_t back = 1; back <= kLongestRetrace && back < n / 2; ++back) {
@@ -66,15 +66,18 @@ inline void DropRetracedStart(std::vector<XY>& points, double tol) {
 // one point is closed. An open line counts as ending on the rectangle when
 // both ends lie within snap of it; its ends are moved onto it. Other open
 // lines end inside the grid and bound no face. Each y is first scaled by
-// 2^yScale (exact in doubles), r is in the scaled plane.
+// 2^yScale (exact in doubles), r is in the scaled plane, and its sides are
+// 4-byte reals; so are the scaled points, but for a y that the scaling
+// takes below the normal range of 4-byte reals, which is rounded to the
+// nearest.
 inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_t level,
                                                const GridRectangle& r, double tol, double snap, int yScale) {
   PreparedLine line{{}, source.closed, level};
   line.points.reserve(source.points.size() + 1);
-  for (const LineXY& given : source.points) {
-    const XY raw{given.x, yScale == 0 ? given.y : std::ldexp(static_cast<double>(given.y), yScale)};
+  for (const XY given : source.points) {
+    const XY raw{given.x, yScale == 0 ? given.y : std::ldexp(given.y, yScale)};
     if (!std::isfinite(raw.x) || !std::isfinite(raw.y)) continue;
-    const XY p{std::clamp(raw.x, r.x0, r.x1), std::clamp(raw.y, r.y0, r.y1)};
+    const FloatXY p = FloatXY::Nearest({std::clamp(raw.x, r.x0, r.x1), std::clamp(raw.y, r.y0, r.y1)});
     if (!line.points.empty() && Within(p, line.points.back(), tol)) continue;
     line.points.push_back(p);
   }
@@ -95,8 +98,8 @@ inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_
   if (line.points.size() < 2) return std::nullopt;
   const XY first = line.points.front(), last = line.points.back();
   if (DistanceToSides(r, first) > snap || DistanceToSides(r, last) > snap) return std::nullopt;
-  line.points.front() = SnapToSides(r, first);
-  line.points.back() = SnapToSides(r, last);
+  line.points.front() = FloatXY::Nearest(SnapToSides(r, first));
+  line.points.back() = FloatXY::Nearest(SnapToSides(r, last));
   line.points.erase(std::unique(line.points.begin(), line.points.end()), line.points.end());
   if (line.points.size() < 2) return std::nullopt;
   if (line.points.front() == line.points.back()) {

@@ -24,9 +24,23 @@ std::vector<float> BandLevels(const PolygonSource& source) {
   return levels;
 }
 
+// The smallest rectangle of 4-byte reals that holds r (r itself when its
+// sides are 4-byte reals, as the component's bounds are).
+GridRectangle WidenedToFloats(const GridRectangle& r) {
+  auto down = [](double v) {
+    const float f = static_cast<float>(v);
+    return f <= v ? f : std::nextafter(f, -INFINITY);
+  };
+  auto up = [](double v) {
+    const float f = static_cast<float>(v);
+    return f >= v ? f : std::nextafter(f, INFINITY);
+  };
+  return {down(r.x0), up(r.x1), down(r.y0), up(r.y1)};
+}
+
 std::optional<GridRectangle> RectangleOf(const PolygonSource& source) {
   if (source.bounds) {
-    const GridRectangle& b = *source.bounds;
+    const GridRectangle b = WidenedToFloats(*source.bounds);
     if (std::isfinite(b.x0) && std::isfinite(b.x1) && std::isfinite(b.y0) && std::isfinite(b.y1) &&
         b.x0 < b.x1 && b.y0 < b.y1)
       return b;
@@ -74,7 +88,12 @@ std::vector<ContourPolygon> BuildContourPolygons(GEOSContextHandle_t h, const Po
   std::vector<float> levels = BandLevels(source);
   const std::optional<GridRectangle> rectangle = RectangleOf(source);
   if (levels.empty() || !rectangle) return {};
-  const int k = AxisBalance(*rectangle);
+  // The builder holds its points in 4-byte reals: the scaling stops short
+  // of taking the rectangle's sides out of their range.
+  int k = AxisBalance(*rectangle);
+  while (k != 0 && !(FloatXY::Holds({0, std::ldexp(rectangle->y0, k)}) &&
+                     FloatXY::Holds({0, std::ldexp(rectangle->y1, k)})))
+    k -= k > 0 ? 1 : -1;
   if (k == 0) return BuildPolygons(h, source.lines, 0, levels, *rectangle, source);
   GridRectangle r = *rectangle;
   r.y0 = std::ldexp(r.y0, k), r.y1 = std::ldexp(r.y1, k);

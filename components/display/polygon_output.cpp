@@ -66,7 +66,8 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   ParallelFor(all.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t f = begin; f < end; ++f)
       if (const int32_t l = all[f].ringLine; l != kNone) {
-        all[f].shell = std::move(lines[l].points);
+        all[f].shell.assign(lines[l].points.begin(), lines[l].points.end());
+        lines[l].points = {};
         if (faces.found.area2[l] > 0) std::reverse(all[f].shell.begin(), all[f].shell.end());
       }
   });

@@ -38,7 +38,7 @@ PixelRing ToScreen(const std::vector<XY>& points, const ViewMapping& mapping) {
   return PixelsOf(points, mapping);
 }
 
-PixelRing ToScreen(const std::vector<LineXY>& points, const ViewMapping& mapping) {
+PixelRing ToScreen(const std::vector<FloatXY>& points, const ViewMapping& mapping) {
   return PixelsOf(points, mapping);
 }
 
