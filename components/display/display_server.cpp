@@ -40,8 +40,8 @@ HRESULT Guarded(Body&& body) {
   }
 }
 
-template <class T>
-bool Holds(const std::vector<T>& list, int32_t index) {
+template <class List>
+bool Holds(const List& list, int32_t index) {
   return index >= 0 && static_cast<size_t>(index) < list.size();
 }
 
@@ -194,8 +194,9 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   HRESULT GetPolygonPoint(int32_t polygon, int32_t point, float* x, float* y) override {
     if (!x || !y) return E_POINTER;
     if (Holds(polygons_, polygon) && Holds(polygons_[polygon].outer, point)) {
-      *x = static_cast<float>(polygons_[polygon].outer[point].x);
-      *y = static_cast<float>(polygons_[polygon].outer[point].y);
+      const XY p = polygons_[polygon].outer[point];
+      *x = static_cast<float>(p.x);
+      *y = static_cast<float>(p.y);
     }
     return S_OK;
   }

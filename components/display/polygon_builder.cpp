@@ -75,11 +75,7 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
   const int32_t bandCount = static_cast<int32_t>(levels.size()) + 1;
   faces = NestComponents(scale.r, bandCount, lines, *index, std::move(faces));
   index.reset();
-  return OutputPolygons(levels, settings.step, lines, std::move(faces));
-}
-
-void ScaleY(std::vector<XY>& points, int k) {
-  for (XY& p : points) p.y = std::ldexp(p.y, k);
+  return OutputPolygons(levels, settings.step, yScale, std::move(lines), std::move(faces));
 }
 
 }  // namespace
@@ -94,17 +90,9 @@ std::vector<ContourPolygon> BuildContourPolygons(GEOSContextHandle_t h, const Po
   while (k != 0 && !(FloatXY::Holds({0, std::ldexp(rectangle->y0, k)}) &&
                      FloatXY::Holds({0, std::ldexp(rectangle->y1, k)})))
     k -= k > 0 ? 1 : -1;
-  if (k == 0) return BuildPolygons(h, source.lines, 0, levels, *rectangle, source);
   GridRectangle r = *rectangle;
   r.y0 = std::ldexp(r.y0, k), r.y1 = std::ldexp(r.y1, k);
-  std::vector<ContourPolygon> polygons = BuildPolygons(h, source.lines, k, levels, r, source);
-  for (ContourPolygon& polygon : polygons) {
-    ScaleY(polygon.outer, -k);
-    for (Ring& ring : polygon.holeRings) ScaleY(ring, -k);
-    polygon.area = std::ldexp(polygon.area, -k);
-    polygon.netArea = std::ldexp(polygon.netArea, -k);
-  }
-  return polygons;
+  return BuildPolygons(h, source.lines, k, levels, r, source);
 }
 
 }  // namespace display

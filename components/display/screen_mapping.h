@@ -21,5 +21,7 @@ PixelRing ToScreen(const std::vector<FloatXY>& points, const ViewMapping& mappin
 // A polygon's rings in pixels: the outer ring first, then the holes.
 std::vector<PixelRing> ToScreen(const Ring& outer, const std::vector<const Ring*>& holes,
                                 const ViewMapping& mapping);
+std::vector<PixelRing> ToScreen(const PolygonRing& outer, const std::vector<const PolygonRing*>& holes,
+                                const ViewMapping& mapping);
 
 }  // namespace display
