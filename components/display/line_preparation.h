@@ -9,16 +9,37 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "components/display/contour_data.h"
 
 namespace display {
 
+// Most lines come out of preparing as they went in: their points are then
+// the source line's own, else a copy that the prepared line owns. Moving a
+// prepared line keeps its points where they are; it is never copied.
 struct PreparedLine {
-  std::vector<FloatXY> points;
+  std::span<const FloatXY> points;
   bool closed;
   int32_t level;  // index into the band levels
+  std::vector<FloatXY> owned;
+
+  PreparedLine(std::span<const FloatXY> source, bool closed, int32_t level)
+      : points(source), closed(closed), level(level) {}
+  PreparedLine(std::vector<FloatXY> copy, bool closed, int32_t level)
+      : closed(closed), level(level), owned(std::move(copy)) {
+    points = owned;
+  }
+  PreparedLine(PreparedLine&&) noexcept = default;
+  PreparedLine& operator=(PreparedLine&&) noexcept = default;
+  PreparedLine(const PreparedLine&) = delete;
+  PreparedLine& operator=(const PreparedLine&) = delete;
+
+  void Release() {
+    points = {};
+    owned = {};
+  }
 };
 
 inline bool Within(XY a, XY b, double tol) {
@@ -72,42 +93,48 @@ inline void DropRetracedStart(std::vector<FloatXY>& points, double tol) {
 // nearest.
 inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_t level,
                                                const GridRectangle& r, double tol, double snap, int yScale) {
-  PreparedLine line{{}, source.closed, level};
-  line.points.reserve(source.points.size() + 1);
+  thread_local std::vector<FloatXY> points;
+  points.clear();
+  points.reserve(source.points.size() + 1);
   for (const XY given : source.points) {
     const XY raw{given.x, yScale == 0 ? given.y : std::ldexp(given.y, yScale)};
     if (!std::isfinite(raw.x) || !std::isfinite(raw.y)) continue;
     const FloatXY p = FloatXY::Nearest({std::clamp(raw.x, r.x0, r.x1), std::clamp(raw.y, r.y0, r.y1)});
-    if (!line.points.empty() && Within(p, line.points.back(), tol)) continue;
-    line.points.push_back(p);
+    if (!points.empty() && Within(p, points.back(), tol)) continue;
+    points.push_back(p);
   }
+  bool closed = source.closed;
+  auto prepared = [&] {
+    if (std::ranges::equal(points, source.points))
+      return PreparedLine(std::span<const FloatXY>(source.points), closed, level);
+    return PreparedLine(std::vector<FloatXY>(points.begin(), points.end()), closed, level);
+  };
   // A line handed over as open that comes back to its start away from the
   // rectangle's sides is a ring all the same; one whose ends meet on the
   // sides is a loop from the rectangle, made below.
-  if (!line.closed && line.points.size() > 3 && Within(line.points.front(), line.points.back(), tol) &&
-      DistanceToSides(r, line.points.front()) > snap)
-    line.closed = true;
-  if (line.closed) {
-    DropRetracedStart(line.points, tol);
-    while (line.points.size() > 1 && Within(line.points.back(), line.points.front(), tol))
-      line.points.pop_back();
-    if (line.points.size() < 3) return std::nullopt;
-    line.points.push_back(line.points.front());
-    return line;
+  if (!closed && points.size() > 3 && Within(points.front(), points.back(), tol) &&
+      DistanceToSides(r, points.front()) > snap)
+    closed = true;
+  if (closed) {
+    DropRetracedStart(points, tol);
+    while (points.size() > 1 && Within(points.back(), points.front(), tol)) points.pop_back();
+    if (points.size() < 3) return std::nullopt;
+    points.push_back(points.front());
+    return prepared();
   }
-  if (line.points.size() < 2) return std::nullopt;
-  const XY first = line.points.front(), last = line.points.back();
+  if (points.size() < 2) return std::nullopt;
+  const XY first = points.front(), last = points.back();
   if (DistanceToSides(r, first) > snap || DistanceToSides(r, last) > snap) return std::nullopt;
-  line.points.front() = FloatXY::Nearest(SnapToSides(r, first));
-  line.points.back() = FloatXY::Nearest(SnapToSides(r, last));
-  line.points.erase(std::unique(line.points.begin(), line.points.end()), line.points.end());
-  if (line.points.size() < 2) return std::nullopt;
-  if (line.points.front() == line.points.back()) {
+  points.front() = FloatXY::Nearest(SnapToSides(r, first));
+  points.back() = FloatXY::Nearest(SnapToSides(r, last));
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  if (points.size() < 2) return std::nullopt;
+  if (points.front() == points.back()) {
     // A loop from the rectangle back to the same point of it.
-    if (line.points.size() < 4) return std::nullopt;
-    line.closed = true;
+    if (points.size() < 4) return std::nullopt;
+    closed = true;
   }
-  return line;
+  return prepared();
 }
 
 }  // namespace display

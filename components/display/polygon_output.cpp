@@ -35,8 +35,9 @@ PolygonRing Kept(Ring&& ring, int yScale) {
 }
 
 // A closed line that is a face is its shell, clockwise; its points are let go.
-PolygonRing KeptLine(std::vector<FloatXY>&& line, bool reversed, int yScale) {
-  std::vector<FloatXY> points = std::move(line);
+PolygonRing KeptLine(PreparedLine& line, bool reversed, int yScale) {
+  std::vector<FloatXY> points(line.points.begin(), line.points.end());
+  line.Release();
   if (reversed) std::reverse(points.begin(), points.end());
   if (yScale == 0) return PolygonRing(std::move(points));
   return Kept(Ring(points.begin(), points.end()), yScale);
@@ -74,7 +75,7 @@ struct OutputPass {
     polygon.area = std::ldexp(polygon.area, -yScale);
     polygon.netArea = std::ldexp(polygon.netArea, -yScale);
     if (const int32_t l = face.ringLine; l != kNone)
-      polygon.outer = KeptLine(std::move(lines[l].points), faces.found.area2[l] > 0, yScale);
+      polygon.outer = KeptLine(lines[l], faces.found.area2[l] > 0, yScale);
     else
       polygon.outer = Kept(std::move(face.shell), yScale);
     polygon.holeRings.reserve(face.holeRings.size());
@@ -102,7 +103,7 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
     if (face.ringLine != kNone) ringLine[face.ringLine] = 1;
   ParallelFor(lines.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t l = begin; l < end; ++l)
-      if (!ringLine[l]) lines[l].points = {};
+      if (!ringLine[l]) lines[l].Release();
   });
   std::vector<ContourPolygon> polygons(order.size());
   const OutputPass pass{levels, step, yScale, lines, faces, position};

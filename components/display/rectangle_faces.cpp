@@ -82,7 +82,7 @@ class RectangleSplitter {
     };
     std::unordered_map<SegmentKey, int32_t, SegmentKeyHash> firsts;  // pieces from 0, sides from −2 down
     for (int32_t p = 0; p < static_cast<int32_t>(pieces.size()); ++p) {
-      const std::vector<FloatXY>& points = lines_[pieces[p].line].points;
+      const std::span<const FloatXY> points = lines_[pieces[p].line].points;
       firsts.emplace(SegmentKey{points[pieces[p].run.first], points[pieces[p].run.first + 1]}, p);
     }
     for (int32_t s = 0; s < static_cast<int32_t>(sides.size()); ++s)

@@ -66,7 +66,7 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   constexpr size_t kLinesPerChunk = 256;
   ParallelFor(lines.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
     for (size_t l = begin; l < end; ++l) {
-      const std::vector<FloatXY>& p = lines[l].points;
+      const std::span<const FloatXY> p = lines[l].points;
       const int32_t n = static_cast<int32_t>(p.size()) - 1;
       for (int32_t first = 0, k = 0; first < n; first += kSegmentsPerStretch, ++k) {
         const int32_t last = std::min(n, first + kSegmentsPerStretch);
@@ -90,7 +90,7 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
     const auto [row0, row1] = rowsOfBand(band);
     for (const Stretch& stretch : stretches) {
       if (stretch.rowLast < row0 || stretch.rowFirst > row1) continue;
-      const std::vector<FloatXY>& p = lines[stretch.line].points;
+      const std::span<const FloatXY> p = lines[stretch.line].points;
       for (int32_t i = stretch.first; i < stretch.end; ++i) {
         const XY a = p[i], b = p[i + 1];
         const int cy0 = std::max(row0, CellY(std::min(a.y, b.y) - pad));
