@@ -90,10 +90,10 @@ inline void DropRetracedStart(std::vector<FloatXY>& points, double tol) {
 // 2^yScale (exact in doubles), r is in the scaled plane, and its sides are
 // 4-byte reals; so are the scaled points, but for a y that the scaling
 // takes below the normal range of 4-byte reals, which is rounded to the
-// nearest.
-inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_t level,
-                                               const GridRectangle& r, double tol, double snap, int yScale) {
-  thread_local std::vector<FloatXY> points;
+// nearest. points: room to prepare the line in.
+inline std::optional<PreparedLine> PrepareLineIn(std::vector<FloatXY>& points, const ContourLine& source,
+                                                 int32_t level, const GridRectangle& r, double tol, double snap,
+                                                 int yScale) {
   points.clear();
   points.reserve(source.points.size() + 1);
   for (const XY given : source.points) {
@@ -135,6 +135,17 @@ inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_
     closed = true;
   }
   return prepared();
+}
+
+// Each thread prepares its lines in the same room; what a long line needed
+// beyond kKeptRoom points is given back after it.
+inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_t level,
+                                               const GridRectangle& r, double tol, double snap, int yScale) {
+  constexpr size_t kKeptRoom = size_t{1} << 16;
+  thread_local std::vector<FloatXY> room;
+  std::optional<PreparedLine> line = PrepareLineIn(room, source, level, r, tol, snap, yScale);
+  if (room.capacity() > kKeptRoom) room = {};
+  return line;
 }
 
 }  // namespace display
