@@ -30,7 +30,7 @@ class PolygonRing {
   PolygonRing() = default;
   explicit PolygonRing(std::vector<FloatXY> points) : narrow_(std::move(points)) {}
   explicit PolygonRing(Ring points) {
-    if (!std::all_of(points.begin(), points.end(), FloatXY::Holds)) {
+    if (!std::all_of(points.begin(), points.end(), [](XY p) { return FloatXY::Holds(p); })) {
       wide_ = std::move(points);
       return;
     }

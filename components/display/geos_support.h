@@ -5,6 +5,7 @@
 #include <geos_c.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -28,9 +29,11 @@ struct FloatXY {
   float fx, fy;
   constexpr operator XY() const { return {fx, fy}; }
   bool operator==(const FloatXY&) const = default;
-  // The nearest such point; the same point when both coordinates are 4-byte reals.
+  // The nearest such point to one within their range; p itself when both
+  // its coordinates are 4-byte reals.
   static constexpr FloatXY Nearest(XY p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
-  static constexpr bool Holds(XY p) { return static_cast<float>(p.x) == p.x && static_cast<float>(p.y) == p.y; }
+  static bool Holds(double v) { return std::abs(v) <= FLT_MAX && static_cast<float>(v) == v; }
+  static bool Holds(XY p) { return Holds(p.x) && Holds(p.y); }
 };
 
 struct GridRectangle {

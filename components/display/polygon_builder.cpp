@@ -1,6 +1,7 @@
 #include "components/display/polygon_builder.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "components/display/cluster_faces.h"
@@ -25,17 +26,15 @@ std::vector<float> BandLevels(const PolygonSource& source) {
 }
 
 // The smallest rectangle of 4-byte reals that holds r (r itself when its
-// sides are 4-byte reals, as the component's bounds are).
+// sides are 4-byte reals, as the component's bounds are); sides beyond
+// their range are no number.
 GridRectangle WidenedToFloats(const GridRectangle& r) {
-  auto down = [](double v) {
+  auto widened = [](double v, float outwards) -> double {
+    if (!(std::abs(v) <= FLT_MAX)) return NAN;
     const float f = static_cast<float>(v);
-    return f <= v ? f : std::nextafter(f, -INFINITY);
+    return f == v || (f < v) == (outwards < 0) ? f : std::nextafter(f, outwards);
   };
-  auto up = [](double v) {
-    const float f = static_cast<float>(v);
-    return f >= v ? f : std::nextafter(f, INFINITY);
-  };
-  return {down(r.x0), up(r.x1), down(r.y0), up(r.y1)};
+  return {widened(r.x0, -INFINITY), widened(r.x1, INFINITY), widened(r.y0, -INFINITY), widened(r.y1, INFINITY)};
 }
 
 std::optional<GridRectangle> RectangleOf(const PolygonSource& source) {
@@ -87,8 +86,7 @@ std::vector<ContourPolygon> BuildContourPolygons(GEOSContextHandle_t h, const Po
   // The builder holds its points in 4-byte reals: the scaling stops short
   // of taking the rectangle's sides out of their range.
   int k = AxisBalance(*rectangle);
-  while (k != 0 && !(FloatXY::Holds({0, std::ldexp(rectangle->y0, k)}) &&
-                     FloatXY::Holds({0, std::ldexp(rectangle->y1, k)})))
+  while (k != 0 && !(FloatXY::Holds(std::ldexp(rectangle->y0, k)) && FloatXY::Holds(std::ldexp(rectangle->y1, k))))
     k -= k > 0 ? 1 : -1;
   GridRectangle r = *rectangle;
   r.y0 = std::ldexp(r.y0, k), r.y1 = std::ldexp(r.y1, k);

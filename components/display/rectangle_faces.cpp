@@ -280,7 +280,7 @@ class RectangleSplitter {
       found_.componentOf[l] = island->second;
       Component& c = components[island->second];
       c.lines.push_back(l);
-      for (const XY& p : lines_[l].points)
+      for (const XY p : lines_[l].points)
         if (p.x < c.anchor.x) c.anchor = p;
     }
     components[0].lines = std::move(stay);
