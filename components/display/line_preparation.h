@@ -17,19 +17,22 @@
 namespace display {
 
 // Most lines come out of preparing as they went in: their points are then
-// the source line's own, else a copy that the prepared line owns. Moving a
-// prepared line keeps its points where they are; it is never copied.
+// the source line's own (so the source lines must outlive the prepared
+// ones), else a copy that the prepared line owns. Moving a prepared line
+// keeps its points where they are; it is never copied.
 struct PreparedLine {
   std::span<const FloatXY> points;
   bool closed;
   int32_t level;  // index into the band levels
   std::vector<FloatXY> owned;
 
-  PreparedLine(std::span<const FloatXY> source, bool closed, int32_t level)
-      : points(source), closed(closed), level(level) {}
-  PreparedLine(std::vector<FloatXY> copy, bool closed, int32_t level)
-      : closed(closed), level(level), owned(std::move(copy)) {
-    points = owned;
+  static PreparedLine Viewing(std::span<const FloatXY> source, bool closed, int32_t level) {
+    return PreparedLine(source, closed, level, {});
+  }
+  static PreparedLine Owning(std::vector<FloatXY> copy, bool closed, int32_t level) {
+    PreparedLine line({}, closed, level, std::move(copy));
+    line.points = line.owned;
+    return line;
   }
   PreparedLine(PreparedLine&&) noexcept = default;
   PreparedLine& operator=(PreparedLine&&) noexcept = default;
@@ -40,6 +43,10 @@ struct PreparedLine {
     points = {};
     owned = {};
   }
+
+ private:
+  PreparedLine(std::span<const FloatXY> source, bool closed, int32_t level, std::vector<FloatXY> copy)
+      : points(source), closed(closed), level(level), owned(std::move(copy)) {}
 };
 
 inline bool Within(XY a, XY b, double tol) {
@@ -105,9 +112,8 @@ inline std::optional<PreparedLine> PrepareLineIn(std::vector<FloatXY>& points, c
   }
   bool closed = source.closed;
   auto prepared = [&] {
-    if (std::ranges::equal(points, source.points))
-      return PreparedLine(std::span<const FloatXY>(source.points), closed, level);
-    return PreparedLine(std::vector<FloatXY>(points.begin(), points.end()), closed, level);
+    if (std::ranges::equal(points, source.points)) return PreparedLine::Viewing(source.points, closed, level);
+    return PreparedLine::Owning(std::vector<FloatXY>(points.begin(), points.end()), closed, level);
   };
   // A line handed over as open that comes back to its start away from the
   // rectangle's sides is a ring all the same; one whose ends meet on the
