@@ -16,7 +16,7 @@ std::vector<int32_t> LevelsCrossedLeft(XY p, const std::vector<PreparedLine>& li
                                        const std::vector<int32_t>& lineIndices) {
   std::vector<int32_t> crossed;
   for (int32_t l : lineIndices) {
-    const std::vector<XY>& points = lines[l].points;
+    const std::span<const FloatXY> points = lines[l].points;
     for (size_t k = 1; k < points.size(); ++k) {
       double x;
       if (CrossesAt(points[k - 1], points[k], p.y, &x) && x < p.x) crossed.push_back(lines[l].level);

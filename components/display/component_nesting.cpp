@@ -53,8 +53,8 @@ class Nester {
     const XY q = components[c].anchor;
     if (!ray.found) return {FaceOnLeftSide(q.y)};
     const SegmentRef hit = ray.segment;
-    const std::vector<XY>& points = lines_[hit.line].points;
-    const bool upward = points[hit.index + 1].y > points[hit.index].y;  // then q lies right of it
+    const XY from = lines_[hit.line].points[hit.index], to = lines_[hit.line].points[hit.index + 1];
+    const bool upward = to.y > from.y;  // then q lies right of it
     const int32_t nextComponent = found_.componentOf[hit.line];
     const Component& next = components[nextComponent];
     if (nextComponent == 0) {

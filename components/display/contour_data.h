@@ -2,6 +2,7 @@
 // from them, and the lines and polygons cut along the frames.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,19 +14,36 @@ constexpr int32_t kDefaultFill = 0xFFFFFF;
 constexpr int32_t kDefaultBorder = 0x000000;
 constexpr int32_t kSolidFill = -1;
 
-// A line point as the component receives it, in 4-byte reals: half the
-// size of XY, into which it converts exactly wherever a point is read.
-struct LineXY {
-  float x, y;
-  operator XY() const { return {x, y}; }
-};
-
 struct ContourLine {
   float level = 0;
   bool closed = false;
   int32_t colour = 0;
   int32_t size = 1;
-  std::vector<LineXY> points;
+  std::vector<FloatXY> points;  // as the component receives them, in 4-byte reals
+};
+
+// A ring of a contour polygon as the component keeps it: in 4-byte reals,
+// in half the room of a Ring, when every vertex is one (as the builder's
+// vertices are); else in doubles.
+class PolygonRing {
+ public:
+  PolygonRing() = default;
+  explicit PolygonRing(std::vector<FloatXY> points) : narrow_(std::move(points)) {}
+  explicit PolygonRing(Ring points) {
+    if (!std::all_of(points.begin(), points.end(), [](XY p) { return FloatXY::Holds(p); })) {
+      wide_ = std::move(points);
+      return;
+    }
+    narrow_.reserve(points.size());
+    for (const XY p : points) narrow_.push_back(FloatXY::Nearest(p));
+  }
+  size_t size() const { return narrow_.empty() ? wide_.size() : narrow_.size(); }
+  XY operator[](size_t i) const { return narrow_.empty() ? wide_[i] : XY(narrow_[i]); }
+  Ring Points() const { return narrow_.empty() ? wide_ : Ring(narrow_.begin(), narrow_.end()); }
+
+ private:
+  std::vector<FloatXY> narrow_;
+  Ring wide_;
 };
 
 // One face: its outer ring (clockwise with y up, closed) and its holes,
@@ -34,9 +52,9 @@ struct ContourLine {
 // holeShells, not copied); the ring around several is in holeRings
 // (counter-clockwise).
 struct ContourPolygon {
-  Ring outer;
+  PolygonRing outer;
   std::vector<int32_t> holeShells;
-  std::vector<Ring> holeRings;
+  std::vector<PolygonRing> holeRings;
   std::vector<int32_t> holes;  // indices of the polygons that fill the holes
   float minValue = 0, maxValue = 0;
   double area = 0;     // of the outer ring
@@ -46,12 +64,12 @@ struct ContourPolygon {
 };
 
 // Every ring of a polygon's holes.
-inline std::vector<const Ring*> HoleRingsOf(const ContourPolygon& polygon,
-                                            const std::vector<ContourPolygon>& all) {
-  std::vector<const Ring*> rings;
+inline std::vector<const PolygonRing*> HoleRingsOf(const ContourPolygon& polygon,
+                                                   const std::vector<ContourPolygon>& all) {
+  std::vector<const PolygonRing*> rings;
   rings.reserve(polygon.holeShells.size() + polygon.holeRings.size());
   for (int32_t p : polygon.holeShells) rings.push_back(&all[p].outer);
-  for (const Ring& ring : polygon.holeRings) rings.push_back(&ring);
+  for (const PolygonRing& ring : polygon.holeRings) rings.push_back(&ring);
   return rings;
 }
 

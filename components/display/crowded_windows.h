@@ -136,7 +136,7 @@ inline bool RunHolds(SegmentRun run, int32_t segment) {
 
 // Points first … last + 1 of a run; a closed line repeats its first point
 // at the end.
-inline std::vector<XY> PointsOfRun(const std::vector<XY>& points, SegmentRun run) {
+inline std::vector<XY> PointsOfRun(std::span<const FloatXY> points, SegmentRun run) {
   const int32_t segments = static_cast<int32_t>(points.size()) - 1;
   std::vector<XY> out;
   for (int32_t s = run.first;; s = (s + 1) % segments) {

@@ -48,7 +48,9 @@ std::vector<CutPolygon> CutPolygonsAlongFrames(GEOSContextHandle_t h,
   if (!area) return cut;
   Prepared prepared(GEOSPrepare_r(h, area), PreparedDeleter{h});
   for (const ContourPolygon& polygon : polygons) {
-    Geometry shape = Own(h, NewPolygon(h, polygon.outer, HoleRingsOf(polygon, polygons)));
+    std::vector<Ring> holes;
+    for (const PolygonRing* hole : HoleRingsOf(polygon, polygons)) holes.push_back(hole->Points());
+    Geometry shape = Own(h, NewPolygon(h, polygon.outer.Points(), holes));
     Cut(h, area, prepared.get(), shape.get(), true, [&](const GEOSGeometry* part) {
       CutPolygon piece{PointsOf(h, GEOSGetExteriorRing_r(h, part)),
                        {},

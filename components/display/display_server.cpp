@@ -40,8 +40,8 @@ HRESULT Guarded(Body&& body) {
   }
 }
 
-template <class T>
-bool Holds(const std::vector<T>& list, int32_t index) {
+template <class List>
+bool Holds(const List& list, int32_t index) {
   return index >= 0 && static_cast<size_t>(index) < list.size();
 }
 
@@ -117,12 +117,12 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   HRESULT SetLinePointCount(int32_t line, int32_t count) override {
     if (count < 0 || count > kMaxCount) return E_INVALIDARG;
     return Guarded([&] {
-      if (Holds(lines_, line)) lines_[line].points.assign(static_cast<size_t>(count), LineXY{0, 0});
+      if (Holds(lines_, line)) lines_[line].points.assign(static_cast<size_t>(count), FloatXY{0, 0});
       return S_OK;
     });
   }
   HRESULT SetLinePoint(int32_t line, int32_t point, float x, float y) override {
-    if (Holds(lines_, line) && Holds(lines_[line].points, point)) lines_[line].points[point] = {x, y};
+    if (Holds(lines_, line) && Holds(lines_[line].points, point)) lines_[line].points[point] = FloatXY{x, y};
     return S_OK;
   }
   HRESULT SetCornerValues(float z00, float z0n, float znn, float zn0) override {
@@ -194,8 +194,9 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   HRESULT GetPolygonPoint(int32_t polygon, int32_t point, float* x, float* y) override {
     if (!x || !y) return E_POINTER;
     if (Holds(polygons_, polygon) && Holds(polygons_[polygon].outer, point)) {
-      *x = static_cast<float>(polygons_[polygon].outer[point].x);
-      *y = static_cast<float>(polygons_[polygon].outer[point].y);
+      const XY p = polygons_[polygon].outer[point];
+      *x = static_cast<float>(p.x);
+      *y = static_cast<float>(p.y);
     }
     return S_OK;
   }

@@ -79,7 +79,7 @@ class BandFinder {
     });
     for (int32_t l : faces_.found.components[0].lines)
       if (!lines_[l].closed)
-        for (const XY& end : {lines_[l].points.front(), lines_[l].points.back()})
+        for (const XY end : {lines_[l].points.front(), lines_[l].points.back()})
           if (end.x == r_.x0 && end.y > r_.y0 && end.y < p.y) crossed.push_back(lines_[l].level);
     return BandAfterCrossings(cornerBand, std::move(crossed), BandCount());
   }

@@ -7,14 +7,6 @@
 
 namespace display {
 
-double SignedArea2(const Ring& ring) {
-  double sum = 0;
-  for (size_t i = 1; i < ring.size(); ++i)
-    sum += (ring[i - 1].x - ring[0].x) * (ring[i].y - ring[0].y) -
-           (ring[i].x - ring[0].x) * (ring[i - 1].y - ring[0].y);
-  return sum;
-}
-
 void Orient(Ring& ring, bool clockwise) {
   if ((SignedArea2(ring) < 0) != clockwise) std::reverse(ring.begin(), ring.end());
 }

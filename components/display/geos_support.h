@@ -5,6 +5,7 @@
 #include <geos_c.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,20 @@ struct XY {
   bool operator==(const XY&) const = default;
 };
 using Ring = std::vector<XY>;  // closed: the first point repeated at the end
+
+// A point whose coordinates are 4-byte reals, in half the room of XY. It is
+// read only as an XY, into which it converts exactly, so that no arithmetic
+// runs on its coordinates in 4-byte reals by mistake.
+struct FloatXY {
+  float fx, fy;
+  constexpr operator XY() const { return {fx, fy}; }
+  bool operator==(const FloatXY&) const = default;
+  // The nearest such point to one within their range; p itself when both
+  // its coordinates are 4-byte reals.
+  static constexpr FloatXY Nearest(XY p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
+  static bool Holds(double v) { return std::abs(v) <= FLT_MAX && static_cast<float>(v) == v; }
+  static bool Holds(XY p) { return Holds(p.x) && Holds(p.y); }
+};
 
 struct GridRectangle {
   double x0, x1, y0, y1;
@@ -62,7 +77,17 @@ struct Box {
 };
 
 // Twice the signed area (positive counter-clockwise with y up) and the area.
-double SignedArea2(const Ring& ring);
+template <class Points>
+double SignedArea2(const Points& ring) {
+  if (ring.size() == 0) return 0;
+  const XY o = ring[0];
+  double sum = 0;
+  for (size_t i = 1; i < ring.size(); ++i) {
+    const XY a = ring[i - 1], b = ring[i];
+    sum += (a.x - o.x) * (b.y - o.y) - (b.x - o.x) * (a.y - o.y);
+  }
+  return sum;
+}
 inline double RingArea(const Ring& ring) { return 0.5 * std::abs(SignedArea2(ring)); }
 // Reverses the ring when its turn is not the one asked for.
 void Orient(Ring& ring, bool clockwise);

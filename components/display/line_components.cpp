@@ -70,7 +70,7 @@ LineComponents FindComponents(const PolygonScale& scale, const std::vector<Prepa
       nearSides[l] = MarkNearSides(scale, lines[l], crowded);
       std::sort(crowded.begin(), crowded.end());
       crowded.erase(std::unique(crowded.begin(), crowded.end()), crowded.end());
-      const std::vector<XY>& points = lines[l].points;
+      const std::span<const FloatXY> points = lines[l].points;
       leftmost[l] = *std::min_element(points.begin(), points.end(), [](XY a, XY b) { return a.x < b.x; });
       if (lines[l].closed) found.area2[l] = SignedArea2(points);
     }

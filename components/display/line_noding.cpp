@@ -18,7 +18,7 @@ void SplitLine(const PreparedLine& line, int32_t l, const std::vector<int32_t>& 
                NodedParts& parts) {
   const int32_t segments = static_cast<int32_t>(line.points.size()) - 1;
   if (crowded.empty() && !whole) {
-    parts.edges.push_back(line.points);
+    parts.edges.push_back(parts.owned.emplace_back(line.points.begin(), line.points.end()));
     parts.pieces.push_back({l, {0, segments - 1}});
     return;
   }

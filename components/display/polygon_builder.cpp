@@ -1,6 +1,7 @@
 #include "components/display/polygon_builder.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "components/display/cluster_faces.h"
@@ -24,9 +25,21 @@ std::vector<float> BandLevels(const PolygonSource& source) {
   return levels;
 }
 
+// The smallest rectangle of 4-byte reals that holds r (r itself when its
+// sides are 4-byte reals, as the component's bounds are); sides beyond
+// their range are no number.
+GridRectangle WidenedToFloats(const GridRectangle& r) {
+  auto widened = [](double v, float outwards) -> double {
+    if (!(std::abs(v) <= FLT_MAX)) return NAN;
+    const float f = static_cast<float>(v);
+    return f == v || (f < v) == (outwards < 0) ? f : std::nextafter(f, outwards);
+  };
+  return {widened(r.x0, -INFINITY), widened(r.x1, INFINITY), widened(r.y0, -INFINITY), widened(r.y1, INFINITY)};
+}
+
 std::optional<GridRectangle> RectangleOf(const PolygonSource& source) {
   if (source.bounds) {
-    const GridRectangle& b = *source.bounds;
+    const GridRectangle b = WidenedToFloats(*source.bounds);
     if (std::isfinite(b.x0) && std::isfinite(b.x1) && std::isfinite(b.y0) && std::isfinite(b.y1) &&
         b.x0 < b.x1 && b.y0 < b.y1)
       return b;
@@ -61,11 +74,7 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
   const int32_t bandCount = static_cast<int32_t>(levels.size()) + 1;
   faces = NestComponents(scale.r, bandCount, lines, *index, std::move(faces));
   index.reset();
-  return OutputPolygons(levels, settings.step, lines, std::move(faces));
-}
-
-void ScaleY(std::vector<XY>& points, int k) {
-  for (XY& p : points) p.y = std::ldexp(p.y, k);
+  return OutputPolygons(levels, settings.step, yScale, std::move(lines), std::move(faces));
 }
 
 }  // namespace
@@ -74,18 +83,14 @@ std::vector<ContourPolygon> BuildContourPolygons(GEOSContextHandle_t h, const Po
   std::vector<float> levels = BandLevels(source);
   const std::optional<GridRectangle> rectangle = RectangleOf(source);
   if (levels.empty() || !rectangle) return {};
-  const int k = AxisBalance(*rectangle);
-  if (k == 0) return BuildPolygons(h, source.lines, 0, levels, *rectangle, source);
+  // The builder holds its points in 4-byte reals: the scaling stops short
+  // of taking the rectangle's sides out of their range.
+  int k = AxisBalance(*rectangle);
+  while (k != 0 && !(FloatXY::Holds(std::ldexp(rectangle->y0, k)) && FloatXY::Holds(std::ldexp(rectangle->y1, k))))
+    k -= k > 0 ? 1 : -1;
   GridRectangle r = *rectangle;
   r.y0 = std::ldexp(r.y0, k), r.y1 = std::ldexp(r.y1, k);
-  std::vector<ContourPolygon> polygons = BuildPolygons(h, source.lines, k, levels, r, source);
-  for (ContourPolygon& polygon : polygons) {
-    ScaleY(polygon.outer, -k);
-    for (Ring& ring : polygon.holeRings) ScaleY(ring, -k);
-    polygon.area = std::ldexp(polygon.area, -k);
-    polygon.netArea = std::ldexp(polygon.netArea, -k);
-  }
-  return polygons;
+  return BuildPolygons(h, source.lines, k, levels, r, source);
 }
 
 }  // namespace display

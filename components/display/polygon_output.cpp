@@ -25,36 +25,71 @@ std::pair<float, float> BandValues(const std::vector<float>& levels, float step,
   return {levels[band - 1], levels[band]};
 }
 
-void FillPolygon(const std::vector<float>& levels, float step, const PolygonFaces& faces, Face& face,
-                 const std::vector<int32_t>& position, ContourPolygon& polygon) {
-  polygon.outer = std::move(face.shell);
-  polygon.area = face.area;
-  polygon.netArea = face.area;
-  polygon.holeRings = std::move(face.holeRings);
-  for (const Ring& ring : polygon.holeRings) polygon.netArea -= RingArea(ring);
-  for (int32_t hole : face.holes) polygon.holes.push_back(position[hole]);
-  for (int32_t c : face.children) {
-    const Component& child = faces.found.components[c];
-    if (child.noded) {
-      polygon.holeRings.insert(polygon.holeRings.end(), child.outline.begin(), child.outline.end());
-      for (const Ring& ring : child.outline) polygon.netArea -= RingArea(ring);
-      for (int32_t inside : child.outlineFaces) polygon.holes.push_back(position[inside]);
-    } else {
-      // A closed line of its own is the shell of its one face.
-      polygon.holeShells.push_back(position[child.faces[0]]);
-      polygon.netArea -= faces.faces[child.faces[0]].area;
-      polygon.holes.push_back(position[child.faces[0]]);
-    }
-  }
-  std::tie(polygon.minValue, polygon.maxValue) = BandValues(levels, step, face.band);
+// A ring of the builder's plane as the component keeps it: y scaled back by
+// 2^-yScale, and the builder's ring let go.
+PolygonRing Kept(Ring&& ring, int yScale) {
+  Ring points = std::move(ring);
+  if (yScale != 0)
+    for (XY& p : points) p.y = std::ldexp(p.y, -yScale);
+  return PolygonRing(std::move(points));
 }
+
+// A closed line that is a face is its shell, clockwise; its points are let go.
+PolygonRing KeptLine(PreparedLine& line, bool reversed, int yScale) {
+  std::vector<FloatXY> points(line.points.begin(), line.points.end());
+  line.Release();
+  if (reversed) std::reverse(points.begin(), points.end());
+  if (yScale == 0) return PolygonRing(std::move(points));
+  return Kept(Ring(points.begin(), points.end()), yScale);
+}
+
+struct OutputPass {
+  const std::vector<float>& levels;
+  float step;
+  int yScale;
+  std::vector<PreparedLine>& lines;
+  PolygonFaces& faces;
+  const std::vector<int32_t>& position;
+
+  void Fill(Face& face, ContourPolygon& polygon) const {
+    polygon.area = face.area;
+    polygon.netArea = face.area;
+    for (const Ring& ring : face.holeRings) polygon.netArea -= RingArea(ring);
+    for (int32_t hole : face.holes) polygon.holes.push_back(position[hole]);
+    for (int32_t c : face.children) {
+      Component& child = faces.found.components[c];
+      if (child.noded) {
+        for (Ring& ring : child.outline) {
+          polygon.netArea -= RingArea(ring);
+          face.holeRings.push_back(std::move(ring));
+        }
+        for (int32_t inside : child.outlineFaces) polygon.holes.push_back(position[inside]);
+      } else {
+        // A closed line of its own is the shell of its one face.
+        polygon.holeShells.push_back(position[child.faces[0]]);
+        polygon.netArea -= faces.faces[child.faces[0]].area;
+        polygon.holes.push_back(position[child.faces[0]]);
+      }
+    }
+    std::tie(polygon.minValue, polygon.maxValue) = BandValues(levels, step, face.band);
+    polygon.area = std::ldexp(polygon.area, -yScale);
+    polygon.netArea = std::ldexp(polygon.netArea, -yScale);
+    if (const int32_t l = face.ringLine; l != kNone)
+      polygon.outer = KeptLine(lines[l], faces.found.area2[l] > 0, yScale);
+    else
+      polygon.outer = Kept(std::move(face.shell), yScale);
+    polygon.holeRings.reserve(face.holeRings.size());
+    for (Ring& ring : face.holeRings) polygon.holeRings.push_back(Kept(std::move(ring), yScale));
+    face.holeRings = {};
+  }
+};
 
 }  // namespace
 
-std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, float step,
-                                           std::vector<PreparedLine>& lines, PolygonFaces faces) {
+std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, float step, int yScale,
+                                           std::vector<PreparedLine> lines, PolygonFaces faces) {
   std::vector<Face>& all = faces.faces;
-  const std::vector<Component>& components = faces.found.components;
+  std::vector<Component>& components = faces.found.components;
   std::vector<int32_t> order = components[0].faces;
   for (size_t i = 0; i < order.size(); ++i)
     for (int32_t c : all[order[i]].children)
@@ -62,23 +97,22 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   std::vector<int32_t> position(all.size(), kNone);
   for (size_t i = 0; i < order.size(); ++i) position[order[i]] = static_cast<int32_t>(i);
 
-  // A closed line that is a face hands its points over, clockwise.
-  ParallelFor(all.size(), kLinesPerTask, [&](size_t begin, size_t end) {
-    for (size_t f = begin; f < end; ++f)
-      if (const int32_t l = all[f].ringLine; l != kNone) {
-        all[f].shell = std::move(lines[l].points);
-        if (faces.found.area2[l] > 0) std::reverse(all[f].shell.begin(), all[f].shell.end());
-      }
+  // Only the closed lines that are faces are read from here on.
+  std::vector<uint8_t> ringLine(lines.size());
+  for (const Face& face : all)
+    if (face.ringLine != kNone) ringLine[face.ringLine] = 1;
+  ParallelFor(lines.size(), kLinesPerTask, [&](size_t begin, size_t end) {
+    for (size_t l = begin; l < end; ++l)
+      if (!ringLine[l]) lines[l].Release();
   });
   std::vector<ContourPolygon> polygons(order.size());
+  const OutputPass pass{levels, step, yScale, lines, faces, position};
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i)
-      FillPolygon(levels, step, faces, all[order[i]], position, polygons[i]);
+    for (size_t i = begin; i < end; ++i) pass.Fill(all[order[i]], polygons[i]);
   });
   // The many small lists of the components are let go on threads too.
-  std::vector<Component>& spent = faces.found.components;
-  ParallelFor(spent.size(), 4096, [&](size_t begin, size_t end) {
-    for (size_t c = begin; c < end; ++c) spent[c] = Component{};
+  ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c) components[c] = Component{};
   });
   return polygons;
 }

@@ -82,7 +82,7 @@ class RectangleSplitter {
     };
     std::unordered_map<SegmentKey, int32_t, SegmentKeyHash> firsts;  // pieces from 0, sides from −2 down
     for (int32_t p = 0; p < static_cast<int32_t>(pieces.size()); ++p) {
-      const std::vector<XY>& points = lines_[pieces[p].line].points;
+      const std::span<const FloatXY> points = lines_[pieces[p].line].points;
       firsts.emplace(SegmentKey{points[pieces[p].run.first], points[pieces[p].run.first + 1]}, p);
     }
     for (int32_t s = 0; s < static_cast<int32_t>(sides.size()); ++s)
@@ -280,7 +280,7 @@ class RectangleSplitter {
       found_.componentOf[l] = island->second;
       Component& c = components[island->second];
       c.lines.push_back(l);
-      for (const XY& p : lines_[l].points)
+      for (const XY p : lines_[l].points)
         if (p.x < c.anchor.x) c.anchor = p;
     }
     components[0].lines = std::move(stay);

@@ -26,27 +26,41 @@ POINT RealToScreen(double x, double y, const ViewMapping& m) {
   return {ToPixel(sx), ToPixel(sy)};
 }
 
-template <class Point>
-PixelRing PixelsOf(const std::vector<Point>& points, const ViewMapping& mapping) {
+template <class Points>
+PixelRing PixelsOf(const Points& points, const ViewMapping& mapping) {
   PixelRing pixels;
   pixels.reserve(points.size());
-  for (const XY p : points) pixels.push_back(RealToScreen(p.x, p.y, mapping));
+  for (size_t i = 0; i < points.size(); ++i) {
+    const XY p = points[i];
+    pixels.push_back(RealToScreen(p.x, p.y, mapping));
+  }
   return pixels;
+}
+
+template <class Points>
+std::vector<PixelRing> RingsToScreen(const Points& outer, const std::vector<const Points*>& holes,
+                                     const ViewMapping& mapping) {
+  std::vector<PixelRing> rings{PixelsOf(outer, mapping)};
+  for (const Points* hole : holes) rings.push_back(PixelsOf(*hole, mapping));
+  return rings;
 }
 
 PixelRing ToScreen(const std::vector<XY>& points, const ViewMapping& mapping) {
   return PixelsOf(points, mapping);
 }
 
-PixelRing ToScreen(const std::vector<LineXY>& points, const ViewMapping& mapping) {
+PixelRing ToScreen(const std::vector<FloatXY>& points, const ViewMapping& mapping) {
   return PixelsOf(points, mapping);
 }
 
 std::vector<PixelRing> ToScreen(const Ring& outer, const std::vector<const Ring*>& holes,
                                 const ViewMapping& mapping) {
-  std::vector<PixelRing> rings{ToScreen(outer, mapping)};
-  for (const Ring* hole : holes) rings.push_back(ToScreen(*hole, mapping));
-  return rings;
+  return RingsToScreen(outer, holes, mapping);
+}
+
+std::vector<PixelRing> ToScreen(const PolygonRing& outer, const std::vector<const PolygonRing*>& holes,
+                                const ViewMapping& mapping) {
+  return RingsToScreen(outer, holes, mapping);
 }
 
 }  // namespace display

@@ -17,9 +17,11 @@ POINT RealToScreen(double x, double y, const ViewMapping& mapping);
 
 using PixelRing = std::vector<POINT>;
 PixelRing ToScreen(const std::vector<XY>& points, const ViewMapping& mapping);
-PixelRing ToScreen(const std::vector<LineXY>& points, const ViewMapping& mapping);
+PixelRing ToScreen(const std::vector<FloatXY>& points, const ViewMapping& mapping);
 // A polygon's rings in pixels: the outer ring first, then the holes.
 std::vector<PixelRing> ToScreen(const Ring& outer, const std::vector<const Ring*>& holes,
+                                const ViewMapping& mapping);
+std::vector<PixelRing> ToScreen(const PolygonRing& outer, const std::vector<const PolygonRing*>& holes,
                                 const ViewMapping& mapping);
 
 }  // namespace display

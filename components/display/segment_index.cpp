@@ -66,12 +66,15 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   constexpr size_t kLinesPerChunk = 256;
   ParallelFor(lines.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
     for (size_t l = begin; l < end; ++l) {
-      const std::vector<XY>& p = lines[l].points;
+      const std::span<const FloatXY> p = lines[l].points;
       const int32_t n = static_cast<int32_t>(p.size()) - 1;
       for (int32_t first = 0, k = 0; first < n; first += kSegmentsPerStretch, ++k) {
         const int32_t last = std::min(n, first + kSegmentsPerStretch);
         double y0 = INFINITY, y1 = -INFINITY;
-        for (int32_t i = first; i <= last; ++i) y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+        for (int32_t i = first; i <= last; ++i) {
+          const XY q = p[i];
+          y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+        }
         stretches[firstStretch[l] + k] = {static_cast<int32_t>(l), first, last, CellY(y0 - pad), CellY(y1 + pad)};
       }
     }
@@ -87,13 +90,13 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
     const auto [row0, row1] = rowsOfBand(band);
     for (const Stretch& stretch : stretches) {
       if (stretch.rowLast < row0 || stretch.rowFirst > row1) continue;
-      const std::vector<XY>& p = lines[stretch.line].points;
+      const std::span<const FloatXY> p = lines[stretch.line].points;
       for (int32_t i = stretch.first; i < stretch.end; ++i) {
-        const int cy0 = std::max(row0, CellY(std::min(p[i].y, p[i + 1].y) - pad));
-        const int cy1 = std::min(row1, CellY(std::max(p[i].y, p[i + 1].y) + pad));
+        const XY a = p[i], b = p[i + 1];
+        const int cy0 = std::max(row0, CellY(std::min(a.y, b.y) - pad));
+        const int cy1 = std::min(row1, CellY(std::max(a.y, b.y) + pad));
         if (cy0 > cy1) continue;
-        const int cx0 = CellX(std::min(p[i].x, p[i + 1].x) - pad),
-                  cx1 = CellX(std::max(p[i].x, p[i + 1].x) + pad);
+        const int cx0 = CellX(std::min(a.x, b.x) - pad), cx1 = CellX(std::max(a.x, b.x) + pad);
         for (int cy = cy0; cy <= cy1; ++cy)
           for (int cx = cx0; cx <= cx1; ++cx) f(SegmentRef{stretch.line, i}, Cell(cx, cy));
       }

@@ -131,7 +131,8 @@ TEST(DisplayEnginePolygons, BlankNodes) {
   ExpectPolygonsOfEngineLines(z, Levels(-6, 6, 1));
 }
 
-// However narrow the grid is against its coordinates, its lines stay apart.
+// However narrow the grid is against its coordinates, and however near the
+// ends of the range of 4-byte reals, its lines stay apart.
 TEST(DisplayEnginePolygons, StripsAndTallGrids) {
   const Values waves =
       ValuesOf(41, 21, [](double x, double y) { return 10 * std::sin(x / 2.5) * std::cos(y / 6); });
@@ -142,6 +143,8 @@ TEST(DisplayEnginePolygons, StripsAndTallGrids) {
       {"a strip 0.01 wide and 10^6 tall", {0, 0.0005, 0, 25000}},
       {"a tall grid", {0, 0.05, 0, 25000}},
       {"a wide strip off the origin", {-4e5, 20000, 3, 0.00025}},
+      {"a grid wider than 4-byte reals reach", {-3e38, 3e37, 0, 0.0001}},
+      {"a thread of huge height at tiny coordinates", {0, 1e-31, 0, 1e35}},
   };
   for (const auto& grid : grids) {
     SCOPED_TRACE(grid.name);
