@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/huge_page_array.h"
+#include "platform/framework/huge_page_array.h"
 
 class CConnectedDomain {
  public:

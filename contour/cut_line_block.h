@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "contour/traced_line.h"
-#include "core/huge_page_array.h"
+#include "platform/framework/huge_page_array.h"
 #include "core/line_point.h"
 
 class CutLineBlock {

@@ -11,7 +11,7 @@
 #include "contour/line_tracer.h"
 #include "contour/tin_contour_host.h"
 #include "contour/triangle_corner_cutting.h"
-#include "core/huge_page_array.h"
+#include "platform/framework/huge_page_array.h"
 #include "core/memory_budget.h"
 #include "interpolation/lagrange_2d.h"
 #include "interpolation/random_interpolator.h"

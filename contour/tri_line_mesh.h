@@ -13,7 +13,7 @@
 
 #include "contour/tri_line.h"
 #include "core/grid.h"
-#include "core/huge_page_array.h"
+#include "platform/framework/huge_page_array.h"
 #include "core/line_point.h"
 
 // Position of a level on the straight piece between two valued points:

@@ -80,18 +80,29 @@ LineComponents FindComponents(const PolygonScale& scale, const std::vector<Prepa
   for (int32_t l = 0; l < rectangle; ++l)
     if (!lines[l].closed || nearSides[l]) sets.Join(l, rectangle);
 
+  // Components are numbered in the order of their first lines, component 0
+  // first; each is sized before its lines go in, and the sizing allocates
+  // on several threads.
   std::vector<Component>& components = found.components;
-  components.emplace_back();
   found.componentOf.assign(lines.size(), kNone);
   std::vector<int32_t> ofRoot(lines.size() + 1, kNone);
   ofRoot[sets.Find(rectangle)] = 0;
+  int32_t count = 1;
   for (int32_t l = 0; l < rectangle; ++l) {
     int32_t& c = ofRoot[sets.Find(l)];
-    if (c == kNone) {
-      c = static_cast<int32_t>(components.size());
-      components.emplace_back();
-    }
+    if (c == kNone) c = count++;
     found.componentOf[l] = c;
+  }
+  ofRoot = {};
+  std::vector<int32_t> sizes(count, 0);
+  for (int32_t c : found.componentOf) ++sizes[c];
+  components.reserve(2 * static_cast<size_t>(count));  // room for the ones split off later, unwritten
+  components.resize(count);
+  ParallelFor(components.size(), kLinesPerTask, [&](size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c) components[c].lines.reserve(sizes[c]);
+  });
+  for (int32_t l = 0; l < rectangle; ++l) {
+    const int32_t c = found.componentOf[l];
     Component& component = components[c];
     component.lines.push_back(l);
     component.noded = c != 0 && (component.noded || component.lines.size() > 1 || !found.crowded[l].empty());

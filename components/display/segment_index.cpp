@@ -37,8 +37,11 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   size_t segments = 0;
   for (const PreparedLine& line : lines) segments += line.points.size() - 1;
   segments_ = static_cast<int64_t>(segments);
-  start_ = std::make_unique<uint32_t[]>(2);
-  if (segments == 0) return;
+  if (segments == 0) {
+    start_ = MakeHugePageArray<uint32_t>(2);
+    start_[0] = start_[1] = 0;
+    return;
+  }
   // About two segments per cell, and no more cells than segments.
   const double width = std::max(r.x1 - r.x0, 1e-300), height = std::max(r.y1 - r.y0, 1e-300);
   cell_ = std::sqrt(width * height * 2 / static_cast<double>(segments));
@@ -105,7 +108,7 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   // Cell c's entries are counted in slot c + 2; summed up, slot c + 1 holds
   // where the cell's entries start, and filling moves it on to where they
   // end, which is where cell c + 1 starts.
-  start_ = std::make_unique_for_overwrite<uint32_t[]>(cells_ + 2);
+  start_ = MakeHugePageArray<uint32_t>(cells_ + 2);
   start_[0] = start_[1] = 0;
   auto slotsOfBand = [&](size_t band) {
     const auto [row0, row1] = rowsOfBand(band);
@@ -117,7 +120,10 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
       const auto [first, last] = slotsOfBand(band);
       std::fill(start_.get() + first, start_.get() + last, 0u);
       forCellsInBand(band, [&](SegmentRef, size_t c) { ++start_[c + 2]; });
-      for (size_t k = first; k < last; ++k) bandEntries[band] += start_[k];
+      // Summed apart: the bands' totals share cache lines.
+      uint64_t filed = 0;
+      for (size_t k = first; k < last; ++k) filed += start_[k];
+      bandEntries[band] = filed;
     }
   });
   uint64_t entries = 0;
@@ -130,7 +136,7 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
       for (size_t k = first; k < last; ++k) sum = start_[k] += sum;
     }
   });
-  entries_ = std::make_unique_for_overwrite<SegmentRef[]>(entries);
+  entries_ = MakeHugePageArray<SegmentRef>(entries);
   ParallelFor(bands, 1, [&](size_t begin, size_t end) {
     for (size_t band = begin; band < end; ++band)
       forCellsInBand(band, [&](SegmentRef s, size_t c) { entries_[start_[c + 1]++] = s; });
@@ -203,11 +209,15 @@ int64_t SegmentIndex::PairsToJudge() const {
 
 void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::vector<CellSegment>& cell,
                                       Crowding& crowding) const {
+  const SegmentRef *const first = CellBegin(cx, cy), *const end = CellEnd(cx, cy);
+  // Joined segments are judged at their joint, so a cell of one segment,
+  // or of two joined ones, holds no pair to judge.
+  if (end - first < 2 || (end - first == 2 && Neighbours(first[0], first[1]))) return;
   const double tol2 = tol * tol;
   // The cell's segments with their points and boxes side by side, so the
   // pairs below read them from one place.
   cell.clear();
-  for (const SegmentRef* s = CellBegin(cx, cy); s != CellEnd(cx, cy); ++s) {
+  for (const SegmentRef* s = first; s != end; ++s) {
     const XY a = Start(*s), b = End(*s);
     cell.push_back(
         {a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, *s});

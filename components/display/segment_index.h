@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "components/display/line_preparation.h"
+#include "platform/framework/huge_page_array.h"
 
 namespace display {
 
@@ -77,8 +77,9 @@ class SegmentIndex {
   int nx_ = 1, ny_ = 1;
   int64_t segments_ = 0;
   size_t cells_ = 1;
-  std::unique_ptr<uint32_t[]> start_;      // per cell and one more, into entries_
-  std::unique_ptr<SegmentRef[]> entries_;  // left as allocated until filled
+  // On huge pages: both are written once, at random, and freed whole.
+  HugePageArray<uint32_t> start_;      // per cell and one more, into entries_
+  HugePageArray<SegmentRef> entries_;  // left as allocated until filled
 };
 
 template <class Accept>
