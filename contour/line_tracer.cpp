@@ -30,19 +30,60 @@ const LevelCrossing* FirstCrossingNear(std::span<const LevelCrossing> crossings,
   return &*candidate;
 }
 
-// The partners of a crossing: for each side linked to its segment, in the
-// links' order, the crossing of that side that a line at its level goes on
-// to. Gives their number.
+// The crossings of the four sides linked to a segment, in the links' order;
+// empty for a link that names no segment or one without crossings.
+using LinkedSides = std::array<std::span<const LevelCrossing>, 4>;
+
+[[gnu::always_inline]] inline LinkedSides SidesLinkedTo(const TriLineMesh& mesh, SegmentIndex s) {
+  LinkedSides sides;
+  const std::array<SegmentIndex, 4> links = mesh.Links(s);
+  for (size_t n = 0; n < 4; ++n)
+    if (links[n] != kNoSegment) sides[n] = mesh.Crossings(links[n]);
+  return sides;
+}
+
+// The partners of a crossing at level on a segment with these linked sides:
+// for each side, in order, the crossing that a line at that level goes on to.
+// Gives their number.
+[[gnu::always_inline]] inline size_t PartnersOn(const LinkedSides& sides, const LevelCrossing* all, double level, double half,
+                  std::array<CrossingIndex, 4>& partners) {
+  size_t count = 0;
+  for (const std::span<const LevelCrossing>& side : sides)
+    if (const LevelCrossing* match = FirstCrossingNear(side, level, half))
+      partners[count++] = static_cast<CrossingIndex>(match - all);
+  return count;
+}
+
 size_t PartnersOf(const TriLineMesh& mesh, const LevelCrossing& x, double half,
                   std::array<CrossingIndex, 4>& partners) {
-  const LevelCrossing* const all = mesh.AllCrossings().data();
-  size_t count = 0;
-  for (const SegmentIndex n : mesh.Links(x.segment)) {
-    if (n == kNoSegment) continue;
-    if (const LevelCrossing* match = FirstCrossingNear(mesh.Crossings(n), x.level, half))
-      partners[count++] = static_cast<CrossingIndex>(match - all);
+  return PartnersOn(SidesLinkedTo(mesh, x.segment), mesh.AllCrossings().data(), x.level, half, partners);
+}
+
+// The first two partners of a crossing, kMorePartners in the second place
+// when it has more than two.
+struct PartnerPair {
+  CrossingIndex first, second;
+};
+
+// The partner pairs of crossings [begin, end): the sides linked to a
+// segment are looked up once for all its crossings. The record look-ups
+// count bits: the function is built for CPUs with and without a popcount
+// instruction, and the loader picks the one this CPU runs.
+__attribute__((target_clones("popcnt", "default"))) void FillPartnerPairs(const TriLineMesh& mesh,
+                                                                         double half, size_t begin,
+                                                                         size_t end, PartnerPair* pairs) {
+  const std::span<const LevelCrossing> all = mesh.AllCrossings();
+  std::array<CrossingIndex, 4> partners;
+  for (size_t i = begin; i < end;) {
+    const SegmentIndex s = all[i].segment;
+    const LinkedSides sides = SidesLinkedTo(mesh, s);
+    for (; i < end && all[i].segment == s; ++i) {
+      const size_t count = PartnersOn(sides, all.data(), all[i].level, half, partners);
+      pairs[i] = {count > 0 ? partners[0] : kNoCrossing, count > 2   ? kMorePartners
+                                                         : count > 1 ? partners[1]
+                                                                     : kNoCrossing};
+    }
   }
-  return count;
 }
 
 // The partners of every crossing, found once for all on threads: a line's
@@ -53,16 +94,9 @@ size_t PartnersOf(const TriLineMesh& mesh, const LevelCrossing& x, double half,
 class PartnerTable {
  public:
   PartnerTable(const TriLineMesh& mesh, double half) : mesh_(mesh), half_(half) {
-    const std::span<const LevelCrossing> all = mesh.AllCrossings();
-    pairs_.resize(all.size());
-    zfw::ParallelFor(all.size(), kCrossingsPerChunk, [&](size_t begin, size_t end) {
-      std::array<CrossingIndex, 4> partners;
-      for (size_t i = begin; i < end; ++i) {
-        const size_t count = PartnersOf(mesh, all[i], half, partners);
-        pairs_[i] = {count > 0 ? partners[0] : kNoCrossing, count > 2   ? kMorePartners
-                                                            : count > 1 ? partners[1]
-                                                                        : kNoCrossing};
-      }
+    pairs_.resize(mesh.AllCrossings().size());
+    zfw::ParallelFor(pairs_.size(), kCrossingsPerChunk, [&](size_t begin, size_t end) {
+      FillPartnerPairs(mesh, half, begin, end, pairs_.data());
     });
   }
 
@@ -102,10 +136,7 @@ class PartnerTable {
   static constexpr size_t kCrossingsPerChunk = 1 << 14;
   const TriLineMesh& mesh_;
   double half_;
-  struct Pair {
-    CrossingIndex first, second;
-  };
-  UnwrittenVector<Pair> pairs_;
+  UnwrittenVector<PartnerPair> pairs_;
 };
 
 bool AllUsed(std::span<const LevelCrossing> crossings) {

@@ -15,16 +15,6 @@
 
 namespace {
 
-struct LinkEntry {
-  int dr, dc, k;
-};
-// The other sides of the (at most two) triangles that hold segment k of
-// node (r, c), as offsets (dr, dc) of the owning node and its segment.
-constexpr LinkEntry kLinks[6][4] = {
-    {{0, 0, 2}, {0, 0, 3}, {-1, 0, 4}, {-1, 0, 5}}, {{0, 0, 2}, {0, 0, 4}, {0, -1, 3}, {0, -1, 5}},
-    {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 4}},   {{0, 0, 0}, {0, 0, 2}, {0, 0, 5}, {0, 1, 1}},
-    {{0, 0, 1}, {0, 0, 2}, {0, 0, 5}, {1, 0, 0}},   {{0, 0, 3}, {0, 0, 4}, {0, 1, 1}, {1, 0, 0}},
-};
 
 // Counts levels for one calculation. Levels are numbered: the multiples of
 // the step by m for m · step, custom levels by their index. The key of a
@@ -65,10 +55,10 @@ class TriLineMesh::LevelCounter {
 
   // The crossing count of a segment with these end values and keys, which
   // may exceed the limit; 0 for equal values or values that are no numbers.
+  // Written as selections: on a noisy grid the branches would go either way.
   static double Count(double z0, const LevelKey& k0, double z1, const LevelKey& k1) {
-    if (z0 == z1) return 0.0;
     const double count = z0 < z1 ? k1.end - k0.first : k0.end - k1.first;
-    return count >= 1.0 ? count : 0.0;
+    return z0 != z1 && count >= 1.0 ? count : 0.0;
   }
 
   // Level i of a segment whose low end has key low.
@@ -131,13 +121,6 @@ bool TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double
     before += static_cast<uint32_t>(std::popcount(hasCrossings_[w]));
   }
   return true;
-}
-
-size_t TriLineMesh::RecordOf(SegmentIndex s) const {
-  if (s >= segmentCount_) return kNoRecord;
-  const uint64_t word = hasCrossings_[s / 64], bit = uint64_t{1} << (s % 64);
-  if (!(word & bit)) return kNoRecord;
-  return recordsBefore_[s / 64] + static_cast<size_t>(std::popcount(word & (bit - 1)));
 }
 
 // The keys of the three grid rows that the segments of node row r join:
@@ -224,6 +207,7 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
   std::atomic<bool> refused{false};
   zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
     RowKeys keys;
+    bool tooMany = false;
     for (size_t r = first; r < end; ++r) {
       KeysOfRow(counter, static_cast<int>(r), r > first, keys);
       uint64_t crossings = 0, records = 0;
@@ -231,14 +215,14 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
                           [&](int, int, SegmentIndex, const CGridNode& a, const LevelKey& ka,
                               const CGridNode& b, const LevelKey& kb) {
                             const double n = LevelCounter::Count(a.z, ka, b.z, kb);
-                            if (n == 0.0) return;
-                            if (n > static_cast<double>(kMaxCrossingsPerSegment)) refused = true;
+                            tooMany |= n > static_cast<double>(kMaxCrossingsPerSegment);
                             crossings += static_cast<uint64_t>(std::min(n, 2.0 * kMaxCrossingsPerSegment));
-                            ++records;
+                            records += n != 0.0;
                           });
       crossingsBefore[r + 1] = crossings;
       recordsBefore[r + 1] = records;
     }
+    if (tooMany) refused = true;
   });
   for (size_t r = 0; r < rows; ++r) {
     crossingsBefore[r + 1] += crossingsBefore[r];
@@ -253,6 +237,14 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
 
   zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
     RowKeys keys;
+    // The bits of one word of the bit set, gathered before they are set:
+    // neighbouring bands may share the word.
+    size_t word = 0;
+    uint64_t bits = 0;
+    auto setBits = [&] {
+      if (bits != 0) std::atomic_ref<uint64_t>(hasCrossings_[word]).fetch_or(bits, std::memory_order_relaxed);
+      bits = 0;
+    };
     for (size_t r = first; r < end; ++r) {
       KeysOfRow(counter, static_cast<int>(r), r > first, keys);
       size_t crossing = crossingsBefore[r], record = recordsBefore[r];
@@ -268,11 +260,14 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
                               const LinePoint p = LevelCrossingPoint(level, a, b);
                               crossings_[crossing++] = {s, 0, p.x, p.y, level};
                             }
-                            // Neighbouring rows may share a word of the bit set.
-                            std::atomic_ref<uint64_t>(hasCrossings_[s / 64])
-                                .fetch_or(uint64_t{1} << (s % 64), std::memory_order_relaxed);
+                            if (s / 64 != word) {
+                              setBits();
+                              word = s / 64;
+                            }
+                            bits |= uint64_t{1} << (s % 64);
                           });
     }
+    setBits();
   });
   return RowsBuild::kBuilt;
 }
@@ -338,82 +333,4 @@ int TriLineMesh::StageNumber(int r, int c, int k) const {
   if (r == 0 && c == 0) return k + 1;
   const int pr = c > 0 ? r : r - 1, pc = c > 0 ? c - 1 : cols_ - 1;
   return (Exists(pr, pc, 2) ? 10 : 20) + k + 1;
-}
-
-TriLineMesh::Place TriLineMesh::PlaceOf(SegmentIndex s) const {
-  const SegmentIndex node = s / 6u;
-  const SegmentIndex row =
-      cols_ > 1 ? static_cast<SegmentIndex>((static_cast<unsigned __int128>(node) * colsReciprocal_) >> 64)
-                : node;
-  return {static_cast<int>(row), static_cast<int>(node - row * static_cast<SegmentIndex>(cols_)),
-          static_cast<int>(s - node * 6u)};
-}
-
-bool TriLineMesh::Exists(int r, int c, int k) const {
-  switch (k) {
-    case 0:
-      return c < cols_ - 1;
-    case 1:
-      return r < rows_ - 1;
-    default:
-      return r < rows_ - 1 && c < cols_ - 1 && centres_->Contains(r, c);
-  }
-}
-
-const CGridNode& TriLineMesh::End0(int r, int c, int k) const {
-  return k < 2 ? (*nodes_)(r, c) : (*centres_)(r, c);
-}
-
-const CGridNode& TriLineMesh::End1(int r, int c, int k) const {
-  switch (k) {
-    case 0:
-    case 3:
-      return (*nodes_)(r, c + 1);
-    case 1:
-    case 4:
-      return (*nodes_)(r + 1, c);
-    case 2:
-      return (*nodes_)(r, c);
-    default:
-      return (*nodes_)(r + 1, c + 1);
-  }
-}
-
-bool TriLineMesh::Exists(SegmentIndex s) const {
-  if (s >= segmentCount_) return false;
-  const Place p = PlaceOf(s);
-  return Exists(p.row, p.col, p.k);
-}
-
-const CGridNode& TriLineMesh::End0(SegmentIndex s) const {
-  const Place p = PlaceOf(s);
-  return End0(p.row, p.col, p.k);
-}
-
-const CGridNode& TriLineMesh::End1(SegmentIndex s) const {
-  const Place p = PlaceOf(s);
-  return End1(p.row, p.col, p.k);
-}
-
-std::array<SegmentIndex, 4> TriLineMesh::Links(SegmentIndex s) const {
-  std::array<SegmentIndex, 4> links;
-  links.fill(kNoSegment);
-  if (s >= segmentCount_) return links;
-  const Place p = PlaceOf(s);
-  if (!Exists(p.row, p.col, p.k)) return links;
-  for (int n = 0; n < 4; ++n) {
-    const LinkEntry& link = kLinks[p.k][n];
-    const int r = p.row + link.dr, c = p.col + link.dc;
-    if (r >= 0 && r < rows_ && c >= 0 && c < cols_) links[static_cast<size_t>(n)] = Index(r, c, link.k);
-  }
-  return links;
-}
-
-bool TriLineMesh::IsBorderSegment(SegmentIndex s) const {
-  const Place p = PlaceOf(s);
-  return IsBorderSegment(p.row, p.col, p.k);
-}
-
-bool TriLineMesh::IsBorderSegment(int r, int c, int k) const {
-  return (k == 0 && (r == 0 || r == rows_ - 1)) || (k == 1 && (c == 0 || c == cols_ - 1));
 }
