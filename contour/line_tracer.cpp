@@ -23,7 +23,7 @@ constexpr CrossingIndex kMorePartners = UINT32_MAX - 1;
 // The first crossing of segment whose level lies within half a step of
 // level, or null. The levels of a segment ascend, so the differences do
 // too: the first crossing above level − half is the only candidate.
-const LevelCrossing* FirstCrossingNear(std::span<const LevelCrossing> crossings, double level, double half) {
+[[gnu::always_inline]] inline const LevelCrossing* FirstCrossingNear(std::span<const LevelCrossing> crossings, double level, double half) {
   const auto candidate = std::partition_point(
       crossings.begin(), crossings.end(), [&](const LevelCrossing& x) { return !(x.level - level > -half); });
   if (candidate == crossings.end() || !(std::fabs(candidate->level - level) < half)) return nullptr;

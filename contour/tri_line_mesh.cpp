@@ -129,8 +129,13 @@ struct TriLineMesh::RowKeys {
   std::vector<LevelKey> here, next, middle;
 };
 
-void TriLineMesh::KeysOfRow(const LevelCounter& counter, int r, bool continued, RowKeys& keys) const {
-  auto keysOf = [&counter](std::span<const CGridNode> row, std::vector<LevelKey>& out) {
+// Built for CPUs with and without SSE 4.1, the loader choosing at start:
+// with it, the roundings of KeyOf are single instructions instead of calls.
+__attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::KeysOfRow(const LevelCounter& counter,
+                                                                                int r, bool continued,
+                                                                                RowKeys& keys) const {
+  auto keysOf = [&counter](std::span<const CGridNode> row, std::vector<LevelKey>& out)
+                    __attribute__((always_inline)) {
     out.resize(row.size());
     for (size_t i = 0; i < row.size(); ++i) out[i] = counter.KeyOf(row[i].z);
   };
