@@ -205,9 +205,18 @@ class SimpleLineTracer {
     });
     if (!simple) return false;
     std::vector<TracedLine> open = OpenLines(borderStarts);
-    Take(open);
+    zfw::ParallelFor(open.size(), kStartsPerChunk, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) Take(open[i]);
+    });
+    DropEmpty(open);
     std::vector<std::vector<TracedLine>> closed = ClosedLines();
-    for (std::vector<TracedLine>& lines : closed) Take(lines);
+    // One chunk's lines to a thread: the chunks are many and their lines short.
+    zfw::ParallelFor(closed.size(), 1, [&](size_t begin, size_t end) {
+      for (size_t c = begin; c < end; ++c) {
+        for (TracedLine& line : closed[c]) Take(line);
+        DropEmpty(closed[c]);
+      }
+    });
     size_t count = traced.size();
     for (const TracedLine& line : open) count += line.crossings.empty() ? 0 : 1;
     for (const std::vector<TracedLine>& lines : closed) count += lines.size();
@@ -287,15 +296,13 @@ class SimpleLineTracer {
     return chunks;
   }
 
-  // Marks the crossings of every line as taken, the lines shared out among
-  // threads; a line of no length then goes (its crossings stay taken).
-  static void Take(std::vector<TracedLine>& lines) {
-    zfw::ParallelFor(lines.size(), kStartsPerChunk, [&](size_t begin, size_t end) {
-      for (size_t i = begin; i < end; ++i) {
-        for (LevelCrossing* x : lines[i].crossings) x->used = 1;
-        if (HasNoLength(lines[i].crossings)) lines[i].crossings.clear();
-      }
-    });
+  // Marks the crossings of a line as taken; a line of no length is emptied
+  // (its crossings stay taken), for DropEmpty to remove.
+  static void Take(TracedLine& line) {
+    for (LevelCrossing* x : line.crossings) x->used = 1;
+    if (HasNoLength(line.crossings)) line.crossings.clear();
+  }
+  static void DropEmpty(std::vector<TracedLine>& lines) {
     std::erase_if(lines, [](const TracedLine& line) { return line.crossings.empty(); });
   }
 
