@@ -334,7 +334,11 @@ void CGridContour::CopyLines() {
   const size_t first = lines.size();
   lines.resize(first + tracedLines_.size());
   zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) lines[first + i] = CopyTracedLine(tracedLines_[i]);
+    for (size_t i = begin; i < end; ++i) {
+      lines[first + i] = CopyTracedLine(tracedLines_[i]);
+      // Released at once, so that the copies after it can take its memory.
+      tracedLines_[i].crossings = std::vector<LevelCrossing*>();
+    }
   });
 }
 
