@@ -54,7 +54,7 @@ using LinkedSides = std::array<std::span<const LevelCrossing>, 4>;
   return count;
 }
 
-size_t PartnersOf(const TriLineMesh& mesh, const LevelCrossing& x, double half,
+[[gnu::always_inline]] inline size_t PartnersOf(const TriLineMesh& mesh, const LevelCrossing& x, double half,
                   std::array<CrossingIndex, 4>& partners) {
   return PartnersOn(SidesLinkedTo(mesh, x.segment), mesh.AllCrossings().data(), x.level, half, partners);
 }
@@ -147,8 +147,10 @@ bool AllUsed(std::span<const LevelCrossing> crossings) {
 // previous is the segment the walk came from (kNoSegment at the start). The
 // walk goes on to the first partner whose segment is not the one it came
 // from and still has a crossing left; it ends at a crossing already taken.
-void FollowLine(TriLineMesh& mesh, const PartnerTable& table, CrossingIndex start, SegmentIndex previous,
-                TracedLine& line) {
+// The partners come from table, or without one are looked up as the walk
+// reaches each crossing.
+[[gnu::always_inline]] inline void FollowLine(TriLineMesh& mesh, const PartnerTable* table, double half,
+                                              CrossingIndex start, SegmentIndex previous, TracedLine& line) {
   LevelCrossing* const all = mesh.AllCrossings().data();
   std::array<CrossingIndex, 4> partners;
   for (CrossingIndex i = start; i != kNoCrossing;) {
@@ -158,7 +160,7 @@ void FollowLine(TriLineMesh& mesh, const PartnerTable& table, CrossingIndex star
     crossing.used = 1;
 
     CrossingIndex next = kNoCrossing;
-    const size_t count = table.Of(i, partners);
+    const size_t count = table ? table->Of(i, partners) : PartnersOf(mesh, crossing, half, partners);
     for (size_t p = 0; p < count; ++p) {
       const LevelCrossing& partner = all[partners[p]];
       if (partner.segment == previous) continue;
@@ -312,11 +314,42 @@ class SimpleLineTracer {
   const size_t count_;
 };
 
+// The walk in turn: the lines of the border starts, then those of the inner
+// crossings not yet taken, segment by segment in the order of rows, columns
+// and segment numbers, which is the order of the mesh's crossing array.
+// Built for CPUs with and without a popcount instruction, as the partner
+// search.
+__attribute__((target_clones("popcnt", "default"))) void WalkInTurn(
+    TriLineMesh& mesh, const PartnerTable* table, double half, const std::vector<CrossingIndex>& borderStarts,
+    std::vector<TracedLine>& traced) {
+  LevelCrossing* const all = mesh.AllCrossings().data();
+  TracedLine work;
+  auto startFrom = [&](CrossingIndex x) {
+    work.crossings.clear();
+    FollowLine(mesh, table, half, x, kNoSegment, work);
+  };
+  for (const CrossingIndex x : borderStarts) {
+    startFrom(x);
+    if (!work.crossings.empty() && !HasNoLength(work.crossings)) traced.push_back({work.crossings, 0});
+  }
+  for (const LevelCrossing& x : mesh.AllCrossings()) {
+    if (x.used || mesh.IsBorderSegment(x.segment)) continue;
+    startFrom(static_cast<CrossingIndex>(&x - all));
+    // A walk that finds no neighbour at all is no line.
+    if (work.crossings.size() < 2 || HasNoLength(work.crossings)) continue;
+    LevelCrossing* const first = work.crossings[0];
+    LevelCrossing* const second = work.crossings[1];
+    work.crossings.push_back(first);
+    work.crossings.push_back(second);
+    traced.push_back({work.crossings, 1});
+  }
+}
+
 }  // namespace
 
 bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced, LineTracing tracing) {
   const int rows = mesh.Rows(), cols = mesh.Cols();
-  const PartnerTable table(mesh, step / 2.0);
+  const double half = step / 2.0;
   const LevelCrossing* const all = mesh.AllCrossings().data();
   // The open lines start from the four borders, in this order.
   std::vector<CrossingIndex> borderStarts;
@@ -331,30 +364,14 @@ bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced,
 
   const bool onThreads =
       tracing == LineTracing::kOnThreads || (tracing == LineTracing::kAuto && zfw::ThreadLimit() > 1);
-  if (onThreads && SimpleLineTracer(mesh, table).Trace(borderStarts, traced)) return true;
-
-  TracedLine work;
-  auto startFrom = [&](CrossingIndex x) {
-    work.crossings.clear();
-    FollowLine(mesh, table, x, kNoSegment, work);
-  };
-  for (const CrossingIndex x : borderStarts) {
-    startFrom(x);
-    if (!work.crossings.empty() && !HasNoLength(work.crossings)) traced.push_back({work.crossings, 0});
+  // One thread walks without a partner table: each crossing's partners are
+  // looked up once either way, and the walk's are still in the cache.
+  if (!onThreads) {
+    WalkInTurn(mesh, nullptr, half, borderStarts, traced);
+    return false;
   }
-
-  // The inner starts, segment by segment in the order of rows, columns and
-  // segment numbers, which is the order of the mesh's crossing array.
-  for (const LevelCrossing& x : mesh.AllCrossings()) {
-    if (x.used || mesh.IsBorderSegment(x.segment)) continue;
-    startFrom(static_cast<CrossingIndex>(&x - all));
-    // A walk that finds no neighbour at all is no line.
-    if (work.crossings.size() < 2 || HasNoLength(work.crossings)) continue;
-    LevelCrossing* const first = work.crossings[0];
-    LevelCrossing* const second = work.crossings[1];
-    work.crossings.push_back(first);
-    work.crossings.push_back(second);
-    traced.push_back({work.crossings, 1});
-  }
+  const PartnerTable table(mesh, half);
+  if (SimpleLineTracer(mesh, table).Trace(borderStarts, traced)) return true;
+  WalkInTurn(mesh, &table, half, borderStarts, traced);
   return false;
 }
