@@ -200,10 +200,11 @@ bool TriLineMesh::BuildCrossings(const LevelCounter& counter) {
   return BuildCrossingsInOrder(counter, budget);
 }
 
-// The crossings of every row are counted first, on threads; when no segment
-// is refused, the arrays are made at their sizes and each band of rows
-// fills its own part of them, so that they come out as the ordered build
-// makes them. kInOrder when some segment is refused: the ordered build then
+// The crossings of every row are counted first, on threads, marking the
+// segments that have some; when no segment is refused, the arrays are made
+// at their sizes and each band of rows fills its own part of them from the
+// marked segments alone, so that they come out as the ordered build makes
+// them. kInOrder when some segment is refused: the ordered build then
 // reports it; kOverBudget when the crossings together pass the budget.
 // Throws std::bad_alloc when memory runs out.
 TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& counter, int64_t budget) {
@@ -213,20 +214,35 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
   zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
     RowKeys keys;
     bool tooMany = false;
+    // The bits of one word of the bit set, gathered before they are set:
+    // neighbouring bands may share the word.
+    size_t word = 0;
+    uint64_t bits = 0;
+    auto setBits = [&] {
+      if (bits != 0) std::atomic_ref<uint64_t>(hasCrossings_[word]).fetch_or(bits, std::memory_order_relaxed);
+      bits = 0;
+    };
     for (size_t r = first; r < end; ++r) {
       KeysOfRow(counter, static_cast<int>(r), r > first, keys);
       uint64_t crossings = 0, records = 0;
       ForEachSegmentOfRow(static_cast<int>(r), keys,
-                          [&](int, int, SegmentIndex, const CGridNode& a, const LevelKey& ka,
+                          [&](int, int, SegmentIndex s, const CGridNode& a, const LevelKey& ka,
                               const CGridNode& b, const LevelKey& kb) {
                             const double n = LevelCounter::Count(a.z, ka, b.z, kb);
                             tooMany |= n > static_cast<double>(kMaxCrossingsPerSegment);
                             crossings += static_cast<uint64_t>(std::min(n, 2.0 * kMaxCrossingsPerSegment));
                             records += n != 0.0;
+                            if (n == 0.0) return;
+                            if (s / 64 != word) {
+                              setBits();
+                              word = s / 64;
+                            }
+                            bits |= uint64_t{1} << (s % 64);
                           });
       crossingsBefore[r + 1] = crossings;
       recordsBefore[r + 1] = records;
     }
+    setBits();
     if (tooMany) refused = true;
   });
   for (size_t r = 0; r < rows; ++r) {
@@ -239,42 +255,46 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
   // band its own pages first.
   crossings_.resize(crossingsBefore[rows]);
   segments_.resize(recordsBefore[rows]);
-
   zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
-    RowKeys keys;
-    // The bits of one word of the bit set, gathered before they are set:
-    // neighbouring bands may share the word.
-    size_t word = 0;
-    uint64_t bits = 0;
-    auto setBits = [&] {
-      if (bits != 0) std::atomic_ref<uint64_t>(hasCrossings_[word]).fetch_or(bits, std::memory_order_relaxed);
-      bits = 0;
-    };
-    for (size_t r = first; r < end; ++r) {
-      KeysOfRow(counter, static_cast<int>(r), r > first, keys);
-      size_t crossing = crossingsBefore[r], record = recordsBefore[r];
-      ForEachSegmentOfRow(static_cast<int>(r), keys,
-                          [&](int, int, SegmentIndex s, const CGridNode& a, const LevelKey& ka,
-                              const CGridNode& b, const LevelKey& kb) {
-                            const double n = LevelCounter::Count(a.z, ka, b.z, kb);
-                            if (n == 0.0) return;
-                            const LevelKey& low = a.z < b.z ? ka : kb;
-                            segments_[record++] = {static_cast<int32_t>(n), static_cast<uint32_t>(crossing)};
-                            for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
-                              const double level = counter.LevelAt(low, i);
-                              const LinePoint p = LevelCrossingPoint(level, a, b);
-                              crossings_[crossing++] = {s, 0, p.x, p.y, level};
-                            }
-                            if (s / 64 != word) {
-                              setBits();
-                              word = s / 64;
-                            }
-                            bits |= uint64_t{1} << (s % 64);
-                          });
-    }
-    setBits();
+    FillMarkedRows(counter, first, end, crossingsBefore.data(), recordsBefore.data());
   });
   return RowsBuild::kBuilt;
+}
+
+// Built for CPUs with and without SSE 4.1, as KeysOfRow: the keys of the
+// ends are found here, segment by segment.
+__attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::FillMarkedRows(
+    const LevelCounter& counter, size_t first, size_t end, const uint64_t* crossingsBefore,
+    const uint64_t* recordsBefore) {
+  const SegmentIndex rowLength = static_cast<SegmentIndex>(cols_) * 6u;
+  for (size_t r = first; r < end; ++r) {
+    const int row = static_cast<int>(r);
+    size_t crossing = crossingsBefore[r], record = recordsBefore[r];
+    const SegmentIndex rowFirst = Index(row, 0, 0), rowEnd = rowFirst + rowLength;
+    for (SegmentIndex w = rowFirst / 64; w * uint64_t{64} < rowEnd; ++w) {
+      // The word's bits of this row only: words may straddle rows.
+      const uint64_t wordFirst = uint64_t{w} * 64;
+      uint64_t bits = hasCrossings_[w];
+      if (wordFirst < rowFirst) bits &= ~uint64_t{0} << (rowFirst - wordFirst);
+      if (wordFirst + 64 > rowEnd) bits &= (uint64_t{1} << (rowEnd - wordFirst)) - 1;
+      for (; bits != 0; bits &= bits - 1) {
+        const SegmentIndex s = static_cast<SegmentIndex>(wordFirst) + static_cast<SegmentIndex>(std::countr_zero(bits));
+        const SegmentIndex inRow = s - rowFirst;
+        const int c = static_cast<int>(inRow / 6u), k = static_cast<int>(inRow % 6u);
+        const CGridNode& a = End0(row, c, k);
+        const CGridNode& b = End1(row, c, k);
+        const LevelKey ka = counter.KeyOf(a.z), kb = counter.KeyOf(b.z);
+        const double n = LevelCounter::Count(a.z, ka, b.z, kb);
+        const LevelKey& low = a.z < b.z ? ka : kb;
+        segments_[record++] = {static_cast<int32_t>(n), static_cast<uint32_t>(crossing)};
+        for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
+          const double level = counter.LevelAt(low, i);
+          const LinePoint p = LevelCrossingPoint(level, a, b);
+          crossings_[crossing++] = {s, 0, p.x, p.y, level};
+        }
+      }
+    }
+  }
 }
 
 // The crossings segment after segment, each refused segment reported in

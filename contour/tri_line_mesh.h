@@ -187,6 +187,10 @@ class TriLineMesh {
   bool BuildCrossings(const LevelCounter& counter);
   enum class RowsBuild { kBuilt, kInOrder, kOverBudget };
   RowsBuild BuildCrossingsByRows(const LevelCounter& counter, int64_t budget);
+  // The records and crossings of node rows [first, end) from their marked
+  // segments, at the rows' positions counted before.
+  void FillMarkedRows(const LevelCounter& counter, size_t first, size_t end, const uint64_t* crossingsBefore,
+                      const uint64_t* recordsBefore);
   bool BuildCrossingsInOrder(const LevelCounter& counter, int64_t budget);
   int StageNumber(int row, int col, int k) const;
 
