@@ -333,11 +333,14 @@ void CGridContour::CutCornersInTriangles(const TracedLine& traced) {
 void CGridContour::CopyLines() {
   const size_t first = lines.size();
   lines.resize(first + tracedLines_.size());
+  // A copy in turn releases each traced line at once, so that the copies
+  // after it take its memory instead of fresh pages; threads would free into
+  // one another's heaps and wait for them, so they leave it to the end.
+  const bool inTurn = zfw::WorkerCount(tracedLines_.size(), kLinesPerChunk) == 1;
   zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       lines[first + i] = CopyTracedLine(tracedLines_[i]);
-      // Released at once, so that the copies after it can take its memory.
-      tracedLines_[i].crossings = std::vector<LevelCrossing*>();
+      if (inTurn) tracedLines_[i].crossings = std::vector<LevelCrossing*>();
     }
   });
 }
