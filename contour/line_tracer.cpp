@@ -324,7 +324,8 @@ __attribute__((target_clones("popcnt", "default"))) void WalkInTurn(
     std::vector<TracedLine>& traced) {
   LevelCrossing* const all = mesh.AllCrossings().data();
   TracedLine work;
-  auto startFrom = [&](CrossingIndex x) {
+  // Inlined, so that it is built for the CPU this function is built for.
+  auto startFrom = [&](CrossingIndex x) __attribute__((always_inline)) {
     work.crossings.clear();
     FollowLine(mesh, table, half, x, kNoSegment, work);
   };

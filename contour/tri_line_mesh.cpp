@@ -200,6 +200,42 @@ bool TriLineMesh::BuildCrossings(const LevelCounter& counter) {
   return BuildCrossingsInOrder(counter, budget);
 }
 
+// Built for CPUs with and without SSE 4.1, as KeysOfRow: the keys of the
+// ends are found here, segment by segment.
+__attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::FillMarkedRows(
+    const LevelCounter& counter, size_t first, size_t end, const uint64_t* crossingsBefore,
+    const uint64_t* recordsBefore) {
+  const SegmentIndex rowLength = static_cast<SegmentIndex>(cols_) * 6u;
+  for (size_t r = first; r < end; ++r) {
+    const int row = static_cast<int>(r);
+    size_t crossing = crossingsBefore[r], record = recordsBefore[r];
+    const SegmentIndex rowFirst = Index(row, 0, 0), rowEnd = rowFirst + rowLength;
+    for (SegmentIndex w = rowFirst / 64; w * uint64_t{64} < rowEnd; ++w) {
+      // The word's bits of this row only: words may straddle rows.
+      const uint64_t wordFirst = uint64_t{w} * 64;
+      uint64_t bits = hasCrossings_[w];
+      if (wordFirst < rowFirst) bits &= ~uint64_t{0} << (rowFirst - wordFirst);
+      if (wordFirst + 64 > rowEnd) bits &= (uint64_t{1} << (rowEnd - wordFirst)) - 1;
+      for (; bits != 0; bits &= bits - 1) {
+        const SegmentIndex s = static_cast<SegmentIndex>(wordFirst) + static_cast<SegmentIndex>(std::countr_zero(bits));
+        const SegmentIndex inRow = s - rowFirst;
+        const int c = static_cast<int>(inRow / 6u), k = static_cast<int>(inRow % 6u);
+        const CGridNode& a = End0(row, c, k);
+        const CGridNode& b = End1(row, c, k);
+        const LevelKey ka = counter.KeyOf(a.z), kb = counter.KeyOf(b.z);
+        const double n = LevelCounter::Count(a.z, ka, b.z, kb);
+        const LevelKey& low = a.z < b.z ? ka : kb;
+        segments_[record++] = {static_cast<int32_t>(n), static_cast<uint32_t>(crossing)};
+        for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
+          const double level = counter.LevelAt(low, i);
+          const LinePoint p = LevelCrossingPoint(level, a, b);
+          crossings_[crossing++] = {s, 0, p.x, p.y, level};
+        }
+      }
+    }
+  }
+}
+
 // The crossings of every row are counted first, on threads, marking the
 // segments that have some; when no segment is refused, the arrays are made
 // at their sizes and each band of rows fills its own part of them from the
@@ -259,42 +295,6 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
     FillMarkedRows(counter, first, end, crossingsBefore.data(), recordsBefore.data());
   });
   return RowsBuild::kBuilt;
-}
-
-// Built for CPUs with and without SSE 4.1, as KeysOfRow: the keys of the
-// ends are found here, segment by segment.
-__attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::FillMarkedRows(
-    const LevelCounter& counter, size_t first, size_t end, const uint64_t* crossingsBefore,
-    const uint64_t* recordsBefore) {
-  const SegmentIndex rowLength = static_cast<SegmentIndex>(cols_) * 6u;
-  for (size_t r = first; r < end; ++r) {
-    const int row = static_cast<int>(r);
-    size_t crossing = crossingsBefore[r], record = recordsBefore[r];
-    const SegmentIndex rowFirst = Index(row, 0, 0), rowEnd = rowFirst + rowLength;
-    for (SegmentIndex w = rowFirst / 64; w * uint64_t{64} < rowEnd; ++w) {
-      // The word's bits of this row only: words may straddle rows.
-      const uint64_t wordFirst = uint64_t{w} * 64;
-      uint64_t bits = hasCrossings_[w];
-      if (wordFirst < rowFirst) bits &= ~uint64_t{0} << (rowFirst - wordFirst);
-      if (wordFirst + 64 > rowEnd) bits &= (uint64_t{1} << (rowEnd - wordFirst)) - 1;
-      for (; bits != 0; bits &= bits - 1) {
-        const SegmentIndex s = static_cast<SegmentIndex>(wordFirst) + static_cast<SegmentIndex>(std::countr_zero(bits));
-        const SegmentIndex inRow = s - rowFirst;
-        const int c = static_cast<int>(inRow / 6u), k = static_cast<int>(inRow % 6u);
-        const CGridNode& a = End0(row, c, k);
-        const CGridNode& b = End1(row, c, k);
-        const LevelKey ka = counter.KeyOf(a.z), kb = counter.KeyOf(b.z);
-        const double n = LevelCounter::Count(a.z, ka, b.z, kb);
-        const LevelKey& low = a.z < b.z ? ka : kb;
-        segments_[record++] = {static_cast<int32_t>(n), static_cast<uint32_t>(crossing)};
-        for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
-          const double level = counter.LevelAt(low, i);
-          const LinePoint p = LevelCrossingPoint(level, a, b);
-          crossings_[crossing++] = {s, 0, p.x, p.y, level};
-        }
-      }
-    }
-  }
 }
 
 // The crossings segment after segment, each refused segment reported in
