@@ -232,7 +232,7 @@ void CStreamLineField::MakeGradientField(int iterationCount) {
     ReleaseAuxiliaryControl();
     return;
   }
-  std::vector<double> values = engine->Zs();
+  std::vector<double> values(engine->Zs().begin(), engine->Zs().end());
   for (int pass = 1; pass < iterationCount; ++pass) SmoothPass(values, rowCount, colCount);
   const std::vector<double>& xs = engine->Xs();
   const std::vector<double>& ys = engine->Ys();

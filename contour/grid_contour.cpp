@@ -128,16 +128,29 @@ void CGridContour::CopyLevelsFrom(const CGridContour& other) {
 
 // ---- Stages
 
+namespace {
+
+// Columns per chunk of the threaded copy of the values.
+constexpr size_t kColumnsPerChunk = 16;
+
+}  // namespace
+
 void CGridContour::BuildCoordinateArrays() {
   const size_t gridRows = static_cast<size_t>(nodes.Rows()), gridCols = static_cast<size_t>(nodes.Cols());
   xs_.assign(gridCols, 0.0);
   ys_.assign(gridRows, 0.0);
-  zs_.assign(gridRows * gridCols, 0.0);
+  zs_.clear();
+  zs_.resize(gridRows * gridCols);
   for (size_t c = 0; c < gridCols; ++c) xs_[c] = nodes(0, static_cast<int>(c)).x;
   for (size_t r = 0; r < gridRows; ++r) ys_[r] = nodes(static_cast<int>(r), 0).y;
-  for (size_t r = 0; r < gridRows; ++r)
-    for (size_t c = 0; c < gridCols; ++c)
-      zs_[c * gridRows + r] = nodes(static_cast<int>(r), static_cast<int>(c)).z;
+  // Bands of columns go to threads: each fills its stretch of zs, reading a
+  // short piece of every node row.
+  zfw::ParallelFor(gridCols, kColumnsPerChunk, [&](size_t first, size_t end) {
+    for (size_t r = 0; r < gridRows; ++r) {
+      const std::span<const CGridNode> row = nodes.Row(static_cast<int>(r));
+      for (size_t c = first; c < end; ++c) zs_[c * gridRows + r] = row[c].z;
+    }
+  });
 }
 
 IndexSpaceGrid CGridContour::CoordinateGrid() const { return {zs_, DataRows(), DataCols()}; }
@@ -176,8 +189,9 @@ constexpr size_t kCentreRowsPerChunk = 16;
 
 void CGridContour::ComputeCellCentres(bool snap) {
   DropMesh();
-  centres_ = PointGrid(std::max(nodes.Rows() - 1, 0), std::max(nodes.Cols() - 1, 0));
-  // Every centre depends on its four nodes alone: bands of rows go to threads.
+  // Every centre depends on its four nodes alone: bands of rows go to threads,
+  // each writing its centres first.
+  centres_ = PointGrid(std::max(nodes.Rows() - 1, 0), std::max(nodes.Cols() - 1, 0), PointGrid::Unwritten{});
   zfw::ParallelFor(static_cast<size_t>(centres_.Rows()), kCentreRowsPerChunk, [&](size_t first, size_t end) {
     for (int r = static_cast<int>(first); r < static_cast<int>(end); ++r)
       for (int c = 0; c < centres_.Cols(); ++c) {
@@ -323,8 +337,15 @@ void CGridContour::CutCornersInTriangles(const TracedLine& traced) {
 void CGridContour::CopyLines() {
   const size_t first = lines.size();
   lines.resize(first + tracedLines_.size());
+  // A copy in turn releases each traced line at once, so that the copies
+  // after it take its memory instead of fresh pages; threads would free into
+  // one another's heaps and wait for them, so they leave it to the end.
+  const bool inTurn = zfw::WorkerCount(tracedLines_.size(), kLinesPerChunk) == 1;
   zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) lines[first + i] = CopyTracedLine(tracedLines_[i]);
+    for (size_t i = begin; i < end; ++i) {
+      lines[first + i] = CopyTracedLine(tracedLines_[i]);
+      if (inTurn) tracedLines_[i].crossings = std::vector<LevelCrossing*>();
+    }
   });
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,7 @@ class CGridContour {
   double ValueAt(double x, double y) const;
   const std::vector<double>& Xs() const { return xs_; }
   const std::vector<double>& Ys() const { return ys_; }
-  const std::vector<double>& Zs() const { return zs_; }
+  std::span<const double> Zs() const { return zs_; }
   int DataRows() const { return static_cast<int>(ys_.size()); }
   int DataCols() const { return static_cast<int>(xs_.size()); }
   const TriLineMesh& Segments() const { return mesh_; }
@@ -171,7 +172,9 @@ class CGridContour {
   std::unique_ptr<CTinContourHost> meshHost_;
   ComPtr<IGridFileServer> gridFile_;
   std::vector<float> levels_;
-  std::vector<double> xs_, ys_, zs_;
+  std::vector<double> xs_, ys_;
+  // Written on threads right after sizing.
+  UnwrittenVector<double> zs_;
   PointGrid centres_;
   TriLineMesh mesh_;
   std::vector<TracedLine> tracedLines_;

@@ -23,26 +23,67 @@ constexpr CrossingIndex kMorePartners = UINT32_MAX - 1;
 // The first crossing of segment whose level lies within half a step of
 // level, or null. The levels of a segment ascend, so the differences do
 // too: the first crossing above level − half is the only candidate.
-const LevelCrossing* FirstCrossingNear(std::span<const LevelCrossing> crossings, double level, double half) {
+[[gnu::always_inline]] inline const LevelCrossing* FirstCrossingNear(std::span<const LevelCrossing> crossings, double level, double half) {
   const auto candidate = std::partition_point(
       crossings.begin(), crossings.end(), [&](const LevelCrossing& x) { return !(x.level - level > -half); });
   if (candidate == crossings.end() || !(std::fabs(candidate->level - level) < half)) return nullptr;
   return &*candidate;
 }
 
-// The partners of a crossing: for each side linked to its segment, in the
-// links' order, the crossing of that side that a line at its level goes on
-// to. Gives their number.
-size_t PartnersOf(const TriLineMesh& mesh, const LevelCrossing& x, double half,
+// The crossings of the four sides linked to a segment, in the links' order;
+// empty for a link that names no segment or one without crossings.
+using LinkedSides = std::array<std::span<const LevelCrossing>, 4>;
+
+[[gnu::always_inline]] inline LinkedSides SidesLinkedTo(const TriLineMesh& mesh, SegmentIndex s) {
+  LinkedSides sides;
+  const std::array<SegmentIndex, 4> links = mesh.Links(s);
+  for (size_t n = 0; n < 4; ++n)
+    if (links[n] != kNoSegment) sides[n] = mesh.Crossings(links[n]);
+  return sides;
+}
+
+// The partners of a crossing at level on a segment with these linked sides:
+// for each side, in order, the crossing that a line at that level goes on to.
+// Gives their number.
+[[gnu::always_inline]] inline size_t PartnersOn(const LinkedSides& sides, const LevelCrossing* all, double level, double half,
                   std::array<CrossingIndex, 4>& partners) {
-  const LevelCrossing* const all = mesh.AllCrossings().data();
   size_t count = 0;
-  for (const SegmentIndex n : mesh.Links(x.segment)) {
-    if (n == kNoSegment) continue;
-    if (const LevelCrossing* match = FirstCrossingNear(mesh.Crossings(n), x.level, half))
+  for (const std::span<const LevelCrossing>& side : sides)
+    if (const LevelCrossing* match = FirstCrossingNear(side, level, half))
       partners[count++] = static_cast<CrossingIndex>(match - all);
-  }
   return count;
+}
+
+[[gnu::always_inline]] inline size_t PartnersOf(const TriLineMesh& mesh, const LevelCrossing& x, double half,
+                  std::array<CrossingIndex, 4>& partners) {
+  return PartnersOn(SidesLinkedTo(mesh, x.segment), mesh.AllCrossings().data(), x.level, half, partners);
+}
+
+// The first two partners of a crossing, kMorePartners in the second place
+// when it has more than two.
+struct PartnerPair {
+  CrossingIndex first, second;
+};
+
+// The partner pairs of crossings [begin, end): the sides linked to a
+// segment are looked up once for all its crossings. The record look-ups
+// count bits: the function is built for CPUs with and without a popcount
+// instruction, and the loader picks the one this CPU runs.
+__attribute__((target_clones("popcnt", "default"))) void FillPartnerPairs(const TriLineMesh& mesh,
+                                                                         double half, size_t begin,
+                                                                         size_t end, PartnerPair* pairs) {
+  const std::span<const LevelCrossing> all = mesh.AllCrossings();
+  std::array<CrossingIndex, 4> partners;
+  for (size_t i = begin; i < end;) {
+    const SegmentIndex s = all[i].segment;
+    const LinkedSides sides = SidesLinkedTo(mesh, s);
+    for (; i < end && all[i].segment == s; ++i) {
+      const size_t count = PartnersOn(sides, all.data(), all[i].level, half, partners);
+      pairs[i] = {count > 0 ? partners[0] : kNoCrossing, count > 2   ? kMorePartners
+                                                         : count > 1 ? partners[1]
+                                                                     : kNoCrossing};
+    }
+  }
 }
 
 // The partners of every crossing, found once for all on threads: a line's
@@ -53,16 +94,9 @@ size_t PartnersOf(const TriLineMesh& mesh, const LevelCrossing& x, double half,
 class PartnerTable {
  public:
   PartnerTable(const TriLineMesh& mesh, double half) : mesh_(mesh), half_(half) {
-    const std::span<const LevelCrossing> all = mesh.AllCrossings();
-    pairs_.resize(all.size());
-    zfw::ParallelFor(all.size(), kCrossingsPerChunk, [&](size_t begin, size_t end) {
-      std::array<CrossingIndex, 4> partners;
-      for (size_t i = begin; i < end; ++i) {
-        const size_t count = PartnersOf(mesh, all[i], half, partners);
-        pairs_[i] = {count > 0 ? partners[0] : kNoCrossing, count > 2   ? kMorePartners
-                                                            : count > 1 ? partners[1]
-                                                                        : kNoCrossing};
-      }
+    pairs_.resize(mesh.AllCrossings().size());
+    zfw::ParallelFor(pairs_.size(), kCrossingsPerChunk, [&](size_t begin, size_t end) {
+      FillPartnerPairs(mesh, half, begin, end, pairs_.data());
     });
   }
 
@@ -102,10 +136,7 @@ class PartnerTable {
   static constexpr size_t kCrossingsPerChunk = 1 << 14;
   const TriLineMesh& mesh_;
   double half_;
-  struct Pair {
-    CrossingIndex first, second;
-  };
-  UnwrittenVector<Pair> pairs_;
+  UnwrittenVector<PartnerPair> pairs_;
 };
 
 bool AllUsed(std::span<const LevelCrossing> crossings) {
@@ -116,8 +147,10 @@ bool AllUsed(std::span<const LevelCrossing> crossings) {
 // previous is the segment the walk came from (kNoSegment at the start). The
 // walk goes on to the first partner whose segment is not the one it came
 // from and still has a crossing left; it ends at a crossing already taken.
-void FollowLine(TriLineMesh& mesh, const PartnerTable& table, CrossingIndex start, SegmentIndex previous,
-                TracedLine& line) {
+// The partners come from table, or without one are looked up as the walk
+// reaches each crossing.
+[[gnu::always_inline]] inline void FollowLine(TriLineMesh& mesh, const PartnerTable* table, double half,
+                                              CrossingIndex start, SegmentIndex previous, TracedLine& line) {
   LevelCrossing* const all = mesh.AllCrossings().data();
   std::array<CrossingIndex, 4> partners;
   for (CrossingIndex i = start; i != kNoCrossing;) {
@@ -127,7 +160,7 @@ void FollowLine(TriLineMesh& mesh, const PartnerTable& table, CrossingIndex star
     crossing.used = 1;
 
     CrossingIndex next = kNoCrossing;
-    const size_t count = table.Of(i, partners);
+    const size_t count = table ? table->Of(i, partners) : PartnersOf(mesh, crossing, half, partners);
     for (size_t p = 0; p < count; ++p) {
       const LevelCrossing& partner = all[partners[p]];
       if (partner.segment == previous) continue;
@@ -174,9 +207,18 @@ class SimpleLineTracer {
     });
     if (!simple) return false;
     std::vector<TracedLine> open = OpenLines(borderStarts);
-    Take(open);
+    zfw::ParallelFor(open.size(), kStartsPerChunk, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) Take(open[i]);
+    });
+    DropEmpty(open);
     std::vector<std::vector<TracedLine>> closed = ClosedLines();
-    for (std::vector<TracedLine>& lines : closed) Take(lines);
+    // One chunk's lines to a thread: the chunks are many and their lines short.
+    zfw::ParallelFor(closed.size(), 1, [&](size_t begin, size_t end) {
+      for (size_t c = begin; c < end; ++c) {
+        for (TracedLine& line : closed[c]) Take(line);
+        DropEmpty(closed[c]);
+      }
+    });
     size_t count = traced.size();
     for (const TracedLine& line : open) count += line.crossings.empty() ? 0 : 1;
     for (const std::vector<TracedLine>& lines : closed) count += lines.size();
@@ -256,15 +298,13 @@ class SimpleLineTracer {
     return chunks;
   }
 
-  // Marks the crossings of every line as taken, the lines shared out among
-  // threads; a line of no length then goes (its crossings stay taken).
-  static void Take(std::vector<TracedLine>& lines) {
-    zfw::ParallelFor(lines.size(), kStartsPerChunk, [&](size_t begin, size_t end) {
-      for (size_t i = begin; i < end; ++i) {
-        for (LevelCrossing* x : lines[i].crossings) x->used = 1;
-        if (HasNoLength(lines[i].crossings)) lines[i].crossings.clear();
-      }
-    });
+  // Marks the crossings of a line as taken; a line of no length is emptied
+  // (its crossings stay taken), for DropEmpty to remove.
+  static void Take(TracedLine& line) {
+    for (LevelCrossing* x : line.crossings) x->used = 1;
+    if (HasNoLength(line.crossings)) line.crossings.clear();
+  }
+  static void DropEmpty(std::vector<TracedLine>& lines) {
     std::erase_if(lines, [](const TracedLine& line) { return line.crossings.empty(); });
   }
 
@@ -274,11 +314,43 @@ class SimpleLineTracer {
   const size_t count_;
 };
 
+// The walk in turn: the lines of the border starts, then those of the inner
+// crossings not yet taken, segment by segment in the order of rows, columns
+// and segment numbers, which is the order of the mesh's crossing array.
+// Built for CPUs with and without a popcount instruction, as the partner
+// search.
+__attribute__((target_clones("popcnt", "default"))) void WalkInTurn(
+    TriLineMesh& mesh, const PartnerTable* table, double half, const std::vector<CrossingIndex>& borderStarts,
+    std::vector<TracedLine>& traced) {
+  LevelCrossing* const all = mesh.AllCrossings().data();
+  TracedLine work;
+  // Inlined, so that it is built for the CPU this function is built for.
+  auto startFrom = [&](CrossingIndex x) __attribute__((always_inline)) {
+    work.crossings.clear();
+    FollowLine(mesh, table, half, x, kNoSegment, work);
+  };
+  for (const CrossingIndex x : borderStarts) {
+    startFrom(x);
+    if (!work.crossings.empty() && !HasNoLength(work.crossings)) traced.push_back({work.crossings, 0});
+  }
+  for (const LevelCrossing& x : mesh.AllCrossings()) {
+    if (x.used || mesh.IsBorderSegment(x.segment)) continue;
+    startFrom(static_cast<CrossingIndex>(&x - all));
+    // A walk that finds no neighbour at all is no line.
+    if (work.crossings.size() < 2 || HasNoLength(work.crossings)) continue;
+    LevelCrossing* const first = work.crossings[0];
+    LevelCrossing* const second = work.crossings[1];
+    work.crossings.push_back(first);
+    work.crossings.push_back(second);
+    traced.push_back({work.crossings, 1});
+  }
+}
+
 }  // namespace
 
 bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced, LineTracing tracing) {
   const int rows = mesh.Rows(), cols = mesh.Cols();
-  const PartnerTable table(mesh, step / 2.0);
+  const double half = step / 2.0;
   const LevelCrossing* const all = mesh.AllCrossings().data();
   // The open lines start from the four borders, in this order.
   std::vector<CrossingIndex> borderStarts;
@@ -293,30 +365,14 @@ bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced,
 
   const bool onThreads =
       tracing == LineTracing::kOnThreads || (tracing == LineTracing::kAuto && zfw::ThreadLimit() > 1);
-  if (onThreads && SimpleLineTracer(mesh, table).Trace(borderStarts, traced)) return true;
-
-  TracedLine work;
-  auto startFrom = [&](CrossingIndex x) {
-    work.crossings.clear();
-    FollowLine(mesh, table, x, kNoSegment, work);
-  };
-  for (const CrossingIndex x : borderStarts) {
-    startFrom(x);
-    if (!work.crossings.empty() && !HasNoLength(work.crossings)) traced.push_back({work.crossings, 0});
+  // One thread walks without a partner table: each crossing's partners are
+  // looked up once either way, and the walk's are still in the cache.
+  if (!onThreads) {
+    WalkInTurn(mesh, nullptr, half, borderStarts, traced);
+    return false;
   }
-
-  // The inner starts, segment by segment in the order of rows, columns and
-  // segment numbers, which is the order of the mesh's crossing array.
-  for (const LevelCrossing& x : mesh.AllCrossings()) {
-    if (x.used || mesh.IsBorderSegment(x.segment)) continue;
-    startFrom(static_cast<CrossingIndex>(&x - all));
-    // A walk that finds no neighbour at all is no line.
-    if (work.crossings.size() < 2 || HasNoLength(work.crossings)) continue;
-    LevelCrossing* const first = work.crossings[0];
-    LevelCrossing* const second = work.crossings[1];
-    work.crossings.push_back(first);
-    work.crossings.push_back(second);
-    traced.push_back({work.crossings, 1});
-  }
+  const PartnerTable table(mesh, half);
+  if (SimpleLineTracer(mesh, table).Trace(borderStarts, traced)) return true;
+  WalkInTurn(mesh, &table, half, borderStarts, traced);
   return false;
 }

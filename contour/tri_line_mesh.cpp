@@ -15,16 +15,6 @@
 
 namespace {
 
-struct LinkEntry {
-  int dr, dc, k;
-};
-// The other sides of the (at most two) triangles that hold segment k of
-// node (r, c), as offsets (dr, dc) of the owning node and its segment.
-constexpr LinkEntry kLinks[6][4] = {
-    {{0, 0, 2}, {0, 0, 3}, {-1, 0, 4}, {-1, 0, 5}}, {{0, 0, 2}, {0, 0, 4}, {0, -1, 3}, {0, -1, 5}},
-    {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 4}},   {{0, 0, 0}, {0, 0, 2}, {0, 0, 5}, {0, 1, 1}},
-    {{0, 0, 1}, {0, 0, 2}, {0, 0, 5}, {1, 0, 0}},   {{0, 0, 3}, {0, 0, 4}, {0, 1, 1}, {1, 0, 0}},
-};
 
 // Counts levels for one calculation. Levels are numbered: the multiples of
 // the step by m for m · step, custom levels by their index. The key of a
@@ -65,10 +55,10 @@ class TriLineMesh::LevelCounter {
 
   // The crossing count of a segment with these end values and keys, which
   // may exceed the limit; 0 for equal values or values that are no numbers.
+  // Written as selections: on a noisy grid the branches would go either way.
   static double Count(double z0, const LevelKey& k0, double z1, const LevelKey& k1) {
-    if (z0 == z1) return 0.0;
     const double count = z0 < z1 ? k1.end - k0.first : k0.end - k1.first;
-    return count >= 1.0 ? count : 0.0;
+    return z0 != z1 && count >= 1.0 ? count : 0.0;
   }
 
   // Level i of a segment whose low end has key low.
@@ -133,21 +123,19 @@ bool TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double
   return true;
 }
 
-size_t TriLineMesh::RecordOf(SegmentIndex s) const {
-  if (s >= segmentCount_) return kNoRecord;
-  const uint64_t word = hasCrossings_[s / 64], bit = uint64_t{1} << (s % 64);
-  if (!(word & bit)) return kNoRecord;
-  return recordsBefore_[s / 64] + static_cast<size_t>(std::popcount(word & (bit - 1)));
-}
-
 // The keys of the three grid rows that the segments of node row r join:
 // node rows r and r + 1 and centre row r.
 struct TriLineMesh::RowKeys {
   std::vector<LevelKey> here, next, middle;
 };
 
-void TriLineMesh::KeysOfRow(const LevelCounter& counter, int r, bool continued, RowKeys& keys) const {
-  auto keysOf = [&counter](std::span<const CGridNode> row, std::vector<LevelKey>& out) {
+// Built for CPUs with and without SSE 4.1, the loader choosing at start:
+// with it, the roundings of KeyOf are single instructions instead of calls.
+__attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::KeysOfRow(const LevelCounter& counter,
+                                                                                int r, bool continued,
+                                                                                RowKeys& keys) const {
+  auto keysOf = [&counter](std::span<const CGridNode> row, std::vector<LevelKey>& out)
+                    __attribute__((always_inline)) {
     out.resize(row.size());
     for (size_t i = 0; i < row.size(); ++i) out[i] = counter.KeyOf(row[i].z);
   };
@@ -212,10 +200,47 @@ bool TriLineMesh::BuildCrossings(const LevelCounter& counter) {
   return BuildCrossingsInOrder(counter, budget);
 }
 
-// The crossings of every row are counted first, on threads; when no segment
-// is refused, the arrays are made at their sizes and each band of rows
-// fills its own part of them, so that they come out as the ordered build
-// makes them. kInOrder when some segment is refused: the ordered build then
+// Built for CPUs with and without SSE 4.1, as KeysOfRow: the keys of the
+// ends are found here, segment by segment.
+__attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::FillMarkedRows(
+    const LevelCounter& counter, size_t first, size_t end, const uint64_t* crossingsBefore,
+    const uint64_t* recordsBefore) {
+  const SegmentIndex rowLength = static_cast<SegmentIndex>(cols_) * 6u;
+  for (size_t r = first; r < end; ++r) {
+    const int row = static_cast<int>(r);
+    size_t crossing = crossingsBefore[r], record = recordsBefore[r];
+    const SegmentIndex rowFirst = Index(row, 0, 0), rowEnd = rowFirst + rowLength;
+    for (SegmentIndex w = rowFirst / 64; w * uint64_t{64} < rowEnd; ++w) {
+      // The word's bits of this row only: words may straddle rows.
+      const uint64_t wordFirst = uint64_t{w} * 64;
+      uint64_t bits = hasCrossings_[w];
+      if (wordFirst < rowFirst) bits &= ~uint64_t{0} << (rowFirst - wordFirst);
+      if (wordFirst + 64 > rowEnd) bits &= (uint64_t{1} << (rowEnd - wordFirst)) - 1;
+      for (; bits != 0; bits &= bits - 1) {
+        const SegmentIndex s = static_cast<SegmentIndex>(wordFirst) + static_cast<SegmentIndex>(std::countr_zero(bits));
+        const SegmentIndex inRow = s - rowFirst;
+        const int c = static_cast<int>(inRow / 6u), k = static_cast<int>(inRow % 6u);
+        const CGridNode& a = End0(row, c, k);
+        const CGridNode& b = End1(row, c, k);
+        const LevelKey ka = counter.KeyOf(a.z), kb = counter.KeyOf(b.z);
+        const double n = LevelCounter::Count(a.z, ka, b.z, kb);
+        const LevelKey& low = a.z < b.z ? ka : kb;
+        segments_[record++] = {static_cast<int32_t>(n), static_cast<uint32_t>(crossing)};
+        for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
+          const double level = counter.LevelAt(low, i);
+          const LinePoint p = LevelCrossingPoint(level, a, b);
+          crossings_[crossing++] = {s, 0, p.x, p.y, level};
+        }
+      }
+    }
+  }
+}
+
+// The crossings of every row are counted first, on threads, marking the
+// segments that have some; when no segment is refused, the arrays are made
+// at their sizes and each band of rows fills its own part of them from the
+// marked segments alone, so that they come out as the ordered build makes
+// them. kInOrder when some segment is refused: the ordered build then
 // reports it; kOverBudget when the crossings together pass the budget.
 // Throws std::bad_alloc when memory runs out.
 TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& counter, int64_t budget) {
@@ -224,21 +249,37 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
   std::atomic<bool> refused{false};
   zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
     RowKeys keys;
+    bool tooMany = false;
+    // The bits of one word of the bit set, gathered before they are set:
+    // neighbouring bands may share the word.
+    size_t word = 0;
+    uint64_t bits = 0;
+    auto setBits = [&] {
+      if (bits != 0) std::atomic_ref<uint64_t>(hasCrossings_[word]).fetch_or(bits, std::memory_order_relaxed);
+      bits = 0;
+    };
     for (size_t r = first; r < end; ++r) {
       KeysOfRow(counter, static_cast<int>(r), r > first, keys);
       uint64_t crossings = 0, records = 0;
       ForEachSegmentOfRow(static_cast<int>(r), keys,
-                          [&](int, int, SegmentIndex, const CGridNode& a, const LevelKey& ka,
+                          [&](int, int, SegmentIndex s, const CGridNode& a, const LevelKey& ka,
                               const CGridNode& b, const LevelKey& kb) {
                             const double n = LevelCounter::Count(a.z, ka, b.z, kb);
-                            if (n == 0.0) return;
-                            if (n > static_cast<double>(kMaxCrossingsPerSegment)) refused = true;
+                            tooMany |= n > static_cast<double>(kMaxCrossingsPerSegment);
                             crossings += static_cast<uint64_t>(std::min(n, 2.0 * kMaxCrossingsPerSegment));
-                            ++records;
+                            records += n != 0.0;
+                            if (n == 0.0) return;
+                            if (s / 64 != word) {
+                              setBits();
+                              word = s / 64;
+                            }
+                            bits |= uint64_t{1} << (s % 64);
                           });
       crossingsBefore[r + 1] = crossings;
       recordsBefore[r + 1] = records;
     }
+    setBits();
+    if (tooMany) refused = true;
   });
   for (size_t r = 0; r < rows; ++r) {
     crossingsBefore[r + 1] += crossingsBefore[r];
@@ -250,29 +291,8 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
   // band its own pages first.
   crossings_.resize(crossingsBefore[rows]);
   segments_.resize(recordsBefore[rows]);
-
   zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
-    RowKeys keys;
-    for (size_t r = first; r < end; ++r) {
-      KeysOfRow(counter, static_cast<int>(r), r > first, keys);
-      size_t crossing = crossingsBefore[r], record = recordsBefore[r];
-      ForEachSegmentOfRow(static_cast<int>(r), keys,
-                          [&](int, int, SegmentIndex s, const CGridNode& a, const LevelKey& ka,
-                              const CGridNode& b, const LevelKey& kb) {
-                            const double n = LevelCounter::Count(a.z, ka, b.z, kb);
-                            if (n == 0.0) return;
-                            const LevelKey& low = a.z < b.z ? ka : kb;
-                            segments_[record++] = {static_cast<int32_t>(n), static_cast<uint32_t>(crossing)};
-                            for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
-                              const double level = counter.LevelAt(low, i);
-                              const LinePoint p = LevelCrossingPoint(level, a, b);
-                              crossings_[crossing++] = {s, 0, p.x, p.y, level};
-                            }
-                            // Neighbouring rows may share a word of the bit set.
-                            std::atomic_ref<uint64_t>(hasCrossings_[s / 64])
-                                .fetch_or(uint64_t{1} << (s % 64), std::memory_order_relaxed);
-                          });
-    }
+    FillMarkedRows(counter, first, end, crossingsBefore.data(), recordsBefore.data());
   });
   return RowsBuild::kBuilt;
 }
@@ -338,82 +358,4 @@ int TriLineMesh::StageNumber(int r, int c, int k) const {
   if (r == 0 && c == 0) return k + 1;
   const int pr = c > 0 ? r : r - 1, pc = c > 0 ? c - 1 : cols_ - 1;
   return (Exists(pr, pc, 2) ? 10 : 20) + k + 1;
-}
-
-TriLineMesh::Place TriLineMesh::PlaceOf(SegmentIndex s) const {
-  const SegmentIndex node = s / 6u;
-  const SegmentIndex row =
-      cols_ > 1 ? static_cast<SegmentIndex>((static_cast<unsigned __int128>(node) * colsReciprocal_) >> 64)
-                : node;
-  return {static_cast<int>(row), static_cast<int>(node - row * static_cast<SegmentIndex>(cols_)),
-          static_cast<int>(s - node * 6u)};
-}
-
-bool TriLineMesh::Exists(int r, int c, int k) const {
-  switch (k) {
-    case 0:
-      return c < cols_ - 1;
-    case 1:
-      return r < rows_ - 1;
-    default:
-      return r < rows_ - 1 && c < cols_ - 1 && centres_->Contains(r, c);
-  }
-}
-
-const CGridNode& TriLineMesh::End0(int r, int c, int k) const {
-  return k < 2 ? (*nodes_)(r, c) : (*centres_)(r, c);
-}
-
-const CGridNode& TriLineMesh::End1(int r, int c, int k) const {
-  switch (k) {
-    case 0:
-    case 3:
-      return (*nodes_)(r, c + 1);
-    case 1:
-    case 4:
-      return (*nodes_)(r + 1, c);
-    case 2:
-      return (*nodes_)(r, c);
-    default:
-      return (*nodes_)(r + 1, c + 1);
-  }
-}
-
-bool TriLineMesh::Exists(SegmentIndex s) const {
-  if (s >= segmentCount_) return false;
-  const Place p = PlaceOf(s);
-  return Exists(p.row, p.col, p.k);
-}
-
-const CGridNode& TriLineMesh::End0(SegmentIndex s) const {
-  const Place p = PlaceOf(s);
-  return End0(p.row, p.col, p.k);
-}
-
-const CGridNode& TriLineMesh::End1(SegmentIndex s) const {
-  const Place p = PlaceOf(s);
-  return End1(p.row, p.col, p.k);
-}
-
-std::array<SegmentIndex, 4> TriLineMesh::Links(SegmentIndex s) const {
-  std::array<SegmentIndex, 4> links;
-  links.fill(kNoSegment);
-  if (s >= segmentCount_) return links;
-  const Place p = PlaceOf(s);
-  if (!Exists(p.row, p.col, p.k)) return links;
-  for (int n = 0; n < 4; ++n) {
-    const LinkEntry& link = kLinks[p.k][n];
-    const int r = p.row + link.dr, c = p.col + link.dc;
-    if (r >= 0 && r < rows_ && c >= 0 && c < cols_) links[static_cast<size_t>(n)] = Index(r, c, link.k);
-  }
-  return links;
-}
-
-bool TriLineMesh::IsBorderSegment(SegmentIndex s) const {
-  const Place p = PlaceOf(s);
-  return IsBorderSegment(p.row, p.col, p.k);
-}
-
-bool TriLineMesh::IsBorderSegment(int r, int c, int k) const {
-  return (k == 0 && (r == 0 || r == rows_ - 1)) || (k == 1 && (c == 0 || c == cols_ - 1));
 }

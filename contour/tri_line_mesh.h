@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -73,18 +74,45 @@ class TriLineMesh {
   }
 
   // Whether segment s has ends, and its ends (nodes or cell centres).
-  bool Exists(SegmentIndex s) const;
-  const CGridNode& End0(SegmentIndex s) const;
-  const CGridNode& End1(SegmentIndex s) const;
+  bool Exists(SegmentIndex s) const {
+    if (s >= segmentCount_) return false;
+    const Place p = PlaceOf(s);
+    return Exists(p.row, p.col, p.k);
+  }
+  const CGridNode& End0(SegmentIndex s) const {
+    const Place p = PlaceOf(s);
+    return End0(p.row, p.col, p.k);
+  }
+  const CGridNode& End1(SegmentIndex s) const {
+    const Place p = PlaceOf(s);
+    return End1(p.row, p.col, p.k);
+  }
 
   // The other sides of the (at most two) triangles that hold segment s, in
   // fixed order; kNoSegment outside the grid, and all four for a segment
   // that does not exist. A link may name a segment without ends.
-  std::array<SegmentIndex, 4> Links(SegmentIndex s) const;
+  std::array<SegmentIndex, 4> Links(SegmentIndex s) const {
+    std::array<SegmentIndex, 4> links;
+    links.fill(kNoSegment);
+    if (s >= segmentCount_) return links;
+    const Place p = PlaceOf(s);
+    if (!Exists(p.row, p.col, p.k)) return links;
+    for (int n = 0; n < 4; ++n) {
+      const LinkEntry& link = kLinks[p.k][n];
+      const int r = p.row + link.dr, c = p.col + link.dc;
+      if (r >= 0 && r < rows_ && c >= 0 && c < cols_) links[static_cast<size_t>(n)] = Index(r, c, link.k);
+    }
+    return links;
+  }
 
   // Segment 0 in the first or last row, segment 1 in the first or last column.
-  bool IsBorderSegment(int row, int col, int k) const;
-  bool IsBorderSegment(SegmentIndex s) const;
+  bool IsBorderSegment(int row, int col, int k) const {
+    return (k == 0 && (row == 0 || row == rows_ - 1)) || (k == 1 && (col == 0 || col == cols_ - 1));
+  }
+  bool IsBorderSegment(SegmentIndex s) const {
+    const Place p = PlaceOf(s);
+    return IsBorderSegment(p.row, p.col, p.k);
+  }
 
   // Every crossing, in the order of their segments and, within a segment,
   // of their levels.
@@ -92,15 +120,63 @@ class TriLineMesh {
   std::span<const LevelCrossing> AllCrossings() const { return crossings_; }
 
  private:
+  struct LinkEntry {
+    int dr, dc, k;
+  };
+  // The other sides of the (at most two) triangles that hold segment k of
+  // node (r, c), as offsets (dr, dc) of the owning node and its segment.
+  static constexpr LinkEntry kLinks[6][4] = {
+      {{0, 0, 2}, {0, 0, 3}, {-1, 0, 4}, {-1, 0, 5}}, {{0, 0, 2}, {0, 0, 4}, {0, -1, 3}, {0, -1, 5}},
+      {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 4}},   {{0, 0, 0}, {0, 0, 2}, {0, 0, 5}, {0, 1, 1}},
+      {{0, 0, 1}, {0, 0, 2}, {0, 0, 5}, {1, 0, 0}},   {{0, 0, 3}, {0, 0, 4}, {0, 1, 1}, {1, 0, 0}},
+  };
   struct Place {
     int row, col, k;
   };
-  Place PlaceOf(SegmentIndex s) const;
+  Place PlaceOf(SegmentIndex s) const {
+    const SegmentIndex node = s / 6u;
+    const SegmentIndex row =
+        cols_ > 1 ? static_cast<SegmentIndex>((static_cast<unsigned __int128>(node) * colsReciprocal_) >> 64)
+                  : node;
+    return {static_cast<int>(row), static_cast<int>(node - row * static_cast<SegmentIndex>(cols_)),
+            static_cast<int>(s - node * 6u)};
+  }
   static constexpr size_t kNoRecord = SIZE_MAX;
-  size_t RecordOf(SegmentIndex s) const;
-  bool Exists(int row, int col, int k) const;
-  const CGridNode& End0(int row, int col, int k) const;
-  const CGridNode& End1(int row, int col, int k) const;
+  // Inline so that code built for CPUs with a popcount instruction counts
+  // the bits with it (see the partner search of the tracer).
+  size_t RecordOf(SegmentIndex s) const {
+    if (s >= segmentCount_) return kNoRecord;
+    const uint64_t word = hasCrossings_[s / 64], bit = uint64_t{1} << (s % 64);
+    if (!(word & bit)) return kNoRecord;
+    return recordsBefore_[s / 64] + static_cast<size_t>(std::popcount(word & (bit - 1)));
+  }
+  bool Exists(int row, int col, int k) const {
+    switch (k) {
+      case 0:
+        return col < cols_ - 1;
+      case 1:
+        return row < rows_ - 1;
+      default:
+        return row < rows_ - 1 && col < cols_ - 1 && centres_->Contains(row, col);
+    }
+  }
+  const CGridNode& End0(int row, int col, int k) const {
+    return k < 2 ? (*nodes_)(row, col) : (*centres_)(row, col);
+  }
+  const CGridNode& End1(int row, int col, int k) const {
+    switch (k) {
+      case 0:
+      case 3:
+        return (*nodes_)(row, col + 1);
+      case 1:
+      case 4:
+        return (*nodes_)(row + 1, col);
+      case 2:
+        return (*nodes_)(row, col);
+      default:
+        return (*nodes_)(row + 1, col + 1);
+    }
+  }
   class LevelCounter;
   struct RowKeys;
   // continued: keys holds the keys of row − 1, whose next row is this one.
@@ -111,6 +187,10 @@ class TriLineMesh {
   bool BuildCrossings(const LevelCounter& counter);
   enum class RowsBuild { kBuilt, kInOrder, kOverBudget };
   RowsBuild BuildCrossingsByRows(const LevelCounter& counter, int64_t budget);
+  // The records and crossings of node rows [first, end) from their marked
+  // segments, at the rows' positions counted before.
+  void FillMarkedRows(const LevelCounter& counter, size_t first, size_t end, const uint64_t* crossingsBefore,
+                      const uint64_t* recordsBefore);
   bool BuildCrossingsInOrder(const LevelCounter& counter, int64_t budget);
   int StageNumber(int row, int col, int k) const;
 

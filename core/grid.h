@@ -6,17 +6,27 @@
 #include <cstddef>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "core/grid_node.h"
+#include "core/huge_page_array.h"
 
-template <class Cell>
+// Allocator: one that leaves new cells unwritten (UnwrittenAllocator) makes
+// large grids on huge pages and lets an owner write them on threads.
+template <class Cell, class Allocator = std::allocator<Cell>>
 class Grid {
  public:
   Grid() = default;
   // rows × cols value-initialised cells; a negative size, or one whose cell
   // count does not fit in memory's address range, throws std::length_error.
-  Grid(int rows, int cols) : rows_(rows), cols_(cols), cells_(CellCount(rows, cols)) {}
+  Grid(int rows, int cols) : rows_(rows), cols_(cols), cells_(CellCount(rows, cols)) {
+    if constexpr (!std::is_same_v<Allocator, std::allocator<Cell>>) Fill(Cell{});
+  }
+  // With an allocator that leaves them so, the cells are left unwritten:
+  // the owner writes every cell before anything reads it.
+  struct Unwritten {};
+  Grid(int rows, int cols, Unwritten) : rows_(rows), cols_(cols), cells_(CellCount(rows, cols)) {}
 
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }
@@ -47,10 +57,10 @@ class Grid {
 
   int rows_ = 0;
   int cols_ = 0;
-  std::vector<Cell> cells_;
+  std::vector<Cell, Allocator> cells_;
 };
 
-using PointGrid = Grid<CGridNode>;
+using PointGrid = Grid<CGridNode, UnwrittenAllocator<CGridNode>>;
 using ByteGrid = Grid<unsigned char>;
 
 // rows × cols default nodes (all fields 0).

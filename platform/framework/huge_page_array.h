@@ -102,8 +102,11 @@ struct UnwrittenAllocator {
   }
 
  private:
+  // To whole small pages: the huge pages cover the block but its tail, which
+  // small pages back, so that no block holds up to a huge page it never uses.
   static size_t Rounded(size_t bytes) {
-    return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    constexpr size_t kPage = 4096;
+    return (bytes + kPage - 1) / kPage * kPage;
   }
   // Mapped apart from the heap, so that freeing it gives it back at once
   // whatever the heap around it holds.

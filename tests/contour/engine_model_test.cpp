@@ -111,7 +111,8 @@ TEST(EngineModel, CoordinateArraysDescribeTheGridColumnAfterColumn) {
   engine->BuildCoordinateArrays();
   EXPECT_EQ(engine->Xs(), (std::vector<double>{0, 1, 2}));
   EXPECT_EQ(engine->Ys(), (std::vector<double>{0, 1}));
-  EXPECT_EQ(engine->Zs(), (std::vector<double>{1, 4, 2, 5, 3, 6}));
+  EXPECT_EQ(std::vector<double>(engine->Zs().begin(), engine->Zs().end()),
+            (std::vector<double>{1, 4, 2, 5, 3, 6}));
   EXPECT_EQ(engine->DataRows(), 2);
   EXPECT_EQ(engine->DataCols(), 3);
   for (int r = 0; r < 2; ++r)

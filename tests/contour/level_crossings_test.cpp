@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <span>
+#include <vector>
 
 #include "contour/tri_line_mesh.h"
 #include "tests/contour/engine_fixture.h"
@@ -132,4 +135,59 @@ TEST(LevelCrossings, SegmentsAndLinksOfTheMesh) {
   EXPECT_TRUE(mesh.IsBorderSegment(0, 2, 0));
   EXPECT_TRUE(mesh.IsBorderSegment(1, 3, 1));
   EXPECT_FALSE(mesh.IsBorderSegment(1, 2, 0));
+}
+
+// On a grid whose rows share words of the mesh's bit set and are built in
+// several bands, every segment holds the crossings that a mesh of its two
+// ends alone gives it, and no others are made.
+TEST(LevelCrossings, EverySegmentOfABandedMeshHoldsTheCrossingsOfItsEnds) {
+  const std::vector<std::vector<float>> levelLists = {{}, {-3.5f, 0.25f, 1.0f, 2.75f}};
+  for (const char* threads : {"1", "4"}) {
+    setenv("ZARVO_THREADS", threads, 1);
+    for (const std::vector<float>& levels : levelLists) {
+      PointGrid nodes(37, 23), centres(36, 22);
+      uint32_t seed = 12345;
+      for (int r = 0; r < nodes.Rows(); ++r)
+        for (int c = 0; c < nodes.Cols(); ++c) {
+          seed = seed * 1664525u + 1013904223u;
+          nodes(r, c).x = c;
+          nodes(r, c).y = r;
+          nodes(r, c).z = static_cast<double>(seed >> 8) / (1 << 24) * 10.0 - 5.0;
+        }
+      for (int r = 0; r < centres.Rows(); ++r)
+        for (int c = 0; c < centres.Cols(); ++c) {
+          CGridNode& centre = centres(r, c);
+          centre.x = c + 0.5;
+          centre.y = r + 0.5;
+          centre.z = (nodes(r, c).z + nodes(r, c + 1).z + nodes(r + 1, c).z + nodes(r + 1, c + 1).z) / 4;
+        }
+      TriLineMesh mesh;
+      ASSERT_TRUE(mesh.Build(nodes, centres, 0.7, levels));
+      size_t crossings = 0;
+      for (int r = 0; r < nodes.Rows(); ++r)
+        for (int c = 0; c < nodes.Cols(); ++c)
+          for (int k = 0; k < 6; ++k) {
+            const SegmentIndex s = mesh.Index(r, c, k);
+            if (!mesh.Exists(s)) continue;
+            PointGrid ends(1, 2), noCentres(0, 1);
+            ends(0, 0) = mesh.End0(s);
+            ends(0, 1) = mesh.End1(s);
+            TriLineMesh alone;
+            alone.Build(ends, noCentres, 0.7, levels);
+            const std::span<const LevelCrossing> expected = alone.Crossings(0), actual = mesh.Crossings(s);
+            ASSERT_EQ(actual.size(), expected.size())
+                << threads << " threads, segment " << r << " " << c << " " << k;
+            for (size_t i = 0; i < actual.size(); ++i) {
+              EXPECT_EQ(actual[i].segment, s);
+              EXPECT_EQ(actual[i].level, expected[i].level);
+              EXPECT_EQ(actual[i].x, expected[i].x);
+              EXPECT_EQ(actual[i].y, expected[i].y);
+            }
+            crossings += actual.size();
+          }
+      EXPECT_GT(crossings, 1000u);
+      EXPECT_EQ(crossings, mesh.AllCrossings().size());
+    }
+  }
+  unsetenv("ZARVO_THREADS");
 }
