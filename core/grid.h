@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/grid_node.h"
-#include "core/huge_page_array.h"
+#include "platform/framework/huge_page_array.h"
 
 // Allocator: one that leaves new cells unwritten (UnwrittenAllocator) makes
 // large grids on huge pages and lets an owner write them on threads.
