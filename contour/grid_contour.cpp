@@ -71,7 +71,7 @@ void CGridContour::InstallNodeGrid(PointGrid grid) {
   nodes = std::move(grid);
   rows = nodes.Rows();
   cols = nodes.Cols();
-  centres_ = PointGrid();
+  centres_ = CellCentres();
   DropMesh();
 }
 
@@ -82,7 +82,7 @@ void CGridContour::DropMesh() {
 
 void CGridContour::DropWorkingData() {
   DropMesh();
-  centres_ = PointGrid();
+  centres_ = CellCentres();
 }
 
 // ---- Levels
@@ -117,7 +117,7 @@ void CGridContour::SortLevels() {
 
 void CGridContour::NudgeNodeValues() {
   for (CGridNode& node : nodes.Cells()) MoveOffLevels(node.z, levels_);
-  for (CGridNode& centre : centres_.Cells()) MoveOffLevels(centre.z, levels_);
+  for (double& centre : centres_.Values()) MoveOffLevels(centre, levels_);
 }
 
 void CGridContour::CopyLevelsFrom(const CGridContour& other) {
@@ -180,36 +180,10 @@ bool CGridContour::RefineGrid(int count, bool clamp) {
   return true;
 }
 
-namespace {
-
-// Rows of centres per chunk of the threaded loop.
-constexpr size_t kCentreRowsPerChunk = 16;
-
-}  // namespace
-
 void CGridContour::ComputeCellCentres(bool snap) {
   DropMesh();
-  // Every centre depends on its four nodes alone: bands of rows go to threads,
-  // each writing its centres first.
-  centres_ = PointGrid(std::max(nodes.Rows() - 1, 0), std::max(nodes.Cols() - 1, 0), PointGrid::Unwritten{});
-  zfw::ParallelFor(static_cast<size_t>(centres_.Rows()), kCentreRowsPerChunk, [&](size_t first, size_t end) {
-    for (int r = static_cast<int>(first); r < static_cast<int>(end); ++r)
-      for (int c = 0; c < centres_.Cols(); ++c) {
-        const CGridNode& a = nodes(r, c);
-        const CGridNode& b = nodes(r, c + 1);
-        const CGridNode& d = nodes(r + 1, c);
-        const CGridNode& e = nodes(r + 1, c + 1);
-        const double x = (a.x + b.x + d.x + e.x) / 4.0;
-        const double y = (a.y + b.y + d.y + e.y) / 4.0;
-        // Each corner value is rounded to a 4-byte real; the mean is taken in
-        // doubles.
-        double z = (static_cast<double>(static_cast<float>(a.z)) + static_cast<float>(b.z) +
-                    static_cast<float>(d.z) + static_cast<float>(e.z)) /
-                   4.0;
-        if (snap) z = KeepOffLevel(z, step);
-        centres_(r, c).Set(r, c, x, y, z, 0, step);
-      }
-  });
+  centres_ = CellCentres();
+  centres_ = CellCentres(nodes, snap, step);
 }
 
 bool CGridContour::PrepareTriLines() {

@@ -67,7 +67,7 @@ class CGridContour {
   // ---- Grid and settings
   bool HasNodeGrid() const { return !nodes.Empty(); }
   bool HasNode(int row, int col) const { return nodes.Contains(row, col); }
-  const PointGrid& Centres() const { return centres_; }
+  const CellCentres& Centres() const { return centres_; }
   // Replaces the node grid (the scattered road's interpolated grid); rows
   // and cols follow it.
   void InstallNodeGrid(PointGrid grid);
@@ -175,7 +175,7 @@ class CGridContour {
   std::vector<double> xs_, ys_;
   // Written on threads right after sizing.
   UnwrittenVector<double> zs_;
-  PointGrid centres_;
+  CellCentres centres_;
   TriLineMesh mesh_;
   std::vector<TracedLine> tracedLines_;
   std::vector<CContourLine> cutLines_;

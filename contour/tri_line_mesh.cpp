@@ -15,6 +15,9 @@
 
 namespace {
 
+// The value of a node, or of a cell centre as the centres hold it.
+double ValueOf(const CGridNode& node) { return node.z; }
+double ValueOf(double centre) { return centre; }
 
 // Counts levels for one calculation. Levels are numbered: the multiples of
 // the step by m for m · step, custom levels by their index. The key of a
@@ -81,12 +84,13 @@ LinePoint InterpolateLevelPoint(double level, double x0, double y0, double z0, d
           ((level - z0) * y1 + (z1 - level) * y0) / (z1 - z0)};
 }
 
-LinePoint LevelCrossingPoint(double level, const CGridNode& a, const CGridNode& b) {
+LinePoint LevelCrossingPoint(double level, const MeshPoint& a, const MeshPoint& b) {
   return InterpolateLevelPoint(level, a.x, a.y, a.z, b.x, b.y, b.z);
 }
 
 void TriLineMesh::Clear() {
-  nodes_ = centres_ = nullptr;
+  nodes_ = nullptr;
+  centres_ = nullptr;
   rows_ = cols_ = 0;
   colsReciprocal_ = 0;
   segmentCount_ = 0;
@@ -96,7 +100,7 @@ void TriLineMesh::Clear() {
   crossings_ = UnwrittenVector<LevelCrossing>();
 }
 
-bool TriLineMesh::Build(const PointGrid& nodes, const PointGrid& centres, double step,
+bool TriLineMesh::Build(const PointGrid& nodes, const CellCentres& centres, double step,
                         std::span<const float> levels) {
   Clear();
   if (static_cast<int64_t>(nodes.Rows()) * nodes.Cols() > kMaxMeshNodes) {
@@ -134,17 +138,16 @@ struct TriLineMesh::RowKeys {
 __attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::KeysOfRow(const LevelCounter& counter,
                                                                                 int r, bool continued,
                                                                                 RowKeys& keys) const {
-  auto keysOf = [&counter](std::span<const CGridNode> row, std::vector<LevelKey>& out)
-                    __attribute__((always_inline)) {
+  auto keysOf = [&counter](auto row, std::vector<LevelKey>& out) __attribute__((always_inline)) {
     out.resize(row.size());
-    for (size_t i = 0; i < row.size(); ++i) out[i] = counter.KeyOf(row[i].z);
+    for (size_t i = 0; i < row.size(); ++i) out[i] = counter.KeyOf(ValueOf(row[i]));
   };
   if (continued)
     std::swap(keys.here, keys.next);
   else
     keysOf(nodes_->Row(r), keys.here);
   if (r + 1 < rows_) keysOf(nodes_->Row(r + 1), keys.next);
-  if (r + 1 < rows_ && Exists(r, 0, 2)) keysOf(centres_->Row(r), keys.middle);
+  if (r + 1 < rows_ && Exists(r, 0, 2)) keysOf(centres_->Values(r), keys.middle);
 }
 
 // Calls visit(c, k, s, a, ka, b, kb) for every segment of node row r, in
@@ -160,7 +163,7 @@ void TriLineMesh::ForEachSegmentOfRow(int r, const RowKeys& keys, Visit&& visit)
     if (lastRow) continue;
     visit(c, 1, s + 1, node, keys.here[i], (*nodes_)(r + 1, c), keys.next[i]);
     if (!Exists(r, c, 2)) continue;
-    const CGridNode& centre = (*centres_)(r, c);
+    const MeshPoint centre = (*centres_)(r, c);
     visit(c, 2, s + 2, centre, keys.middle[i], node, keys.here[i]);
     visit(c, 3, s + 3, centre, keys.middle[i], (*nodes_)(r, c + 1), keys.here[i + 1]);
     visit(c, 4, s + 4, centre, keys.middle[i], (*nodes_)(r + 1, c), keys.next[i]);
@@ -220,8 +223,8 @@ __attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::FillMarked
         const SegmentIndex s = static_cast<SegmentIndex>(wordFirst) + static_cast<SegmentIndex>(std::countr_zero(bits));
         const SegmentIndex inRow = s - rowFirst;
         const int c = static_cast<int>(inRow / 6u), k = static_cast<int>(inRow % 6u);
-        const CGridNode& a = End0(row, c, k);
-        const CGridNode& b = End1(row, c, k);
+        const MeshPoint a = End0(row, c, k);
+        const MeshPoint b = End1(row, c, k);
         const LevelKey ka = counter.KeyOf(a.z), kb = counter.KeyOf(b.z);
         const double n = LevelCounter::Count(a.z, ka, b.z, kb);
         const LevelKey& low = a.z < b.z ? ka : kb;
@@ -262,8 +265,8 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
       KeysOfRow(counter, static_cast<int>(r), r > first, keys);
       uint64_t crossings = 0, records = 0;
       ForEachSegmentOfRow(static_cast<int>(r), keys,
-                          [&](int, int, SegmentIndex s, const CGridNode& a, const LevelKey& ka,
-                              const CGridNode& b, const LevelKey& kb) {
+                          [&](int, int, SegmentIndex s, const auto& a, const LevelKey& ka, const auto& b,
+                              const LevelKey& kb) {
                             const double n = LevelCounter::Count(a.z, ka, b.z, kb);
                             tooMany |= n > static_cast<double>(kMaxCrossingsPerSegment);
                             crossings += static_cast<uint64_t>(std::min(n, 2.0 * kMaxCrossingsPerSegment));
@@ -304,8 +307,8 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
 bool TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter, int64_t budget) {
   struct OverBudget {};
   int r = 0, c = 0, k = 0;
-  auto add = [&](int col, int kind, SegmentIndex s, const CGridNode& a, const LevelKey& ka,
-                 const CGridNode& b, const LevelKey& kb) {
+  auto add = [&](int col, int kind, SegmentIndex s, const auto& a, const LevelKey& ka, const auto& b,
+                 const LevelKey& kb) {
     c = col;
     k = kind;
     const double n = LevelCounter::Count(a.z, ka, b.z, kb);

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "contour/cell_centres.h"
 #include "contour/tri_line.h"
 #include "core/grid.h"
 #include "platform/framework/huge_page_array.h"
@@ -22,7 +23,7 @@
 // midpoint when the values are equal.
 LinePoint InterpolateLevelPoint(double level, double x0, double y0, double z0, double x1, double y1,
                                 double z1);
-LinePoint LevelCrossingPoint(double level, const CGridNode& end0, const CGridNode& end1);
+LinePoint LevelCrossingPoint(double level, const MeshPoint& end0, const MeshPoint& end1);
 
 // A segment with more crossings than this is refused.
 inline constexpr int64_t kMaxCrossingsPerSegment = 1000000;
@@ -46,7 +47,7 @@ class TriLineMesh {
   // values. The mesh refers to both grids until it is cleared or rebuilt.
   // False, with a message and the mesh left empty, when the crossings of all
   // segments together pass the budget above.
-  bool Build(const PointGrid& nodes, const PointGrid& centres, double step, std::span<const float> levels);
+  bool Build(const PointGrid& nodes, const CellCentres& centres, double step, std::span<const float> levels);
   void Clear();
 
   int Rows() const { return rows_; }
@@ -79,13 +80,23 @@ class TriLineMesh {
     const Place p = PlaceOf(s);
     return Exists(p.row, p.col, p.k);
   }
-  const CGridNode& End0(SegmentIndex s) const {
+  MeshPoint End0(SegmentIndex s) const {
     const Place p = PlaceOf(s);
     return End0(p.row, p.col, p.k);
   }
-  const CGridNode& End1(SegmentIndex s) const {
+  MeshPoint End1(SegmentIndex s) const {
     const Place p = PlaceOf(s);
     return End1(p.row, p.col, p.k);
+  }
+
+  // Asks the memory for what End0 and End1 read for segment s, which must
+  // exist.
+  void PrefetchEnds(SegmentIndex s) const {
+    const Place p = PlaceOf(s);
+    if (p.k >= 2) return centres_->Prefetch(p.row, p.col);
+    const CGridNode& e0 = (*nodes_)(p.row, p.col);
+    __builtin_prefetch(&e0);
+    __builtin_prefetch(p.k == 0 ? &e0 + 1 : &(*nodes_)(p.row + 1, p.col));
   }
 
   // The other sides of the (at most two) triangles that hold segment s, in
@@ -160,8 +171,8 @@ class TriLineMesh {
         return row < rows_ - 1 && col < cols_ - 1 && centres_->Contains(row, col);
     }
   }
-  const CGridNode& End0(int row, int col, int k) const {
-    return k < 2 ? (*nodes_)(row, col) : (*centres_)(row, col);
+  MeshPoint End0(int row, int col, int k) const {
+    return k < 2 ? MeshPoint((*nodes_)(row, col)) : (*centres_)(row, col);
   }
   const CGridNode& End1(int row, int col, int k) const {
     switch (k) {
@@ -195,7 +206,7 @@ class TriLineMesh {
   int StageNumber(int row, int col, int k) const;
 
   const PointGrid* nodes_ = nullptr;
-  const PointGrid* centres_ = nullptr;
+  const CellCentres* centres_ = nullptr;
   inline static const TriLine kNoCrossings{};
 
   int rows_ = 0;

@@ -16,7 +16,7 @@
 namespace {
 
 LinePoint PointOf(const LevelCrossing& x) { return {x.x, x.y}; }
-LinePoint PointOf(const CGridNode& n) { return {n.x, n.y}; }
+LinePoint PointOf(const MeshPoint& n) { return {n.x, n.y}; }
 
 LineEquation LineThrough(const LinePoint& p, const LinePoint& q) {
   return LineThroughPoints(p.x, p.y, q.x, q.y);
@@ -30,7 +30,7 @@ bool IsBetween(const LinePoint& p, const LinePoint& u, const LinePoint& w) {
   return std::min(a, b) <= v && v <= std::max(a, b);
 }
 
-double ValueOnSegment(const LinePoint& p, const CGridNode& u, const CGridNode& w) {
+double ValueOnSegment(const LinePoint& p, const MeshPoint& u, const MeshPoint& w) {
   if (std::fabs(u.y - w.y) >= std::fabs(u.x - w.x))
     return ((p.y - u.y) * w.z + (w.y - p.y) * u.z) / (w.y - u.y);
   return ((p.x - u.x) * w.z + (w.x - p.x) * u.z) / (w.x - u.x);
@@ -96,10 +96,13 @@ TriangleCornerCutter::TriangleCornerCutter(const TriLineMesh& mesh, const PointG
 namespace {
 
 // How far ahead of the corner in hand the cutter asks for the crossings
-// (which lie scattered over the mesh's crossing array) and, once a crossing
-// has come, for the ends of its segment: a bend waits on memory otherwise.
-constexpr size_t kCrossingsAhead = 8;
+// (which lie scattered over the mesh's crossing array), once a crossing has
+// come for the ends of its segment, and once they have come looks the ends
+// up: a bend waits on memory otherwise.
+constexpr size_t kCrossingsAhead = 12;
+constexpr size_t kEndMemoryAhead = 8;
 constexpr size_t kEndsAhead = 4;
+static_assert(kCrossingsAhead > kEndMemoryAhead && kEndMemoryAhead > kEndsAhead);
 // Lines per chunk of the threaded cutting.
 constexpr size_t kLinesPerChunk = 64;
 // Sides held for the bend in hand and those ahead: a power of two.
@@ -155,10 +158,9 @@ void TriangleCornerCutter::CutBends(const TracedLine& traced, size_t first, size
   auto lookUp = [&](size_t j) {
     const SegmentIndex s = x[j]->segment;
     BendSide& side = held[j % kSidesHeld];
-    side.Hold(s, &mesh_.End0(s), &mesh_.End1(s));
-    __builtin_prefetch(side.e0);
-    __builtin_prefetch(side.e1);
+    side.Hold(s, mesh_.End0(s), mesh_.End1(s));
   };
+  for (size_t j = first; j < first + kEndMemoryAhead && j < x.size(); ++j) mesh_.PrefetchEnds(x[j]->segment);
   for (size_t j = first; j < first + kEndsAhead && j < x.size(); ++j) lookUp(j);
   LevelSides sides(x[first + 1]->level, step_);
   Bend bend;
@@ -168,6 +170,7 @@ void TriangleCornerCutter::CutBends(const TracedLine& traced, size_t first, size
   bend.ba = std::sqrt(bend.ba2);
   for (size_t i = first; i < end; ++i, out += 2) {
     if (i + kCrossingsAhead < x.size()) __builtin_prefetch(x[i + kCrossingsAhead]);
+    if (i + kEndMemoryAhead < x.size()) mesh_.PrefetchEnds(x[i + kEndMemoryAhead]->segment);
     if (i + kEndsAhead < x.size()) lookUp(i + kEndsAhead);
     const LevelCrossing& cb = *x[i + 1];
     // Compared bit for bit, so that the values are those of this level.
@@ -231,7 +234,7 @@ bool TriangleCornerCutter::IsInsideGridBox(const LinePoint& p1, const LinePoint&
 
 const LineEquation& TriangleCornerCutter::BendSide::Line() {
   if (!hasLine_) {
-    line_ = LineThrough(PointOf(*e0), PointOf(*e1));
+    line_ = LineThrough(PointOf(e0), PointOf(e1));
     hasLine_ = true;
   }
   return line_;
@@ -260,15 +263,15 @@ void TriangleCornerCutter::AddCorner(const Bend& bend, const LevelCrossing& cb, 
   if (CornerCosineOf(bend.ba2, bend.ba, bend.bc2, bend.bc, SquaredDistance(c, a)) <= -0.98)
     return addThirds();
 
-  const CGridNode& e0 = *sb.e0;
-  const CGridNode& e1 = *sb.e1;
+  const MeshPoint& e0 = sb.e0;
+  const MeshPoint& e1 = sb.e1;
   const LineEquation bisector = BisectorWithRatio(b, a, c, bend.ba / bend.bc);
   const LineEquation chord = LineThrough(a, c);
   const LinePoint d = IntersectLineEquations(bisector, chord);
   const LinePoint e = IntersectLineEquations(sb.Line(), chord);
   // The end of the segment on the far side of B from where the chord AC
   // meets the segment's line.
-  const CGridNode& v = IsBetween(e, b, PointOf(e0)) || SamePoint(e, PointOf(e0)) ? e1 : e0;
+  const MeshPoint& v = IsBetween(e, b, PointOf(e0)) || SamePoint(e, PointOf(e0)) ? e1 : e0;
   if (SamePoint(b, PointOf(v))) return addThirds();
 
   const ValuedPoint f = BulgePoint(bend, e, d, v, cb, sa, sb, sc);
@@ -293,14 +296,14 @@ void TriangleCornerCutter::AddCorner(const Bend& bend, const LevelCrossing& cb, 
 }
 
 TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const Bend& bend, const LinePoint& e,
-                                                                   const LinePoint& d, const CGridNode& v,
+                                                                   const LinePoint& d, const MeshPoint& v,
                                                                    const LevelCrossing& cb, BendSide& sa,
                                                                    BendSide& sb, BendSide& sc) const {
-  const CGridNode& e0 = *sb.e0;
-  const CGridNode& e1 = *sb.e1;
+  const MeshPoint& e0 = sb.e0;
+  const MeshPoint& e1 = sb.e1;
   if (SamePoint(d, e)) {
     const bool towardsE0 = (e0.x - cb.x) * (e.x - cb.x) >= 0.0 && (e0.y - cb.y) * (e.y - cb.y) >= 0.0;
-    const CGridNode& end = towardsE0 ? e1 : e0;
+    const MeshPoint& end = towardsE0 ? e1 : e0;
     return {PointOf(end), end.z};
   }
   // The side first: a crossing's segment always has its ends.
@@ -308,18 +311,18 @@ TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const Bend& b
   const LineEquation bd = LineThrough(bend.b, d);
   // Where the line from B through D leaves the triangle: through the side
   // first, else through the third side of the triangle (looked up only then).
-  std::optional<ValuedPoint> exit = ExitThrough(*first.e0, *first.e1, first.Line(), bd);
+  std::optional<ValuedPoint> exit = ExitThrough(first.e0, first.e1, first.Line(), bd);
   if (!exit)
     if (const SegmentIndex third = ThirdSide(first, sb); third != kNoSegment && mesh_.Exists(third)) {
-      const CGridNode& g0 = mesh_.End0(third);
-      const CGridNode& g1 = mesh_.End1(third);
+      const MeshPoint g0 = mesh_.End0(third);
+      const MeshPoint g1 = mesh_.End1(third);
       exit = ExitThrough(g0, g1, LineThrough(PointOf(g0), PointOf(g1)), bd);
     }
   return exit ? *exit : ValuedPoint{PointOf(v), v.z};
 }
 
-std::optional<TriangleCornerCutter::ValuedPoint> TriangleCornerCutter::ExitThrough(const CGridNode& g0,
-                                                                                   const CGridNode& g1,
+std::optional<TriangleCornerCutter::ValuedPoint> TriangleCornerCutter::ExitThrough(const MeshPoint& g0,
+                                                                                   const MeshPoint& g1,
                                                                                    const LineEquation& g,
                                                                                    const LineEquation& bd) {
   const LinePoint p = IntersectLineEquations(g, bd);

@@ -39,7 +39,7 @@ inline double CornerCosine(const LinePoint& a, const LinePoint& b, const LinePoi
 bool IsBetween(const LinePoint& p, const LinePoint& u, const LinePoint& w);
 // The value at P by linear interpolation along U→W, along y when U→W is at
 // least as long in y as in x, else along x.
-double ValueOnSegment(const LinePoint& p, const CGridNode& u, const CGridNode& w);
+double ValueOnSegment(const LinePoint& p, const MeshPoint& u, const MeshPoint& w);
 // The line from B through the point that divides AC in the ratio |BA| : |BC|.
 LineEquation BisectorLine(const LinePoint& b, const LinePoint& a, const LinePoint& c);
 // Two points on the arms BA and BC, symmetric about the bisector, at half
@@ -95,7 +95,7 @@ class TriangleCornerCutter {
    public:
     // Now the side of segment s with ends e0 and e1, its line and links
     // not yet looked up.
-    void Hold(SegmentIndex s, const CGridNode* e0, const CGridNode* e1) {
+    void Hold(SegmentIndex s, const MeshPoint& e0, const MeshPoint& e1) {
       segment = s;
       this->e0 = e0;
       this->e1 = e1;
@@ -106,8 +106,8 @@ class TriangleCornerCutter {
     const std::array<SegmentIndex, 4>& Links(const TriLineMesh& mesh);
 
     SegmentIndex segment = kNoSegment;
-    const CGridNode* e0 = nullptr;
-    const CGridNode* e1 = nullptr;
+    MeshPoint e0;
+    MeshPoint e1;
 
    private:
     // Written when first asked for, and only read after that.
@@ -127,12 +127,12 @@ class TriangleCornerCutter {
   // the crossings on sides sa and sc) to out[0] and out[1].
   void AddCorner(const Bend& bend, const LevelCrossing& cb, BendSide& sa, BendSide& sb, BendSide& sc,
                  const LevelSides& sides, LinePoint* out) const;
-  ValuedPoint BulgePoint(const Bend& bend, const LinePoint& e, const LinePoint& d, const CGridNode& v,
+  ValuedPoint BulgePoint(const Bend& bend, const LinePoint& e, const LinePoint& d, const MeshPoint& v,
                          const LevelCrossing& cb, BendSide& sa, BendSide& sb, BendSide& sc) const;
   // Where bd, the line from B through D, meets the segment from g0 to g1
   // (on line g), with the value there, when it meets it between or on its
   // ends.
-  static std::optional<ValuedPoint> ExitThrough(const CGridNode& g0, const CGridNode& g1,
+  static std::optional<ValuedPoint> ExitThrough(const MeshPoint& g0, const MeshPoint& g1,
                                                 const LineEquation& g, const LineEquation& bd);
 
   const TriLineMesh& mesh_;

@@ -28,7 +28,7 @@ std::vector<Sample> SurfaceSamples(CGridContour& e) {
   std::vector<Sample> samples;
   for (int r = 0; r + 1 < e.rows; ++r)
     for (int c = 0; c + 1 < e.cols; ++c) {
-      const CGridNode& m = e.Centres()(r, c);
+      const MeshPoint m = e.Centres()(r, c);
       const CGridNode* corners[4] = {&e.nodes(r, c), &e.nodes(r, c + 1), &e.nodes(r + 1, c + 1),
                                      &e.nodes(r + 1, c)};
       for (int k = 0; k < 4; ++k) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "contour/cell_centres.h"
 
 #include "interpolation/random_interpolator.h"
 #include "tests/contour/engine_fixture.h"
@@ -124,11 +125,10 @@ TEST(EngineModel, CellCentresAreTheMeansOfTheirCorners) {
   engine->ComputeCellCentres(true);
   ASSERT_EQ(engine->Centres().Rows(), 2);
   ASSERT_EQ(engine->Centres().Cols(), 2);
-  const CGridNode& centre = engine->Centres()(1, 1);
+  const MeshPoint centre = engine->Centres()(1, 1);
   EXPECT_EQ(centre.z, 2.5);
   EXPECT_EQ(centre.x, 1.5);
   EXPECT_EQ(centre.y, 1.5);
-  EXPECT_EQ(centre.flag, 0);
 
   // Snapping moves a centre near a multiple of the step off it.
   auto snapped = EngineWith({{0, 0, 0}, {0, 3, 3}, {0, 3, 3.016}}, 1.0);
@@ -144,4 +144,26 @@ TEST(EngineModel, CellCentresAreTheMeansOfTheirCorners) {
       if (r != 2 || c != 2) blank.nodes(r, c).Set(r, c, c, r, 0, 1, 1.0);
   blank.ComputeCellCentres(false);
   EXPECT_EQ(blank.Centres()(1, 1).z, 250000.0);
+}
+
+// A grid whose nodes share x down the columns and y along the rows gives its
+// centres the means of their corners as one whose nodes do not.
+TEST(EngineModel, CentresOfSharedAndUnsharedAxesAreTheMeansOfTheirCorners) {
+  for (const bool moveOne : {false, true}) {
+    PointGrid nodes(5, 6);
+    for (int r = 0; r < nodes.Rows(); ++r)
+      for (int c = 0; c < nodes.Cols(); ++c)
+        nodes(r, c).Set(r, c, 0.1 * c * c + 0.3, 0.7 * r + 0.01 * r * r, r - c, 1, 1.0);
+    if (moveOne) nodes(3, 2).x += 0.05;
+    const CellCentres centres(nodes, false, 1.0);
+    ASSERT_EQ(centres.Rows(), 4);
+    ASSERT_EQ(centres.Cols(), 5);
+    for (int r = 0; r < centres.Rows(); ++r)
+      for (int c = 0; c < centres.Cols(); ++c) {
+        const CGridNode &a = nodes(r, c), &b = nodes(r, c + 1), &d = nodes(r + 1, c),
+                        &e = nodes(r + 1, c + 1);
+        EXPECT_EQ(centres(r, c).x, (a.x + b.x + d.x + e.x) / 4.0) << moveOne << " " << r << " " << c;
+        EXPECT_EQ(centres(r, c).y, (a.y + b.y + d.y + e.y) / 4.0) << moveOne << " " << r << " " << c;
+      }
+  }
 }

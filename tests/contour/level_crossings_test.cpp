@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "contour/tri_line_mesh.h"
@@ -16,7 +17,7 @@ namespace {
 // they are, without the first-row nudge).
 struct OneSegment {
   PointGrid nodes{1, 2};
-  PointGrid centres{0, 1};
+  CellCentres centres;
   TriLineMesh mesh;
 
   OneSegment(double z0, double z1, double step, const std::vector<float>& levels = {}) {
@@ -145,7 +146,7 @@ TEST(LevelCrossings, EverySegmentOfABandedMeshHoldsTheCrossingsOfItsEnds) {
   for (const char* threads : {"1", "4"}) {
     setenv("ZARVO_THREADS", threads, 1);
     for (const std::vector<float>& levels : levelLists) {
-      PointGrid nodes(37, 23), centres(36, 22);
+      PointGrid nodes(37, 23);
       uint32_t seed = 12345;
       for (int r = 0; r < nodes.Rows(); ++r)
         for (int c = 0; c < nodes.Cols(); ++c) {
@@ -154,13 +155,7 @@ TEST(LevelCrossings, EverySegmentOfABandedMeshHoldsTheCrossingsOfItsEnds) {
           nodes(r, c).y = r;
           nodes(r, c).z = static_cast<double>(seed >> 8) / (1 << 24) * 10.0 - 5.0;
         }
-      for (int r = 0; r < centres.Rows(); ++r)
-        for (int c = 0; c < centres.Cols(); ++c) {
-          CGridNode& centre = centres(r, c);
-          centre.x = c + 0.5;
-          centre.y = r + 0.5;
-          centre.z = (nodes(r, c).z + nodes(r, c + 1).z + nodes(r + 1, c).z + nodes(r + 1, c + 1).z) / 4;
-        }
+      const CellCentres centres(nodes, false, 0.7);
       TriLineMesh mesh;
       ASSERT_TRUE(mesh.Build(nodes, centres, 0.7, levels));
       size_t crossings = 0;
@@ -169,9 +164,13 @@ TEST(LevelCrossings, EverySegmentOfABandedMeshHoldsTheCrossingsOfItsEnds) {
           for (int k = 0; k < 6; ++k) {
             const SegmentIndex s = mesh.Index(r, c, k);
             if (!mesh.Exists(s)) continue;
-            PointGrid ends(1, 2), noCentres(0, 1);
-            ends(0, 0) = mesh.End0(s);
-            ends(0, 1) = mesh.End1(s);
+            PointGrid ends(1, 2);
+            const CellCentres noCentres;
+            for (const auto& [end, point] : {std::pair{0, mesh.End0(s)}, std::pair{1, mesh.End1(s)}}) {
+              ends(0, end).x = point.x;
+              ends(0, end).y = point.y;
+              ends(0, end).z = point.z;
+            }
             TriLineMesh alone;
             alone.Build(ends, noCentres, 0.7, levels);
             const std::span<const LevelCrossing> expected = alone.Crossings(0), actual = mesh.Crossings(s);

@@ -1,0 +1,72 @@
+#include "contour/cell_centres.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+
+#include "platform/framework/parallel_for.h"
+
+namespace {
+
+// Rows of centres per chunk of the threaded loops.
+constexpr size_t kCentreRowsPerChunk = 16;
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+// Whether every node has the x of the first row's node in its column and
+// the y of the first column's node in its row.
+bool IsRectilinear(const PointGrid& nodes) {
+  std::atomic<bool> rectilinear{true};
+  const std::span<const CGridNode> first = nodes.Row(0);
+  zfw::ParallelFor(static_cast<size_t>(nodes.Rows()), kCentreRowsPerChunk, [&](size_t begin, size_t end) {
+    for (size_t r = begin; r < end && rectilinear.load(std::memory_order_relaxed); ++r) {
+      const std::span<const CGridNode> row = nodes.Row(static_cast<int>(r));
+      bool same = true;
+      for (size_t c = 0; c < row.size(); ++c)
+        same &= SameBits(row[c].x, first[c].x) & SameBits(row[c].y, row[0].y);
+      if (!same) rectilinear = false;
+    }
+  });
+  return rectilinear;
+}
+
+}  // namespace
+
+CellCentres::CellCentres(const PointGrid& nodes, bool snap, double step)
+    : nodes_(&nodes),
+      values_(std::max(nodes.Rows() - 1, 0), std::max(nodes.Cols() - 1, 0),
+              Grid<double, UnwrittenAllocator<double>>::Unwritten{}) {
+  // Every centre depends on its four nodes alone: bands of rows go to threads,
+  // each writing its values first.
+  zfw::ParallelFor(static_cast<size_t>(Rows()), kCentreRowsPerChunk, [&](size_t first, size_t end) {
+    for (int r = static_cast<int>(first); r < static_cast<int>(end); ++r) {
+      const std::span<double> row = values_.Row(r);
+      for (int c = 0; c < Cols(); ++c) {
+        const CGridNode& a = nodes(r, c);
+        const CGridNode& b = nodes(r, c + 1);
+        const CGridNode& d = nodes(r + 1, c);
+        const CGridNode& e = nodes(r + 1, c + 1);
+        // Each corner value is rounded to a 4-byte real; the mean is taken in
+        // doubles.
+        double z = (static_cast<double>(static_cast<float>(a.z)) + static_cast<float>(b.z) +
+                    static_cast<float>(d.z) + static_cast<float>(e.z)) /
+                   4.0;
+        if (snap) z = KeepOffLevel(z, step);
+        row[static_cast<size_t>(c)] = r == 0 || c == 0 ? KeepOffLevel(z, step) : z;
+      }
+    }
+  });
+  if (Empty() || !IsRectilinear(nodes)) return;
+  // The means of the first row's and the first column's centres, in the
+  // order of operator(): each other centre adds the same bits.
+  rectilinear_ = true;
+  columnX_.resize(static_cast<size_t>(Cols()));
+  rowY_.resize(static_cast<size_t>(Rows()));
+  for (int c = 0; c < Cols(); ++c)
+    columnX_[static_cast<size_t>(c)] =
+        (nodes(0, c).x + nodes(0, c + 1).x + nodes(1, c).x + nodes(1, c + 1).x) / 4.0;
+  for (int r = 0; r < Rows(); ++r)
+    rowY_[static_cast<size_t>(r)] =
+        (nodes(r, 0).y + nodes(r, 1).y + nodes(r + 1, 0).y + nodes(r + 1, 1).y) / 4.0;
+}
