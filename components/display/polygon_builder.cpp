@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <malloc.h>
 
 #include "components/display/cluster_faces.h"
 #include "components/display/component_nesting.h"
@@ -75,7 +76,12 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
   const std::vector<RayHit> hits = CastNestingRays(faces, *index);
   index.reset();
   faces = NestComponents(scale.r, bandCount, lines, hits, std::move(faces));
-  return OutputPolygons(levels, settings.step, yScale, std::move(lines), std::move(faces));
+  std::vector<ContourPolygon> polygons =
+      OutputPolygons(levels, settings.step, yScale, std::move(lines), std::move(faces));
+  // The passes' working memory, freed on many threads, stays with their
+  // allocator's arenas until it is handed back.
+  malloc_trim(0);
+  return polygons;
 }
 
 }  // namespace
