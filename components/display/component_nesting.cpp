@@ -7,19 +7,10 @@
 
 namespace display {
 
-namespace {
-
-// Where the ray from a component's leftmost point towards −x meets the
-// first line of another component.
-struct RayHit {
-  bool found = false;
-  SegmentRef segment{};
-};
-
-// Rays for the components nested by them: closed lines and clusters.
-std::vector<RayHit> CastRays(const LineComponents& found, size_t firstApart, const SegmentIndex& index) {
-  std::vector<RayHit> hits(firstApart);
-  ParallelFor(firstApart, 1024, [&](size_t begin, size_t end) {
+std::vector<RayHit> CastNestingRays(const PolygonFaces& faces, const SegmentIndex& index) {
+  const LineComponents& found = faces.found;
+  std::vector<RayHit> hits(faces.firstApart);
+  ParallelFor(faces.firstApart, 1024, [&](size_t begin, size_t end) {
     for (size_t c = std::max<size_t>(begin, 1); c < end; ++c) {
       const Component& component = found.components[c];
       if (component.lines.empty() || found.componentOf[component.lines[0]] == kNone) continue;
@@ -32,6 +23,8 @@ std::vector<RayHit> CastRays(const LineComponents& found, size_t firstApart, con
   });
   return hits;
 }
+
+namespace {
 
 // What lies left of a component: a face, or the face that holds a
 // component further left (parentOf), or that of component 0's largest.
@@ -96,10 +89,9 @@ class Nester {
 // and what lies left of it, comes before it. What lies left of each is
 // looked up on threads first; the parents then follow in that order.
 PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
-                            const SegmentIndex& index, PolygonFaces faces) {
+                            const std::vector<RayHit>& hits, PolygonFaces faces) {
   std::vector<Component>& components = faces.found.components;
   std::vector<Face>& all = faces.faces;
-  const std::vector<RayHit> hits = CastRays(faces.found, faces.firstApart, index);
   std::vector<std::pair<double, int32_t>> byAnchor(faces.firstApart - 1);
   for (size_t c = 1; c < faces.firstApart; ++c) byAnchor[c - 1] = {components[c].anchor.x, static_cast<int32_t>(c)};
   std::sort(byAnchor.begin(), byAnchor.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

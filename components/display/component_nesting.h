@@ -9,7 +9,18 @@
 
 namespace display {
 
+// Where the ray from a component's leftmost point towards −x meets the
+// first line of another component.
+struct RayHit {
+  bool found = false;
+  SegmentRef segment{};
+};
+
+// The rays of the components nested by them (closed lines and clusters),
+// cast once the clusters are faced; the index is not read after them.
+std::vector<RayHit> CastNestingRays(const PolygonFaces& faces, const SegmentIndex& index);
+
 PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
-                            const SegmentIndex& index, PolygonFaces faces);
+                            const std::vector<RayHit>& hits, PolygonFaces faces);
 
 }  // namespace display

@@ -170,6 +170,11 @@ std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
     for (size_t r = begin; r < end; ++r) {
       TracedRing& ring = rings[r];
       ring.face = label[halves[ringStart[r]]];
+      // Each half-edge after the first starts where the one before ended,
+      // so this is the ring's size unless an edge repeats a point in turn.
+      size_t points = 1;
+      for (size_t k = ringStart[r]; k < ringStart[r + 1]; ++k) points += graph.Points(halves[k]).size() - 1;
+      ring.points.reserve(points);
       for (size_t k = ringStart[r]; k < ringStart[r + 1]; ++k) AppendPoints(graph, halves[k], ring.points);
       ring.area2 = SignedArea2(ring.points);
       if (ring.points.size() <= 3 || ring.area2 == 0) degenerate = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <malloc.h>
 
 #include "components/display/cluster_faces.h"
 #include "components/display/component_nesting.h"
@@ -66,15 +67,21 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
                                           const GridRectangle& rectangle, const PolygonSource& settings) {
   const PolygonScale scale(rectangle);
   std::vector<PreparedLine> lines = PrepareLines(scale, source, levels, yScale);
-  // The index goes once the faces are nested, before the polygons are made.
+  // The index goes once the nesting rays are cast, before the faces are nested.
   std::optional<SegmentIndex> index(std::in_place, lines, scale.r, scale.near);
   PolygonFaces faces = FaceRectangle(h, scale, lines, FindComponents(scale, lines, *index));
   faces = BandRectangleFaces(h, scale, levels, settings.corners, lines, *index, std::move(faces));
   faces = FaceClusters(scale, lines, std::move(faces));
   const int32_t bandCount = static_cast<int32_t>(levels.size()) + 1;
-  faces = NestComponents(scale.r, bandCount, lines, *index, std::move(faces));
+  const std::vector<RayHit> hits = CastNestingRays(faces, *index);
   index.reset();
-  return OutputPolygons(levels, settings.step, yScale, std::move(lines), std::move(faces));
+  faces = NestComponents(scale.r, bandCount, lines, hits, std::move(faces));
+  std::vector<ContourPolygon> polygons =
+      OutputPolygons(levels, settings.step, yScale, std::move(lines), std::move(faces));
+  // The passes' working memory, freed on many threads, stays with their
+  // allocator's arenas until it is handed back.
+  malloc_trim(0);
+  return polygons;
 }
 
 }  // namespace
