@@ -35,7 +35,11 @@ double SegmentDistance2(XY a, XY b, XY c, XY d) {
 SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRectangle& r, double pad)
     : lines_(lines) {
   size_t segments = 0;
-  for (const PreparedLine& line : lines) segments += line.points.size() - 1;
+  pointsOf_.reserve(lines.size());
+  for (const PreparedLine& line : lines) {
+    segments += line.points.size() - 1;
+    pointsOf_.push_back(line.points.data());
+  }
   segments_ = static_cast<int64_t>(segments);
   if (segments == 0) {
     start_ = MakeHugePageArray<uint32_t>(2);

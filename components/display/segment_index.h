@@ -52,8 +52,8 @@ class SegmentIndex {
   void ForEachCrossingLeft(XY p, Visit&& visit) const;
 
  private:
-  XY Start(SegmentRef s) const { return lines_[s.line].points[s.index]; }
-  XY End(SegmentRef s) const { return lines_[s.line].points[s.index + 1]; }
+  XY Start(SegmentRef s) const { return pointsOf_[s.line][s.index]; }
+  XY End(SegmentRef s) const { return pointsOf_[s.line][s.index + 1]; }
   struct CellSegment {
     XY a, b, low, high;
     SegmentRef ref;
@@ -72,6 +72,9 @@ class SegmentIndex {
   size_t Cell(int cx, int cy) const { return static_cast<size_t>(cy) * nx_ + cx; }
 
   const std::vector<PreparedLine>& lines_;
+  // The lines' points, one pointer a line: the searches read segments of
+  // lines in no order, and this table stays in cache where the lines do not.
+  std::vector<const FloatXY*> pointsOf_;
   XY origin_{0, 0};
   double cell_ = 1;
   int nx_ = 1, ny_ = 1;
