@@ -1,8 +1,12 @@
 // GridFileServer: writing and reading back in every format, and its failures.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "components/gridfile/grid_file_server.h"
 #include "platform/com/runtime.h"
@@ -26,9 +30,29 @@ std::vector<float> Values(int rows, int cols) {
 }
 
 // A file of this test alone: test programs run side by side.
+// The files live in a folder of this process alone: opening a file makes
+// the grid library list its folder, and a shared, crowded one makes the
+// test depend on what other programs left there.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = testing::TempDir() + "gridfile_XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 std::string Temp(const std::string& name) {
+  static const TempFolder folder;
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  return testing::TempDir() + "gridfile_" + test->name() + "_" + name;
+  return folder.Path() + test->name() + "_" + name;
 }
 
 }  // namespace
