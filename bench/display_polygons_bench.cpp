@@ -6,6 +6,7 @@
 // resident memory before ConvertToPolygon (the lines in the engine and in
 // the component), and a hash of the polygons:
 //   display_polygons_bench <grid file> <rows> <cols> <step>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,26 +17,31 @@
 #include "components/display/display_server.h"
 #include "contour/grid_contour.h"
 #include "platform/com/runtime.h"
+#include "platform/framework/parallel_for.h"
 
 namespace {
 
 using namespace bench;
 
-// The control's hand-over with grid bounds, in its order of calls.
+// The control's hand-over with grid bounds, in its order of calls, the
+// lines on threads.
 bool HandOver(const CGridContour& engine, IDisplayServer& d) {
   const std::vector<float>& levels = engine.GetLevels();
   bool ok = d.Clear() == S_OK && d.SetLevels(levels.data(), static_cast<int32_t>(levels.size())) == S_OK &&
             (!levels.empty() || d.SetLevelStep(static_cast<float>(engine.step)) == S_OK) &&
             d.SetLineCount(static_cast<int32_t>(engine.lines.size())) == S_OK;
-  for (int32_t i = 0; ok && i < static_cast<int32_t>(engine.lines.size()); ++i) {
-    const CContourLine& line = engine.lines[i];
-    ok = d.SetLineValue(i, static_cast<float>(line.level), line.closed ? 1 : 0) == S_OK &&
-         d.SetLineStyle(i, line.colour, line.size) == S_OK &&
-         d.SetLinePointCount(i, static_cast<int32_t>(line.points.size())) == S_OK;
-    for (int32_t j = 0; ok && j < static_cast<int32_t>(line.points.size()); ++j)
-      ok = d.SetLinePoint(i, j, static_cast<float>(line.points[j].x), static_cast<float>(line.points[j].y)) ==
-           S_OK;
-  }
+  std::atomic<bool> linesOk{ok};
+  zfw::ParallelFor(engine.lines.size(), 256, [&](size_t begin, size_t end) {
+    for (size_t i = begin; linesOk && i < end; ++i) {
+      const CContourLine& line = engine.lines[i];
+      const int32_t index = static_cast<int32_t>(i);
+      linesOk = d.SetLineValue(index, static_cast<float>(line.level), line.closed ? 1 : 0) == S_OK &&
+                d.SetLineStyle(index, line.colour, line.size) == S_OK &&
+                d.SetLinePoints(index, reinterpret_cast<const double*>(line.points.data()),
+                                static_cast<int32_t>(line.points.size())) == S_OK;
+    }
+  });
+  ok = linesOk;
   const auto z = [&](int r, int c) { return static_cast<float>(engine.nodes(r, c).z); };
   const int last = engine.rows - 1, right = engine.cols - 1;
   return ok && d.SetCornerValues(z(0, 0), z(0, right), z(last, right), z(last, 0)) == S_OK &&

@@ -1,15 +1,21 @@
 // The one routine that copies the engine's lines into the display
 // component, and the thinning of lines by their turning angle.
 #include <cmath>
+#include <cstddef>
 
 #include "contour/grid_contour.h"
 #include "control/zarvo_ctrl.h"
 #include "core/numeric_helpers.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/parallel_for.h"
 
 namespace {
 
 constexpr float kFullTurn = 6.283185307f;
+
+// Lines per chunk of the threaded hand-over: a few hundred thousand points
+// on a busy grid, and one chunk (no thread) for a handful of lines.
+constexpr size_t kLinesPerChunk = 256;
 
 // Whether the turn at b on the way a → b → c is within angle of straight.
 bool IsNearlyStraight(const LinePoint& a, const LinePoint& b, const LinePoint& c, float angle) {
@@ -37,6 +43,12 @@ void SimplifyLine(CContourLine& line, float angle) {
   p.resize(kept + 1);
 }
 
+// The points as the display component takes them: x, y, x, y, …
+const double* Coordinates(const std::vector<LinePoint>& points) {
+  static_assert(sizeof(LinePoint) == 2 * sizeof(double) && offsetof(LinePoint, y) == sizeof(double));
+  return reinterpret_cast<const double*>(points.data());
+}
+
 }  // namespace
 
 void CZarvoCtrl::SimplifyLines() {
@@ -56,16 +68,18 @@ int CZarvoCtrl::TransferLinesToDisplay(bool sendGridBounds, bool linesOnly) {
   // Without custom levels the lines come from the step, which the outer bands take for their width.
   if (levels.empty()) ThrowIfFailed(display_->SetLevelStep(static_cast<float>(engine_->step)));
   ThrowIfFailed(display_->SetLineCount(n));
-  for (int i = 0; i < n; ++i) {
-    const CContourLine& line = engine_->lines[static_cast<size_t>(i)];
-    ThrowIfFailed(display_->SetLineValue(i, static_cast<float>(line.level), line.closed ? 1 : 0));
-    ThrowIfFailed(display_->SetLineStyle(i, line.colour, line.size));
-    const int points = static_cast<int>(line.points.size());
-    ThrowIfFailed(display_->SetLinePointCount(i, points));
-    for (int j = 0; j < points; ++j)
-      ThrowIfFailed(display_->SetLinePoint(i, j, static_cast<float>(line.points[j].x),
-                                           static_cast<float>(line.points[j].y)));
-  }
+  // The component takes different lines at once: chunks of lines go over on
+  // threads, each line with its value, its style and then its points.
+  zfw::ParallelFor(static_cast<size_t>(n), kLinesPerChunk, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const CContourLine& line = engine_->lines[i];
+      const int32_t index = static_cast<int32_t>(i);
+      ThrowIfFailed(display_->SetLineValue(index, static_cast<float>(line.level), line.closed ? 1 : 0));
+      ThrowIfFailed(display_->SetLineStyle(index, line.colour, line.size));
+      ThrowIfFailed(
+          display_->SetLinePoints(index, Coordinates(line.points), static_cast<int32_t>(line.points.size())));
+    }
+  });
   // An engine without a node grid (scattered, before its calculation) has no
   // corners to send.
   if (linesOnly || !engine_->HasNodeGrid()) return 2;

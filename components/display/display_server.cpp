@@ -125,6 +125,20 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
     if (Holds(lines_, line) && Holds(lines_[line].points, point)) lines_[line].points[point] = FloatXY{x, y};
     return S_OK;
   }
+  HRESULT SetLinePoints(int32_t line, const double* xy, int32_t count) override {
+    if (count < 0 || count > kMaxCount) return E_INVALIDARG;
+    if (count > 0 && !xy) return E_POINTER;
+    return Guarded([&] {
+      if (!Holds(lines_, line)) return S_OK;
+      // Made at its size and written once: no zeros first.
+      std::vector<FloatXY> points;
+      points.reserve(static_cast<size_t>(count));
+      for (int32_t j = 0; j < count; ++j)
+        points.push_back({static_cast<float>(xy[2 * j]), static_cast<float>(xy[2 * j + 1])});
+      lines_[line].points = std::move(points);
+      return S_OK;
+    });
+  }
   HRESULT SetCornerValues(float z00, float z0n, float znn, float zn0) override {
     corners_ = std::array<float, 4>{z00, z0n, znn, zn0};
     return S_OK;

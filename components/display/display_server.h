@@ -8,6 +8,11 @@
 // Reals are 4-byte unless a parameter is a double. An index that the
 // component does not hold is answered with S_OK and nothing written or
 // changed, so the host's variables keep their values.
+//
+// Operations run on one thread at a time, except SetLineValue, SetLineStyle,
+// SetLinePointCount, SetLinePoint and SetLinePoints, which may run at once
+// on several threads for different lines (never together with another
+// operation).
 #pragma once
 
 #include <cstdint>
@@ -55,6 +60,10 @@ struct IDisplayServer : IUnknown {
   virtual HRESULT SetLineStyle(int32_t line, int32_t colour, int32_t size) = 0;
   virtual HRESULT SetLinePointCount(int32_t line, int32_t count) = 0;
   virtual HRESULT SetLinePoint(int32_t line, int32_t point, float x, float y) = 0;
+  // A line's points in one call: count points, point j at (xy[2j], xy[2j+1])
+  // rounded to 4-byte reals, as SetLinePointCount(line, count) and then
+  // SetLinePoint(line, j, x, y) for each would leave them.
+  virtual HRESULT SetLinePoints(int32_t line, const double* xy, int32_t count) = 0;
   // z at nodes (0, 0), (0, cols−1), (rows−1, cols−1), (rows−1, 0).
   virtual HRESULT SetCornerValues(float z00, float z0n, float znn, float zn0) = 0;
   virtual HRESULT SetShowProgress(int32_t option) = 0;

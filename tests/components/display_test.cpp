@@ -122,6 +122,48 @@ TEST(DisplayLines, DeletingALineClosesTheGap) {
   DeleteDC(dc);
 }
 
+// A line's points in one call are the points one by one would give: the
+// same rounding to 4-byte reals, every earlier point replaced, and the
+// polygons built from them the same to the last bit.
+TEST(DisplayLines, PointsInOneCallEqualPointsOneByOne) {
+  const std::vector<TestLine> lines = PeakPitAndCorner();
+  ComPtr<IDisplayServer> byPoint = NewDisplay();
+  HandOver(*byPoint.Get(), lines, {0, 1, 2}, kSquare, kCorners);
+  ASSERT_EQ(byPoint->ConvertToPolygon(), S_OK);
+
+  ComPtr<IDisplayServer> inOneCall = NewDisplay();
+  std::vector<TestLine> placeholders = lines;
+  for (TestLine& line : placeholders) line.points.assign(3, Pt{5, 5});
+  HandOver(*inOneCall.Get(), placeholders, {0, 1, 2}, kSquare, kCorners);
+  for (int32_t i = 0; i < static_cast<int32_t>(lines.size()); ++i) {
+    std::vector<double> xy;
+    for (const Pt& p : lines[i].points) xy.insert(xy.end(), {p.x, p.y});
+    ASSERT_EQ(inOneCall->SetLinePoints(i, xy.data(), static_cast<int32_t>(lines[i].points.size())), S_OK);
+  }
+  const double spare[2] = {1, 1};
+  EXPECT_EQ(inOneCall->SetLinePoints(0, nullptr, 2), E_POINTER);
+  EXPECT_EQ(inOneCall->SetLinePoints(0, spare, -1), E_INVALIDARG);
+  EXPECT_EQ(inOneCall->SetLinePoints(static_cast<int32_t>(lines.size()), spare, 1), S_OK) << "no such line";
+  ASSERT_EQ(inOneCall->ConvertToPolygon(), S_OK);
+
+  const std::vector<ReadPolygon> expected = ReadPolygons(*byPoint.Get()),
+                                 got = ReadPolygons(*inOneCall.Get());
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t p = 0; p < got.size(); ++p) {
+    SCOPED_TRACE(testing::Message() << "polygon " << p);
+    EXPECT_EQ(got[p].holes, expected[p].holes);
+    EXPECT_EQ(got[p].minValue, expected[p].minValue);
+    EXPECT_EQ(got[p].maxValue, expected[p].maxValue);
+    EXPECT_EQ(got[p].area, expected[p].area);
+    EXPECT_EQ(got[p].netArea, expected[p].netArea);
+    ASSERT_EQ(got[p].outer.size(), expected[p].outer.size());
+    for (size_t i = 0; i < got[p].outer.size(); ++i) {
+      EXPECT_EQ(got[p].outer[i].x, expected[p].outer[i].x);
+      EXPECT_EQ(got[p].outer[i].y, expected[p].outer[i].y);
+    }
+  }
+}
+
 TEST(DisplayFrames, AreaCuttingAndPointQueries) {
   ComPtr<IDisplayServer> d = NewDisplay();
   ASSERT_EQ(d->AddFrameControlPoint(1, 1), E_UNEXPECTED) << "no frame is open";

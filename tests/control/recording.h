@@ -25,6 +25,8 @@ struct Recording {
   std::vector<float> view3dLevels;
   std::vector<int> view3dPointCounts;
   std::vector<float> view3dPoints;
+  // The x, y of every point the display received through SetLinePoints.
+  std::vector<double> linePoints;
 
   void Reset() { *this = Recording(); }
   // The calls whose text starts with prefix.

@@ -64,6 +64,11 @@ class RecordingDisplay final : public zfw::ComObject<IDisplayServer, IID_IDispla
   HRESULT SetLineStyle(int32_t line, int32_t colour, int32_t size) override { DISPLAY(line, colour, size); }
   HRESULT SetLinePointCount(int32_t line, int32_t n) override { DISPLAY(line, n); }
   HRESULT SetLinePoint(int32_t line, int32_t point, float x, float y) override { DISPLAY(line, point, x, y); }
+  HRESULT SetLinePoints(int32_t line, const double* xy, int32_t n) override {
+    for (int32_t j = 0; j < n; ++j)
+      State().linePoints.insert(State().linePoints.end(), {xy[2 * j], xy[2 * j + 1]});
+    DISPLAY(line, n);
+  }
   HRESULT SetCornerValues(float a, float b, float c, float d) override { DISPLAY(a, b, c, d); }
   HRESULT SetShowProgress(int32_t option) override { DISPLAY(option); }
   HRESULT SetGridBounds(float x0, float xn, float y0, float yn) override { DISPLAY(x0, xn, y0, yn); }

@@ -36,13 +36,6 @@ void PeakGrid(ControlHost& host, double step = 1.0) {
                 S_OK);
 }
 
-std::vector<std::string> WithoutPoints(const std::vector<std::string>& calls) {
-  std::vector<std::string> out;
-  for (const std::string& c : calls)
-    if (c.rfind("Display.SetLinePoint(", 0) != 0) out.push_back(c);
-  return out;
-}
-
 }  // namespace
 
 TEST_F(Recorded, TheDisplayIsMadeClearedAndReleasedInOrder) {
@@ -97,25 +90,31 @@ TEST_F(Recorded, TheHandOverSendsLevelsLinesCornersAndProgressInOrder) {
   ASSERT_GT(lines, 0);
   std::vector<std::string> expected = {"Display.Clear()", "Display.SetLevels()", "Display.SetLevelStep(1)",
                                        "Display.SetLineCount(" + std::to_string(lines) + ")"};
+  std::vector<double> points;  // the engine's, x and y of each, line after line
   for (int i = 0; i < lines; ++i) {
     float level = 0;
-    int32_t closed = 0, colour = 0, size = 0, points = 0;
+    int32_t closed = 0, colour = 0, size = 0, count = 0;
     host.Call("GetLineValue", {Variant::I4(i), Ref(level)});
     host.Call("IsCircle", {Variant::I4(i), Ref(closed)});
     host.Call("GetLineColor", {Variant::I4(i), Ref(colour)});
     host.Call("GetLineSize", {Variant::I4(i), Ref(size)});
-    host.Call("GetCtrlPointCount", {Variant::I4(i), Ref(points)});
+    host.Call("GetCtrlPointCount", {Variant::I4(i), Ref(count)});
     const std::string n = std::to_string(i);
     expected.push_back("Display.SetLineValue(" + n + "," + FormatFloatC(level) + "," +
                        std::to_string(closed) + ")");
     expected.push_back("Display.SetLineStyle(" + n + "," + std::to_string(colour) + "," +
                        std::to_string(size) + ")");
-    expected.push_back("Display.SetLinePointCount(" + n + "," + std::to_string(points) + ")");
-    EXPECT_EQ(State().Matching("Display.SetLinePoint(" + n + ",").size(), static_cast<size_t>(points));
+    expected.push_back("Display.SetLinePoints(" + n + "," + std::to_string(count) + ")");
+    for (int j = 0; j < count; ++j) {
+      double x = NAN, y = NAN, v = NAN;
+      host.Call("GetCtrlPoint", {Variant::I4(i), Variant::I4(j), Ref(x), Ref(y), Ref(v)});
+      points.insert(points.end(), {x, y});
+    }
   }
   expected.push_back("Display.SetCornerValues(0.5,0.5,0.5,0.5)");
   expected.push_back("Display.SetShowProgress(7)");
-  EXPECT_EQ(WithoutPoints(State().calls), expected);
+  EXPECT_EQ(State().calls, expected);
+  EXPECT_EQ(State().linePoints, points);
 
   // Custom levels are handed over without a step.
   ASSERT_EQ(host.Call("AddCustomedStep", {Variant::R4(2.5f)}), S_OK);
@@ -127,11 +126,15 @@ TEST_F(Recorded, TheHandOverSendsLevelsLinesCornersAndProgressInOrder) {
 TEST_F(Recorded, AFailedLinePointEndsTheCalculationWithTheComponentsError) {
   ControlHost host;
   PeakGrid(host);
-  State().failures["Display.SetLinePoint"] = E_HANDLE;
+  State().failures["Display.SetLinePoints"] = E_HANDLE;
   SCODE scode = S_OK;
   EXPECT_EQ(host.Call("Calculate", {Variant::I4(0), Variant::I4(0)}, nullptr, &scode), DISP_E_EXCEPTION);
   EXPECT_EQ(scode, E_HANDLE);
-  EXPECT_EQ(State().Matching("Display.SetLinePoint(").size(), 1u) << "nothing after the failed call";
+  int32_t count = 0;
+  host.Call("GetCtrlPointCount", {Variant::I4(0), Ref(count)});
+  EXPECT_EQ(State().Matching("Display.SetLinePoints(").size(), 1u);
+  EXPECT_EQ(State().calls.back(), "Display.SetLinePoints(0," + std::to_string(count) + ")")
+      << "nothing after the failed call";
   EXPECT_GT(host.LineCount(), 0) << "the engine keeps its lines";
 }
 
@@ -288,10 +291,10 @@ TEST_F(Recorded, AScatteredEngineWithoutItsGridHandsOverLinesOnlyAndDoesNotCalcu
   int32_t built = -1;
   ASSERT_EQ(host.Call("ConvertToPolygon", {Ref(built)}), S_OK);
   EXPECT_EQ(built, 1);
-  EXPECT_EQ(WithoutPoints(State().calls),
+  EXPECT_EQ(State().calls,
             (std::vector<std::string>{"Display.Clear()", "Display.SetLevels()", "Display.SetLevelStep(1)",
                                       "Display.SetLineCount(1)", "Display.SetLineValue(0,3,0)",
-                                      "Display.SetLineStyle(0,0,0)", "Display.SetLinePointCount(0,2)",
+                                      "Display.SetLineStyle(0,0,0)", "Display.SetLinePoints(0,2)",
                                       "Display.ConvertToPolygon()"}))
       << "no corners of a grid that does not exist";
 }
