@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/line_point.h"
+#include "core/line_point_arena.h"
 
 class CContourLine {
  public:
-  std::vector<LinePoint> points;
+  LinePoints points;
   double level = 0.0;
   uint8_t closed = 0;
   int32_t colour = 0;  // 0x00BBGGRR

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "contour/traced_line.h"
-#include "platform/framework/huge_page_array.h"
 #include "core/line_point.h"
+#include "platform/framework/huge_page_array.h"
 
 class CutLineBlock {
  public:
@@ -28,6 +28,8 @@ class CutLineBlock {
   explicit CutLineBlock(const std::vector<TracedLine>& traced);
 
   size_t Lines() const { return level_.size(); }
+  // The points of all the cut lines, closed lines' extra points included.
+  size_t PointCount() const { return points_.size(); }
   // How many lines have a cut line.
   size_t MadeLines() const { return madeLines_; }
   // Whether line i has a cut line (three crossings or more).

@@ -11,12 +11,13 @@
 #include "contour/line_tracer.h"
 #include "contour/tin_contour_host.h"
 #include "contour/triangle_corner_cutting.h"
-#include "platform/framework/huge_page_array.h"
+#include "core/line_point_arena.h"
 #include "core/memory_budget.h"
 #include "interpolation/lagrange_2d.h"
 #include "interpolation/random_interpolator.h"
 #include "platform/com/c_locale.h"
 #include "platform/com/runtime.h"
+#include "platform/framework/huge_page_array.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/parallel_for.h"
 
@@ -229,6 +230,10 @@ CContourLine SmoothedLine(CutLineBlock& cut, size_t i, int method, float toleran
 // handing out a chunk, few enough that long lines even out.
 constexpr size_t kLinesPerChunk = 64;
 
+// Cut lines of this many bytes or more are smoothed into an arena: a few
+// times the unused ends of the threads' last blocks.
+constexpr size_t kArenaFromBytes = size_t{32} << 20;
+
 }  // namespace
 
 void CGridContour::SmoothLines(int method, float tolerance) {
@@ -277,9 +282,18 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   AdviseHugePages(lines.data(), made.size() * sizeof(CContourLine));
   lines.resize(made.size());
   PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
+  // The corner passes make each line at its size, so on a busy grid its
+  // points come from the blocks of one arena, a block per thread at a time;
+  // a few long lines (as on a smooth grid) would leave most of each thread's
+  // block unused, and the subdivision grows its lines: their points come
+  // from the heap.
+  LinePointArena arena;
+  const bool inArena = method == 0 && cut.PointCount() * sizeof(LinePoint) >= kArenaFromBytes;
   // Few lines (as on a smooth grid) go to the threads one by one.
   const size_t grain = std::clamp<size_t>(made.size() / 256, 1, kLinesPerChunk);
   zfw::ParallelFor(made.size(), grain, [&](size_t begin, size_t end) {
+    std::optional<LinePointArena::Open> open;
+    if (inArena) open.emplace(arena);
     SmoothingBuffers buffers;
     // A serial run gets the whole range as one chunk: the block is given
     // back by pieces of kLinesPerChunk lines all the same.

@@ -15,7 +15,7 @@ constexpr double kNearlyStraight = -0.98;
 // The quadratic piece from t0 to t2 with control point t1; every leaf adds
 // its first point, the right half before the left.
 void Subdivide(const LinePoint& t0, const LinePoint& t1, const LinePoint& t2, double tolerance, int depth,
-               std::vector<LinePoint>& out, PointLease& budget) {
+               LinePoints& out, PointLease& budget) {
   if (budget.Exhausted()) return;
   if ((std::fabs(t2.x - t0.x) < tolerance && std::fabs(t2.y - t0.y) < tolerance) ||
       depth >= kMaxSubdivisionDepth) {
@@ -88,8 +88,8 @@ LinePoint* WriteInnerCorners(std::span<const LinePoint> p, const std::vector<uin
 
 // Sizes out (which only grows) to hold the third pass of p and fills it;
 // gives the number of points.
-size_t CutThird(std::span<const LinePoint> p, bool closed, std::vector<uint8_t>& marks,
-                std::vector<LinePoint>& out) {
+template <class Points>
+size_t CutThird(std::span<const LinePoint> p, bool closed, std::vector<uint8_t>& marks, Points& out) {
   if (p.empty()) return 0;
   const bool keepLast = !closed && p.size() > 1;
   const size_t size = 1 + MarkInnerCorners<CutInThirdPass>(p, marks) + (keepLast ? 1 : 0);
@@ -102,8 +102,8 @@ size_t CutThird(std::span<const LinePoint> p, bool closed, std::vector<uint8_t>&
 }
 
 // The quarter pass of p (three points or more) as a new vector.
-std::vector<LinePoint> CutQuarter(std::span<const LinePoint> p, std::vector<uint8_t>& marks) {
-  std::vector<LinePoint> cut(2 + MarkInnerCorners<CutInQuarterPass>(p, marks));
+LinePoints CutQuarter(std::span<const LinePoint> p, std::vector<uint8_t>& marks) {
+  LinePoints cut(2 + MarkInnerCorners<CutInQuarterPass>(p, marks));
   cut.front() = p.front();
   WriteInnerCorners(p, marks, 3.0, cut.data() + 1);
   cut.back() = p.back();
@@ -156,7 +156,7 @@ int64_t PointBudget::Take(int64_t wanted) {
 
 bool SubdivideLine(const CContourLine& line, float tolerance, CContourLine& out, PointBudget& shared) {
   PointLease budget(shared);
-  const std::vector<LinePoint>& p = line.points;
+  const LinePoints& p = line.points;
   out.level = line.level;
   out.closed = line.closed;
   const size_t n = p.size();

@@ -123,7 +123,7 @@ void CZarvoCtrl::GetContourLineRect(int index, float* x1, float* x2, float* y1, 
 
 int CZarvoCtrl::IsContourLineCircle(int index) {
   if (!HasLine(index)) return 0;
-  const std::vector<LinePoint>& p = engine_->lines[index].points;
+  const LinePoints& p = engine_->lines[index].points;
   if (p.size() < 4) return 1;
   return SamePoint(p.front().x, p.front().y, p.back().x, p.back().y) ? 1 : 0;
 }

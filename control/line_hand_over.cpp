@@ -31,7 +31,7 @@ bool IsNearlyStraight(const LinePoint& a, const LinePoint& b, const LinePoint& c
 // the last point stay. One pass: a point is tested against the last point
 // kept and the point after it, as removing it one at a time would.
 void SimplifyLine(CContourLine& line, float angle) {
-  std::vector<LinePoint>& p = line.points;
+  LinePoints& p = line.points;
   if (p.size() < 3) return;
   size_t kept = 0;  // p[0..kept] are final
   size_t candidate = 1;
@@ -44,7 +44,7 @@ void SimplifyLine(CContourLine& line, float angle) {
 }
 
 // The points as the display component takes them: x, y, x, y, …
-const double* Coordinates(const std::vector<LinePoint>& points) {
+const double* Coordinates(const LinePoints& points) {
   static_assert(sizeof(LinePoint) == 2 * sizeof(double) && offsetof(LinePoint, y) == sizeof(double));
   return reinterpret_cast<const double*>(points.data());
 }

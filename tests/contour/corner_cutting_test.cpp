@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<LinePoint> CutLine(const Values& z, const std::vector<float>& levels, size_t line = 0) {
+LinePoints CutLine(const Values& z, const std::vector<float>& levels, size_t line = 0) {
   auto engine = EngineWith(z, 1.0, levels);
   PrepareCrossings(*engine);
   engine->TraceLines();
@@ -83,7 +83,7 @@ TEST(CornerCutting, EveryBendBecomesTwoPoints) {
   // Open: 4 crossings give 2 · 4 − 2 points.
   EXPECT_EQ(CutLine({{0, 0}, {3, 3}}, {1}).size(), 6u);
   // Closed: 8 crossings give 2 · 8 + 1 points, the last equal to the first.
-  const std::vector<LinePoint> ring = CutLine({{0, 0, 0}, {0, 9, 0}, {0, 0, 0}}, {5});
+  const LinePoints ring = CutLine({{0, 0, 0}, {0, 9, 0}, {0, 0, 0}}, {5});
   ASSERT_EQ(ring.size(), 17u);
   EXPECT_EQ(ring.back().x, ring.front().x);
   EXPECT_EQ(ring.back().y, ring.front().y);
@@ -100,7 +100,7 @@ TEST(CornerCutting, EveryBendBecomesTwoPoints) {
 TEST(CornerCutting, SharpBendsPlaceTheirPointsOnTheTangentThroughTheCrossing) {
   // Every bend of this ring finds its bulge point on a side of the
   // triangle beyond it; the points below follow the corner rule step by step.
-  const std::vector<LinePoint> ring = CutLine({{0, 1, 0}, {2, 9, 4}, {0, 3, 0}}, {5});
+  const LinePoints ring = CutLine({{0, 1, 0}, {2, 9, 4}, {0, 3, 0}}, {5});
   ExpectPoints(ring, {{0.8936408392413161, 0.50490800631521116},
                       {1.106359160758684, 0.49384042922921945},
                       {1.233844992285801, 0.56025084364212685},

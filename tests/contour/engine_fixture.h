@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "contour/grid_contour.h"
@@ -30,7 +31,7 @@ inline void PrepareCrossings(CGridContour& engine, bool snap = true) {
   engine.PrepareTriLines();
 }
 
-inline void ExpectPoints(const std::vector<LinePoint>& actual, const std::vector<LinePoint>& expected) {
+inline void ExpectPoints(std::span<const LinePoint> actual, const std::vector<LinePoint>& expected) {
   ASSERT_EQ(actual.size(), expected.size());
   for (size_t i = 0; i < actual.size(); ++i) {
     EXPECT_DOUBLE_EQ(actual[i].x, expected[i].x) << "point " << i;

@@ -9,7 +9,7 @@
 
 namespace {
 
-CContourLine Line(std::vector<LinePoint> points, uint8_t closed = 0) {
+CContourLine Line(LinePoints points, uint8_t closed = 0) {
   CContourLine line;
   line.points = std::move(points);
   line.closed = closed;
@@ -143,7 +143,7 @@ TEST(LineSmoothing, TheThreadCountChangesNoLine) {
     for (size_t i = 0; i < serial.size(); ++i) {
       ASSERT_EQ(serial[i].level, threaded[i].level) << "line " << i;
       ASSERT_EQ(serial[i].closed, threaded[i].closed) << "line " << i;
-      ExpectPoints(threaded[i].points, serial[i].points);
+      ExpectPoints(threaded[i].points, {serial[i].points.begin(), serial[i].points.end()});
     }
   }
 }
@@ -180,7 +180,7 @@ TEST(LineSmoothing, TheStageGivesTheLinesOfTheSingleLineSteps) {
   for (size_t i = 0; i < expected.size(); ++i) {
     ASSERT_EQ(engine->lines[i].level, expected[i].level) << "line " << i;
     ASSERT_EQ(engine->lines[i].closed, expected[i].closed) << "line " << i;
-    const std::vector<LinePoint>& got = engine->lines[i].points;
+    const LinePoints& got = engine->lines[i].points;
     ASSERT_EQ(got.size(), expected[i].points.size()) << "line " << i;
     for (size_t p = 0; p < got.size(); ++p)
       ASSERT_TRUE(got[p].x == expected[i].points[p].x && got[p].y == expected[i].points[p].y)
