@@ -2,6 +2,7 @@
 // real class identifiers, for tests of the control's call orders. They can
 // be told to fail a creation or an operation.
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,16 @@ std::string Text(T* p) {
   return p ? "&" : "null";
 }
 
+// The display may be handed lines on several threads at once.
+std::mutex& Guard() {
+  static std::mutex guard;
+  return guard;
+}
+
 // Records the call and answers the failure set for it, else S_OK.
 template <class... Args>
 HRESULT Record(const char* component, const char* name, Args... args) {
+  const std::lock_guard<std::mutex> lock(Guard());
   std::string call = std::string(component) + "." + name + "(";
   bool first = true;
   ((call += (first ? "" : ","), call += Text(args), first = false), ...);
@@ -65,8 +73,10 @@ class RecordingDisplay final : public zfw::ComObject<IDisplayServer, IID_IDispla
   HRESULT SetLinePointCount(int32_t line, int32_t n) override { DISPLAY(line, n); }
   HRESULT SetLinePoint(int32_t line, int32_t point, float x, float y) override { DISPLAY(line, point, x, y); }
   HRESULT SetLinePoints(int32_t line, const double* xy, int32_t n) override {
-    for (int32_t j = 0; j < n; ++j)
-      State().linePoints.insert(State().linePoints.end(), {xy[2 * j], xy[2 * j + 1]});
+    {
+      const std::lock_guard<std::mutex> lock(Guard());
+      State().linePoints.insert(State().linePoints.end(), xy, xy + 2 * static_cast<size_t>(n));
+    }
     DISPLAY(line, n);
   }
   HRESULT SetCornerValues(float a, float b, float c, float d) override { DISPLAY(a, b, c, d); }
