@@ -69,43 +69,67 @@ size_t MarkInnerCorners(std::span<const LinePoint> p, std::vector<uint8_t>& cut)
   return points;
 }
 
-// Writes the inner corners of p as marked, cut at 1/(k + 1): the two points
-// towards the neighbours, or the corner point itself. Gives the end of what
-// it wrote.
-LinePoint* WriteInnerCorners(std::span<const LinePoint> p, const std::vector<uint8_t>& cut, double k,
-                             LinePoint* out) {
-  for (size_t i = 0; i < cut.size(); ++i) {
-    const LinePoint& v = p[i + 1];
-    if (cut[i]) {
-      *out++ = Towards(v, p[i], k);
-      *out++ = Towards(v, p[i + 2], k);
-    } else {
-      *out++ = v;
-    }
-  }
+// (k·vertex + neighbour) / (k + 1) with k fixed when compiled: the quarter
+// pass then multiplies by 1/4, which rounds as the division does.
+template <int k>
+LinePoint TowardsBy(const LinePoint& vertex, const LinePoint& neighbour) {
+  return Towards(vertex, neighbour, static_cast<double>(k));
+}
+
+// Writes inner corner i of p, cut at 1/(k + 1) when cut is 1 (the two points
+// towards its neighbours) or kept (the corner point): out[1] is written
+// either way, so that the choice is a select, and is left for the next
+// corner when the corner is kept. Gives the end of what it kept.
+template <int k>
+LinePoint* WriteInnerCorner(std::span<const LinePoint> p, size_t i, uint8_t cut, LinePoint* out) {
+  const LinePoint& v = p[i + 1];
+  const LinePoint before = TowardsBy<k>(v, p[i]);
+  out[0] = cut ? before : v;
+  out[1] = TowardsBy<k>(v, p[i + 2]);
+  return out + 1 + cut;
+}
+
+// Writes the inner corners of p as marked, cut at 1/(k + 1). out has room
+// for one point beyond what it writes. Gives the end of what it wrote.
+template <int k>
+LinePoint* WriteInnerCorners(std::span<const LinePoint> p, const std::vector<uint8_t>& cut, LinePoint* out) {
+  for (size_t i = 0; i < cut.size(); ++i) out = WriteInnerCorner<k>(p, i, cut[i], out);
   return out;
 }
 
-// Sizes out (which only grows) to hold the third pass of p and fills it;
-// gives the number of points.
+// The third pass of p into out (which only grows), judged and written in
+// one walk: out is sized for every corner cut. Gives the number of points.
 template <class Points>
-size_t CutThird(std::span<const LinePoint> p, bool closed, std::vector<uint8_t>& marks, Points& out) {
+size_t CutThird(std::span<const LinePoint> p, bool closed, Points& out) {
   if (p.empty()) return 0;
   const bool keepLast = !closed && p.size() > 1;
-  const size_t size = 1 + MarkInnerCorners<CutInThirdPass>(p, marks) + (keepLast ? 1 : 0);
-  if (out.size() < size) out.resize(size);
+  const size_t inner = p.size() < 3 ? 0 : p.size() - 2;
+  if (out.size() < 2 * inner + 2) out.resize(2 * inner + 2);
   LinePoint* end = out.data();
   *end++ = p.front();
-  end = WriteInnerCorners(p, marks, 2.0, end);
-  if (keepLast) *end = p.back();
-  return size;
+  if (inner > 0) {
+    // The cosines as MarkInnerCorners takes them.
+    double before2 = SquaredDistance(p[0], p[1]), before = std::sqrt(before2);
+    for (size_t i = 0; i < inner; ++i) {
+      const double after2 = SquaredDistance(p[i + 2], p[i + 1]), after = std::sqrt(after2);
+      const uint8_t cut =
+          CutInThirdPass(CornerCosineOf(before2, before, after2, after, SquaredDistance(p[i + 2], p[i]))) ? 1
+                                                                                                          : 0;
+      end = WriteInnerCorner<2>(p, i, cut, end);
+      before2 = after2;
+      before = after;
+    }
+  }
+  if (keepLast) *end++ = p.back();
+  return static_cast<size_t>(end - out.data());
 }
 
 // The quarter pass of p (three points or more) as a new vector.
 LinePoints CutQuarter(std::span<const LinePoint> p, std::vector<uint8_t>& marks) {
   LinePoints cut(2 + MarkInnerCorners<CutInQuarterPass>(p, marks));
   cut.front() = p.front();
-  WriteInnerCorners(p, marks, 3.0, cut.data() + 1);
+  // The last corner's spare point falls on the last point, written after.
+  WriteInnerCorners<3>(p, marks, cut.data() + 1);
   cut.back() = p.back();
   return cut;
 }
@@ -121,8 +145,7 @@ CContourLine LineLike(double level, uint8_t closed) {
 
 CContourLine CutCornersThird(const CContourLine& line) {
   CContourLine cut = LineLike(line.level, line.closed);
-  std::vector<uint8_t> marks;
-  cut.points.resize(CutThird(line.points, line.closed, marks, cut.points));
+  cut.points.resize(CutThird(line.points, line.closed, cut.points));
   return cut;
 }
 
@@ -135,7 +158,7 @@ CContourLine CutCornersThirdThenQuarter(std::span<const LinePoint> points, doubl
                                         CornerCuttingBuffers& buffers) {
   CContourLine cut = LineLike(level, closed);
   // Sized first: the third pass may move the buffer.
-  const size_t size = CutThird(points, closed, buffers.marks, buffers.between);
+  const size_t size = CutThird(points, closed, buffers.between);
   const std::span<const LinePoint> p(buffers.between.data(), size);
   if (p.size() >= 3)
     cut.points = CutQuarter(p, buffers.marks);

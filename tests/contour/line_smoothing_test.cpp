@@ -32,6 +32,13 @@ TEST(LineSmoothing, CornerCuttingAtAThirdAndThenAQuarter) {
   CutCornersQuarter(straight);
   ExpectPoints(straight.points, {{0, 0}, {1, 1}, {2, 2}});
 
+  // A kept corner before cut ones, in both passes: each point lands after
+  // the one kept.
+  CContourLine bent = CutCornersThird(Line({{0, 0}, {1, 0}, {2, 0}, {2, 3}}));
+  ExpectPoints(bent.points, {{0, 0}, {1, 0}, {5.0 / 3.0, 0}, {2, 1}, {2, 3}});
+  CutCornersQuarter(bent);
+  ExpectPoints(bent.points, {{0, 0}, {1, 0}, {1.5, 0}, {1.75, 0.25}, {23.0 / 12.0, 0.75}, {2, 1.5}, {2, 3}});
+
   // A closed line keeps no end point of its own.
   CContourLine closed = CutCornersThird(Line({{0, 0}, {3, 0}, {3, 3}, {0, 0}}, 1));
   ExpectPoints(closed.points, {{0, 0}, {2, 0}, {3, 1}, {3, 2}, {2, 2}});
