@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <unordered_map>
 
 #include "components/display/parallel_for.h"
@@ -21,6 +22,7 @@ bool TurnsBefore(XY a, XY b) {
 }
 
 constexpr uint32_t kNoEdge = UINT32_MAX;
+constexpr size_t kEdgesPerTask = 4096;
 
 // Half-edge 2e runs edge e forwards, 2e + 1 backwards; h ^ 1 is h's twin.
 // Around each point the half-edges leaving it are kept counter-clockwise.
@@ -123,10 +125,16 @@ int32_t LabelRings(const HalfEdges& graph, std::vector<int32_t>& label) {
   return rings;
 }
 
-void AppendPoints(const HalfEdges& graph, uint32_t h, Ring& ring) {
+// Points: Ring, or 4-byte pairs when every point of the edge is one.
+template <class Points>
+void AppendPoints(const HalfEdges& graph, uint32_t h, Points& ring) {
   const std::span<const XY> p = graph.Points(h);
   auto add = [&](XY q) {
-    if (ring.empty() || !(ring.back() == q)) ring.push_back(q);
+    if (!ring.empty() && XY(ring.back()) == q) return;
+    if constexpr (std::is_same_v<typename Points::value_type, XY>)
+      ring.push_back(q);
+    else
+      ring.push_back(FloatXY::Nearest(q));
   };
   if (h % 2 == 0)
     for (const XY& q : p) add(q);
@@ -135,7 +143,7 @@ void AppendPoints(const HalfEdges& graph, uint32_t h, Ring& ring) {
 }
 
 struct TracedRing {
-  Ring points;
+  PolygonRing points;
   int32_t face = -1;  // the maximal ring it was split from
   double area2 = 0;
 };
@@ -145,7 +153,8 @@ struct TracedRing {
 // enclose an area. The rings are followed in turn, and their points
 // gathered on several threads.
 std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
-                                                     const std::vector<int32_t>& label) {
+                                                     const std::vector<int32_t>& label,
+                                                     const std::vector<uint8_t>& narrowEdge) {
   std::vector<uint32_t> halves;  // ring after ring
   halves.reserve(graph.Halves());
   std::vector<size_t> ringStart{0};
@@ -174,10 +183,20 @@ std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
       // so this is the ring's size unless an edge repeats a point in turn.
       size_t points = 1;
       for (size_t k = ringStart[r]; k < ringStart[r + 1]; ++k) points += graph.Points(halves[k]).size() - 1;
-      ring.points.reserve(points);
-      for (size_t k = ringStart[r]; k < ringStart[r + 1]; ++k) AppendPoints(graph, halves[k], ring.points);
-      ring.area2 = SignedArea2(ring.points);
-      if (ring.points.size() <= 3 || ring.area2 == 0) degenerate = true;
+      auto gather = [&](auto kept) {
+        kept.reserve(points);
+        for (size_t k = ringStart[r]; k < ringStart[r + 1]; ++k) AppendPoints(graph, halves[k], kept);
+        ring.area2 = SignedArea2(kept);
+        if (kept.size() <= 3 || ring.area2 == 0) degenerate = true;
+        ring.points = PolygonRing(std::move(kept));
+      };
+      // In 4-byte pairs when every edge of the ring is in them.
+      bool narrow = true;
+      for (size_t k = ringStart[r]; k < ringStart[r + 1] && narrow; ++k) narrow = narrowEdge[halves[k] / 2];
+      if (narrow)
+        gather(std::vector<FloatXY>());
+      else
+        gather(Ring());
     }
   });
   if (degenerate) return std::nullopt;
@@ -186,7 +205,7 @@ std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
 
 }  // namespace
 
-std::optional<std::vector<PolygonizedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges) {
+std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges) {
   HalfEdges graph(edges);
   if (!graph.Build()) return std::nullopt;
   graph.LinkAround();
@@ -218,7 +237,12 @@ std::optional<std::vector<PolygonizedFace>> TraceFaces(const std::vector<std::sp
   for (int32_t ring = 0; ring < maximal; ++ring)
     for (uint32_t node : touching[ring]) graph.SplitAt(node, label, ring);
 
-  std::optional<std::vector<TracedRing>> rings = SmallestRings(graph, label);
+  std::vector<uint8_t> narrowEdge(edges.size());
+  ParallelFor(edges.size(), kEdgesPerTask, [&](size_t begin, size_t end) {
+    for (size_t e = begin; e < end; ++e)
+      narrowEdge[e] = std::all_of(edges[e].begin(), edges[e].end(), [](XY p) { return FloatXY::Holds(p); });
+  });
+  std::optional<std::vector<TracedRing>> rings = SmallestRings(graph, label, narrowEdge);
   if (!rings) return std::nullopt;
   // Each clockwise ring is a face; the counter-clockwise rings split from
   // its ring are its holes. The one counter-clockwise ring without a shell
@@ -231,7 +255,7 @@ std::optional<std::vector<PolygonizedFace>> TraceFaces(const std::vector<std::sp
     else
       hasHoles[ring.face] = true;
   }
-  std::vector<PolygonizedFace> faces;
+  std::vector<TracedFace> faces;
   double outside = 0, inside = 0;
   int outerRings = 0;
   for (TracedRing& ring : *rings) {

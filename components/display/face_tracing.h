@@ -20,12 +20,39 @@
 #include <span>
 #include <vector>
 
-#include "components/display/geos_support.h"
+#include "components/display/contour_data.h"
 
 namespace display {
 
+// A face as the builder keeps it: the rings of a polygonized face, in
+// 4-byte reals where every point of a ring is one.
+struct TracedFace {
+  PolygonRing shell;
+  std::vector<PolygonRing> holes;
+  double area = 0;  // of the shell
+
+  TracedFace() = default;
+  TracedFace(PolygonRing s, std::vector<PolygonRing> h, double a)
+      : shell(std::move(s)), holes(std::move(h)), area(a) {}
+  // The rings of a polygonized face, each let go as it is narrowed.
+  explicit TracedFace(PolygonizedFace&& face) : shell(std::move(face.shell)), area(face.area) {
+    holes.reserve(face.holes.size());
+    for (Ring& hole : face.holes) holes.emplace_back(std::move(hole));
+    face.holes = {};
+  }
+};
+
+// Polygonized faces as the builder keeps them, each let go as it is narrowed.
+inline std::vector<TracedFace> Narrowed(std::vector<PolygonizedFace>&& faces) {
+  std::vector<TracedFace> kept;
+  kept.reserve(faces.size());
+  for (PolygonizedFace& face : faces) kept.emplace_back(std::move(face));
+  faces = {};
+  return kept;
+}
+
 // The faces of the edges, shells clockwise, holes counter-clockwise, without
 // the unbounded face.
-std::optional<std::vector<PolygonizedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges);
+std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges);
 
 }  // namespace display

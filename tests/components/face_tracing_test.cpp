@@ -15,6 +15,9 @@ namespace {
 using display::GeosContext;
 using display::Polygonize;
 using display::PolygonizedFace;
+using display::PolygonRing;
+using display::Ring;
+using display::TracedFace;
 using display::TraceFaces;
 using display::XY;
 
@@ -48,18 +51,25 @@ std::vector<std::span<const XY>> Spans(const std::vector<std::vector<XY>>& edges
   return {edges.begin(), edges.end()};
 }
 
-size_t HoleCount(const std::vector<PolygonizedFace>& faces) {
+size_t HoleCount(const std::vector<TracedFace>& faces) {
   size_t holes = 0;
-  for (const PolygonizedFace& f : faces) holes += f.holes.size();
+  for (const TracedFace& f : faces) holes += f.holes.size();
   return holes;
+}
+
+std::vector<Ring> PointsOf(const std::vector<PolygonRing>& rings) {
+  std::vector<Ring> points;
+  for (const PolygonRing& ring : rings) points.push_back(ring.Points());
+  return points;
 }
 
 TEST(FaceTracing, TracesTheRingsThatGeosPolygonizes) {
   const std::vector<Fixture> fixtures{
       {"a line across", {{{0, 2}, {2, 2.5}, {4, 2}}}},
+      // Rings through points that are no 4-byte reals keep their doubles.
+      {"a line across through doubles", {{{0, 2.1}, {2, 2.6}, {4, 2.1}}}},
       // The face around the loop touches itself where the loop hangs.
-      {"a loop hanging from a side",
-       {{{0, 3}, {4, 3}}, {{2, 0}, {1, 1}, {2, 2}, {3, 1}, {2, 0}}}},
+      {"a loop hanging from a side", {{{0, 3}, {4, 3}}, {{2, 0}, {1, 1}, {2, 2}, {3, 1}, {2, 0}}}},
       // A loop hangs from a loop that hangs from a line, and two loops
       // hang from one point of a side, drawn in either direction.
       {"loops hanging from loops and from one point",
@@ -75,17 +85,17 @@ TEST(FaceTracing, TracesTheRingsThatGeosPolygonizes) {
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.name);
     const std::vector<std::vector<XY>> edges = EdgesOf(f);
-    const std::optional<std::vector<PolygonizedFace>> traced = TraceFaces(Spans(edges));
+    const std::optional<std::vector<TracedFace>> traced = TraceFaces(Spans(edges));
     ASSERT_TRUE(traced.has_value());
     const std::vector<PolygonizedFace> polygonized = Polygonize(geos.get(), Spans(edges));
     ASSERT_EQ(traced->size(), polygonized.size());
     for (size_t i = 0; i < polygonized.size(); ++i) {
       SCOPED_TRACE("face " + std::to_string(i));
-      EXPECT_EQ((*traced)[i].shell, polygonized[i].shell);
-      EXPECT_EQ((*traced)[i].holes, polygonized[i].holes);
+      EXPECT_EQ((*traced)[i].shell.Points(), polygonized[i].shell);
+      EXPECT_EQ(PointsOf((*traced)[i].holes), polygonized[i].holes);
       EXPECT_EQ((*traced)[i].area, polygonized[i].area);
     }
-    if (f.name != "a line across") {
+    if (f.name.rfind("a line across", 0) != 0) {
       EXPECT_GT(HoleCount(*traced), 0u);
     }
   }
