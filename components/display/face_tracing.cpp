@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 
@@ -206,27 +208,49 @@ std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
 }  // namespace
 
 std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges) {
-  HalfEdges graph(edges);
-  if (!graph.Build()) return std::nullopt;
-  graph.LinkAround();
+  std::optional<HalfEdges> graph(std::in_place, edges);
+  if (!graph->Build()) return std::nullopt;
+  graph->LinkAround();
   std::vector<int32_t> label;
-  const int32_t maximal = LabelRings(graph, label);
+  int32_t maximal = LabelRings(*graph, label);
   // An edge with one face on both sides joins parts that hang together by
-  // it alone: without it they would not.
-  for (uint32_t h = 0; h < graph.Halves(); h += 2)
-    if (label[h] == label[h + 1]) return std::nullopt;
+  // it alone. GEOS leaves such edges out before it follows the rings, and a
+  // part that hung by one becomes a hole of the face around it: the rings
+  // of the edges left are traced, each knowing the ring of all the edges
+  // that it was part of (whole).
+  std::vector<std::span<const XY>> kept;
+  std::vector<int32_t> keptLabel;  // per half-edge of the edges kept
+  for (uint32_t h = 0; h < graph->Halves(); h += 2)
+    if (label[h] != label[h + 1]) keptLabel.push_back(label[h]), keptLabel.push_back(label[h + 1]);
+  const bool bridged = keptLabel.size() < graph->Halves();
+  const int32_t wholeRings = maximal;
+  std::vector<int32_t> whole(maximal);
+  std::iota(whole.begin(), whole.end(), 0);
+  if (bridged) {
+    for (uint32_t h = 0; h < graph->Halves(); h += 2)
+      if (label[h] != label[h + 1]) kept.push_back(edges[h / 2]);
+    graph.emplace(kept);
+    if (!graph->Build()) return std::nullopt;
+    graph->LinkAround();
+    maximal = LabelRings(*graph, label);
+    whole.assign(maximal, -1);
+    for (uint32_t h = 0; h < graph->Halves(); ++h) whole[label[h]] = keptLabel[h];
+    for (uint32_t h = 0; h < graph->Halves(); h += 2)
+      if (label[h] == label[h + 1]) return std::nullopt;  // one left out made another
+  }
+  const std::vector<std::span<const XY>>& traced = bridged ? kept : edges;
 
   // The points that a ring passes more than once, ring by ring.
   std::vector<std::vector<uint32_t>> touching(maximal);
   {
-    std::vector<int32_t> seenBy(graph.Nodes(), -1), listedBy(graph.Nodes(), -1);
-    std::vector<bool> walked(graph.Halves(), false);
-    for (uint32_t first = 0; first < graph.Halves(); ++first) {
+    std::vector<int32_t> seenBy(graph->Nodes(), -1), listedBy(graph->Nodes(), -1);
+    std::vector<bool> walked(graph->Halves(), false);
+    for (uint32_t first = 0; first < graph->Halves(); ++first) {
       if (walked[first]) continue;
       const int32_t ring = label[first];
-      for (uint32_t h = first; !walked[h]; h = graph.Next(h)) {
+      for (uint32_t h = first; !walked[h]; h = graph->Next(h)) {
         walked[h] = true;
-        const uint32_t node = graph.Origin(h);
+        const uint32_t node = graph->Origin(h);
         if (seenBy[node] != ring)
           seenBy[node] = ring;
         else if (listedBy[node] != ring)
@@ -235,18 +259,19 @@ std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<co
     }
   }
   for (int32_t ring = 0; ring < maximal; ++ring)
-    for (uint32_t node : touching[ring]) graph.SplitAt(node, label, ring);
+    for (uint32_t node : touching[ring]) graph->SplitAt(node, label, ring);
 
-  std::vector<uint8_t> narrowEdge(edges.size());
-  ParallelFor(edges.size(), kEdgesPerTask, [&](size_t begin, size_t end) {
+  std::vector<uint8_t> narrowEdge(traced.size());
+  ParallelFor(traced.size(), kEdgesPerTask, [&](size_t begin, size_t end) {
     for (size_t e = begin; e < end; ++e)
-      narrowEdge[e] = std::all_of(edges[e].begin(), edges[e].end(), [](XY p) { return FloatXY::Holds(p); });
+      narrowEdge[e] = std::all_of(traced[e].begin(), traced[e].end(), [](XY p) { return FloatXY::Holds(p); });
   });
-  std::optional<std::vector<TracedRing>> rings = SmallestRings(graph, label, narrowEdge);
+  std::optional<std::vector<TracedRing>> rings = SmallestRings(*graph, label, narrowEdge);
   if (!rings) return std::nullopt;
   // Each clockwise ring is a face; the counter-clockwise rings split from
-  // its ring are its holes. The one counter-clockwise ring without a shell
-  // is the outer boundary.
+  // its ring are its holes, and so are those of a part that hung from it.
+  // The one counter-clockwise ring left without a shell is the outer
+  // boundary.
   std::vector<int32_t> shellCount(maximal, 0), faceOf(maximal, -1);
   std::vector<bool> hasHoles(maximal, false);
   for (const TracedRing& ring : *rings) {
@@ -265,9 +290,24 @@ std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<co
     inside -= ring.area2 / 2;
     faces.push_back({std::move(ring.points), {}, -ring.area2 / 2});
   }
+  // The face made from each ring of all the edges; none where several are.
+  constexpr int32_t kSeveral = -2;
+  std::vector<int32_t> faceOfWhole(wholeRings, -1);
+  for (int32_t m = 0; m < maximal; ++m)
+    if (faceOf[m] >= 0) {
+      int32_t& face = faceOfWhole[whole[m]];
+      face = face == -1 && shellCount[m] == 1 ? faceOf[m] : kSeveral;
+    }
   for (TracedRing& ring : *rings) {
     if (ring.area2 < 0) continue;
     if (faceOf[ring.face] < 0) {
+      const int32_t around = faceOfWhole[whole[ring.face]];
+      if (around == kSeveral) return std::nullopt;
+      if (around >= 0) {
+        inside -= ring.area2 / 2;
+        faces[around].holes.push_back(std::move(ring.points));
+        continue;
+      }
       if (++outerRings > 1) return std::nullopt;  // parts that do not hang together
       outside = ring.area2 / 2;
       continue;

@@ -9,11 +9,13 @@
 // edges) and run with the face on their right, and a face whose boundary
 // touches itself (around parts that hang from the rest by one point) is
 // split at the touching points into the smallest rings, the clockwise one
-// its shell and the counter-clockwise ones its holes, in ring order.
+// its shell and the counter-clockwise ones its holes, in ring order. An
+// edge by which alone a part hangs from the rest is left out, as GEOS
+// leaves it, and the ring around the part is a hole of the face around it.
 // Tracing gives up (and the caller polygonizes with GEOS) where the answer
 // would take geometry to find: a loose end, parts that do not hang
-// together or hang by one edge, a split face with several shells and
-// holes, or a ring that still touches itself or encloses no area.
+// together, a split face with several shells and holes, or a ring that
+// still touches itself or encloses no area.
 #pragma once
 
 #include <optional>

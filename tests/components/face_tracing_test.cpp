@@ -1,7 +1,7 @@
 // The traced faces of edges in the unit square of side 4 must be GEOS's
 // polygonized faces, ring for ring, point for point and in order, also where
-// parts hang from the rest by one point; where that takes geometry the
-// tracer leaves the edges to GEOS.
+// parts hang from the rest by one point or by one edge; where that takes
+// geometry the tracer leaves the edges to GEOS.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +80,21 @@ TEST(FaceTracing, TracesTheRingsThatGeosPolygonizes) {
         {{1.5, 3}, {1, 3.5}, {1.5, 3.75}, {1.5, 3}},
         {{3, 0}, {2.5, 0.5}, {3, 1}, {3, 0}},
         {{3, 0}, {3.25, 1}, {3.5, 0.5}, {3, 0}}}},
+      // GEOS leaves out an edge with one face on both sides, and the part
+      // that hung by it is a hole of the face around it.
+      {"a loop hanging by an edge", {{{2, 0}, {2, 1}}, {{2, 1}, {1.5, 1.5}, {2.5, 1.5}, {2, 1}}}},
+      {"loops hanging by edges from a line, from a loop and beside a hanging loop",
+       {{{0, 2}, {1, 2}},
+        {{1, 2}, {3, 2}},
+        {{3, 2}, {4, 2}},
+        {{1, 2}, {1, 2.5}},
+        {{1, 2.5}, {0.5, 3}, {1, 3}},
+        {{1, 3}, {1.5, 3}, {1, 2.5}},
+        {{1, 3}, {1, 3.25}},
+        {{1, 3.25}, {0.75, 3.5}, {1.25, 3.5}, {1, 3.25}},
+        {{3, 2}, {2.5, 2.5}, {3.5, 2.5}, {3, 2}},
+        {{2, 0}, {2, 0.5}},
+        {{2, 0.5}, {1.5, 1}, {2.5, 1}, {2, 0.5}}}},
   };
   GeosContext geos;
   for (const Fixture& f : fixtures) {
@@ -104,7 +119,6 @@ TEST(FaceTracing, TracesTheRingsThatGeosPolygonizes) {
 TEST(FaceTracing, LeavesToGeosWhatTakesGeometry) {
   const std::vector<Fixture> fixtures{
       {"a loose end", {{{0, 2}, {2, 2}}}},
-      {"a loop hanging by an edge", {{{2, 0}, {2, 1}}, {{2, 1}, {1.5, 1.5}, {2.5, 1.5}, {2, 1}}}},
       {"a loop apart", {{{0, 3}, {4, 3}}, {{2, 1}, {1.5, 1.5}, {2.5, 1.5}, {2, 1}}}},
       {"an edge without length", {{{0, 3}, {4, 3}}, {{2, 3}, {2, 3}}}},
   };
