@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "components/display/geos_support.h"
@@ -22,26 +24,61 @@ struct ContourLine {
   std::vector<FloatXY> points;  // as the component receives them, in 4-byte reals
 };
 
-// A ring of a contour polygon as the component keeps it: in 4-byte reals,
-// in half the room of a Ring, when every vertex is one (as the builder's
-// vertices are); else in doubles.
+// A ring of a contour polygon as the component keeps it, and of a face as
+// the polygon builder keeps it: in 4-byte reals, in half the room of a
+// Ring, when every vertex is one (as the builder's vertices are); else in
+// doubles.
 class PolygonRing {
  public:
   PolygonRing() = default;
   explicit PolygonRing(std::vector<FloatXY> points) : narrow_(std::move(points)) {}
   explicit PolygonRing(Ring points) {
-    if (!std::all_of(points.begin(), points.end(), [](XY p) { return FloatXY::Holds(p); })) {
+    if (!AllNarrow(points)) {
       wide_ = std::move(points);
       return;
     }
-    narrow_.reserve(points.size());
-    for (const XY p : points) narrow_.push_back(FloatXY::Nearest(p));
+    Narrow(points);
+  }
+  explicit PolygonRing(std::span<const XY> points) {
+    if (AllNarrow(points))
+      Narrow(points);
+    else
+      wide_.assign(points.begin(), points.end());
   }
   size_t size() const { return narrow_.empty() ? wide_.size() : narrow_.size(); }
   XY operator[](size_t i) const { return narrow_.empty() ? wide_[i] : XY(narrow_[i]); }
   Ring Points() const { return narrow_.empty() ? wide_ : Ring(narrow_.begin(), narrow_.end()); }
 
+  // Every y times 2^k; the ring stays in 4-byte reals when every scaled
+  // vertex is one (as a ring of doubles scaled, then kept, would be).
+  void ScaleY(int k) {
+    if (k == 0) return;
+    if (!narrow_.empty()) {
+      const bool stays = std::all_of(narrow_.begin(), narrow_.end(),
+                                     [k](FloatXY p) { return FloatXY::Holds(std::ldexp(double{p.fy}, k)); });
+      if (stays) {
+        for (FloatXY& p : narrow_) p.fy = static_cast<float>(std::ldexp(double{p.fy}, k));
+        return;
+      }
+      wide_.assign(narrow_.begin(), narrow_.end());
+      narrow_ = {};
+    }
+    for (XY& p : wide_) p.y = std::ldexp(p.y, k);
+    if (AllNarrow(wide_)) {
+      Narrow(wide_);
+      wide_ = {};
+    }
+  }
+
  private:
+  static bool AllNarrow(std::span<const XY> points) {
+    return std::all_of(points.begin(), points.end(), [](XY p) { return FloatXY::Holds(p); });
+  }
+  void Narrow(std::span<const XY> points) {
+    narrow_.reserve(points.size());
+    for (const XY p : points) narrow_.push_back(FloatXY::Nearest(p));
+  }
+
   std::vector<FloatXY> narrow_;
   Ring wide_;
 };

@@ -52,10 +52,11 @@ class BandFinder {
     std::vector<Face>& all = faces_.faces;
     Component& island = components[c];
     if (island.faces.empty()) return;
-    const XY p = InteriorPoint(h_, all[island.faces[0]].shell, all[island.faces[0]].holeRings);
+    const XY p = PointInside(all[island.faces[0]]);
     std::vector<int32_t> candidates;
     for (int32_t other : outlined)
-      if (other != c) candidates.insert(candidates.end(), components[other].faces.begin(), components[other].faces.end());
+      if (other != c)
+        candidates.insert(candidates.end(), components[other].faces.begin(), components[other].faces.end());
     int32_t parent = locator_.Holding(candidates, p);
     if (parent == kNone) parent = locator_.Holding(components[0].faces, p);
     if (parent == kNone) parent = components[0].faces[0];
@@ -72,7 +73,7 @@ class BandFinder {
   // then right to a point inside the face crosses.
   int32_t BandFromCorner(int32_t f, int32_t cornerBand) const {
     const std::vector<int32_t>& componentOf = faces_.found.componentOf;
-    const XY p = InteriorPoint(h_, faces_.faces[f].shell, faces_.faces[f].holeRings);
+    const XY p = PointInside(faces_.faces[f]);
     std::vector<int32_t> crossed;
     index_.ForEachCrossingLeft(p, [&](SegmentRef s) {
       if (componentOf[s.line] == 0) crossed.push_back(lines_[s.line].level);
@@ -82,6 +83,13 @@ class BandFinder {
         for (const XY end : {lines_[l].points.front(), lines_[l].points.back()})
           if (end.x == r_.x0 && end.y > r_.y0 && end.y < p.y) crossed.push_back(lines_[l].level);
     return BandAfterCrossings(cornerBand, std::move(crossed), BandCount());
+  }
+
+  XY PointInside(const Face& face) const {
+    std::vector<Ring> holes;
+    holes.reserve(face.holeRings.size());
+    for (const PolygonRing& hole : face.holeRings) holes.push_back(hole.Points());
+    return InteriorPoint(h_, face.shell.Points(), holes);
   }
 
   GEOSContextHandle_t h_;

@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
+#include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 #include "components/display/parallel_for.h"
@@ -21,6 +24,7 @@ bool TurnsBefore(XY a, XY b) {
 }
 
 constexpr uint32_t kNoEdge = UINT32_MAX;
+constexpr size_t kEdgesPerTask = 4096;
 
 // Half-edge 2e runs edge e forwards, 2e + 1 backwards; h ^ 1 is h's twin.
 // Around each point the half-edges leaving it are kept counter-clockwise.
@@ -123,10 +127,16 @@ int32_t LabelRings(const HalfEdges& graph, std::vector<int32_t>& label) {
   return rings;
 }
 
-void AppendPoints(const HalfEdges& graph, uint32_t h, Ring& ring) {
+// Points: Ring, or 4-byte pairs when every point of the edge is one.
+template <class Points>
+void AppendPoints(const HalfEdges& graph, uint32_t h, Points& ring) {
   const std::span<const XY> p = graph.Points(h);
   auto add = [&](XY q) {
-    if (ring.empty() || !(ring.back() == q)) ring.push_back(q);
+    if (!ring.empty() && XY(ring.back()) == q) return;
+    if constexpr (std::is_same_v<typename Points::value_type, XY>)
+      ring.push_back(q);
+    else
+      ring.push_back(FloatXY::Nearest(q));
   };
   if (h % 2 == 0)
     for (const XY& q : p) add(q);
@@ -135,7 +145,7 @@ void AppendPoints(const HalfEdges& graph, uint32_t h, Ring& ring) {
 }
 
 struct TracedRing {
-  Ring points;
+  PolygonRing points;
   int32_t face = -1;  // the maximal ring it was split from
   double area2 = 0;
 };
@@ -145,7 +155,8 @@ struct TracedRing {
 // enclose an area. The rings are followed in turn, and their points
 // gathered on several threads.
 std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
-                                                     const std::vector<int32_t>& label) {
+                                                     const std::vector<int32_t>& label,
+                                                     const std::vector<uint8_t>& narrowEdge) {
   std::vector<uint32_t> halves;  // ring after ring
   halves.reserve(graph.Halves());
   std::vector<size_t> ringStart{0};
@@ -174,10 +185,20 @@ std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
       // so this is the ring's size unless an edge repeats a point in turn.
       size_t points = 1;
       for (size_t k = ringStart[r]; k < ringStart[r + 1]; ++k) points += graph.Points(halves[k]).size() - 1;
-      ring.points.reserve(points);
-      for (size_t k = ringStart[r]; k < ringStart[r + 1]; ++k) AppendPoints(graph, halves[k], ring.points);
-      ring.area2 = SignedArea2(ring.points);
-      if (ring.points.size() <= 3 || ring.area2 == 0) degenerate = true;
+      auto gather = [&](auto kept) {
+        kept.reserve(points);
+        for (size_t k = ringStart[r]; k < ringStart[r + 1]; ++k) AppendPoints(graph, halves[k], kept);
+        ring.area2 = SignedArea2(kept);
+        if (kept.size() <= 3 || ring.area2 == 0) degenerate = true;
+        ring.points = PolygonRing(std::move(kept));
+      };
+      // In 4-byte pairs when every edge of the ring is in them.
+      bool narrow = true;
+      for (size_t k = ringStart[r]; k < ringStart[r + 1] && narrow; ++k) narrow = narrowEdge[halves[k] / 2];
+      if (narrow)
+        gather(std::vector<FloatXY>());
+      else
+        gather(Ring());
     }
   });
   if (degenerate) return std::nullopt;
@@ -186,28 +207,50 @@ std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
 
 }  // namespace
 
-std::optional<std::vector<PolygonizedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges) {
-  HalfEdges graph(edges);
-  if (!graph.Build()) return std::nullopt;
-  graph.LinkAround();
+std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges) {
+  std::optional<HalfEdges> graph(std::in_place, edges);
+  if (!graph->Build()) return std::nullopt;
+  graph->LinkAround();
   std::vector<int32_t> label;
-  const int32_t maximal = LabelRings(graph, label);
+  int32_t maximal = LabelRings(*graph, label);
   // An edge with one face on both sides joins parts that hang together by
-  // it alone: without it they would not.
-  for (uint32_t h = 0; h < graph.Halves(); h += 2)
-    if (label[h] == label[h + 1]) return std::nullopt;
+  // it alone. GEOS leaves such edges out before it follows the rings, and a
+  // part that hung by one becomes a hole of the face around it: the rings
+  // of the edges left are traced, each knowing the ring of all the edges
+  // that it was part of (whole).
+  std::vector<std::span<const XY>> kept;
+  std::vector<int32_t> keptLabel;  // per half-edge of the edges kept
+  for (uint32_t h = 0; h < graph->Halves(); h += 2)
+    if (label[h] != label[h + 1]) keptLabel.push_back(label[h]), keptLabel.push_back(label[h + 1]);
+  const bool bridged = keptLabel.size() < graph->Halves();
+  const int32_t wholeRings = maximal;
+  std::vector<int32_t> whole(maximal);
+  std::iota(whole.begin(), whole.end(), 0);
+  if (bridged) {
+    for (uint32_t h = 0; h < graph->Halves(); h += 2)
+      if (label[h] != label[h + 1]) kept.push_back(edges[h / 2]);
+    graph.emplace(kept);
+    if (!graph->Build()) return std::nullopt;
+    graph->LinkAround();
+    maximal = LabelRings(*graph, label);
+    whole.assign(maximal, -1);
+    for (uint32_t h = 0; h < graph->Halves(); ++h) whole[label[h]] = keptLabel[h];
+    for (uint32_t h = 0; h < graph->Halves(); h += 2)
+      if (label[h] == label[h + 1]) return std::nullopt;  // one left out made another
+  }
+  const std::vector<std::span<const XY>>& traced = bridged ? kept : edges;
 
   // The points that a ring passes more than once, ring by ring.
   std::vector<std::vector<uint32_t>> touching(maximal);
   {
-    std::vector<int32_t> seenBy(graph.Nodes(), -1), listedBy(graph.Nodes(), -1);
-    std::vector<bool> walked(graph.Halves(), false);
-    for (uint32_t first = 0; first < graph.Halves(); ++first) {
+    std::vector<int32_t> seenBy(graph->Nodes(), -1), listedBy(graph->Nodes(), -1);
+    std::vector<bool> walked(graph->Halves(), false);
+    for (uint32_t first = 0; first < graph->Halves(); ++first) {
       if (walked[first]) continue;
       const int32_t ring = label[first];
-      for (uint32_t h = first; !walked[h]; h = graph.Next(h)) {
+      for (uint32_t h = first; !walked[h]; h = graph->Next(h)) {
         walked[h] = true;
-        const uint32_t node = graph.Origin(h);
+        const uint32_t node = graph->Origin(h);
         if (seenBy[node] != ring)
           seenBy[node] = ring;
         else if (listedBy[node] != ring)
@@ -216,13 +259,19 @@ std::optional<std::vector<PolygonizedFace>> TraceFaces(const std::vector<std::sp
     }
   }
   for (int32_t ring = 0; ring < maximal; ++ring)
-    for (uint32_t node : touching[ring]) graph.SplitAt(node, label, ring);
+    for (uint32_t node : touching[ring]) graph->SplitAt(node, label, ring);
 
-  std::optional<std::vector<TracedRing>> rings = SmallestRings(graph, label);
+  std::vector<uint8_t> narrowEdge(traced.size());
+  ParallelFor(traced.size(), kEdgesPerTask, [&](size_t begin, size_t end) {
+    for (size_t e = begin; e < end; ++e)
+      narrowEdge[e] = std::all_of(traced[e].begin(), traced[e].end(), [](XY p) { return FloatXY::Holds(p); });
+  });
+  std::optional<std::vector<TracedRing>> rings = SmallestRings(*graph, label, narrowEdge);
   if (!rings) return std::nullopt;
   // Each clockwise ring is a face; the counter-clockwise rings split from
-  // its ring are its holes. The one counter-clockwise ring without a shell
-  // is the outer boundary.
+  // its ring are its holes, and so are those of a part that hung from it.
+  // The one counter-clockwise ring left without a shell is the outer
+  // boundary.
   std::vector<int32_t> shellCount(maximal, 0), faceOf(maximal, -1);
   std::vector<bool> hasHoles(maximal, false);
   for (const TracedRing& ring : *rings) {
@@ -231,7 +280,7 @@ std::optional<std::vector<PolygonizedFace>> TraceFaces(const std::vector<std::sp
     else
       hasHoles[ring.face] = true;
   }
-  std::vector<PolygonizedFace> faces;
+  std::vector<TracedFace> faces;
   double outside = 0, inside = 0;
   int outerRings = 0;
   for (TracedRing& ring : *rings) {
@@ -241,9 +290,24 @@ std::optional<std::vector<PolygonizedFace>> TraceFaces(const std::vector<std::sp
     inside -= ring.area2 / 2;
     faces.push_back({std::move(ring.points), {}, -ring.area2 / 2});
   }
+  // The face made from each ring of all the edges; none where several are.
+  constexpr int32_t kSeveral = -2;
+  std::vector<int32_t> faceOfWhole(wholeRings, -1);
+  for (int32_t m = 0; m < maximal; ++m)
+    if (faceOf[m] >= 0) {
+      int32_t& face = faceOfWhole[whole[m]];
+      face = face == -1 && shellCount[m] == 1 ? faceOf[m] : kSeveral;
+    }
   for (TracedRing& ring : *rings) {
     if (ring.area2 < 0) continue;
     if (faceOf[ring.face] < 0) {
+      const int32_t around = faceOfWhole[whole[ring.face]];
+      if (around == kSeveral) return std::nullopt;
+      if (around >= 0) {
+        inside -= ring.area2 / 2;
+        faces[around].holes.push_back(std::move(ring.points));
+        continue;
+      }
       if (++outerRings > 1) return std::nullopt;  // parts that do not hang together
       outside = ring.area2 / 2;
       continue;

@@ -9,23 +9,52 @@
 // edges) and run with the face on their right, and a face whose boundary
 // touches itself (around parts that hang from the rest by one point) is
 // split at the touching points into the smallest rings, the clockwise one
-// its shell and the counter-clockwise ones its holes, in ring order.
+// its shell and the counter-clockwise ones its holes, in ring order. An
+// edge by which alone a part hangs from the rest is left out, as GEOS
+// leaves it, and the ring around the part is a hole of the face around it.
 // Tracing gives up (and the caller polygonizes with GEOS) where the answer
 // would take geometry to find: a loose end, parts that do not hang
-// together or hang by one edge, a split face with several shells and
-// holes, or a ring that still touches itself or encloses no area.
+// together, a split face with several shells and holes, or a ring that
+// still touches itself or encloses no area.
 #pragma once
 
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "components/display/geos_support.h"
+#include "components/display/contour_data.h"
 
 namespace display {
 
+// A face as the builder keeps it: the rings of a polygonized face, in
+// 4-byte reals where every point of a ring is one.
+struct TracedFace {
+  PolygonRing shell;
+  std::vector<PolygonRing> holes;
+  double area = 0;  // of the shell
+
+  TracedFace() = default;
+  TracedFace(PolygonRing s, std::vector<PolygonRing> h, double a)
+      : shell(std::move(s)), holes(std::move(h)), area(a) {}
+  // The rings of a polygonized face, each let go as it is narrowed.
+  explicit TracedFace(PolygonizedFace&& face) : shell(std::move(face.shell)), area(face.area) {
+    holes.reserve(face.holes.size());
+    for (Ring& hole : face.holes) holes.emplace_back(std::move(hole));
+    face.holes = {};
+  }
+};
+
+// Polygonized faces as the builder keeps them, each let go as it is narrowed.
+inline std::vector<TracedFace> Narrowed(std::vector<PolygonizedFace>&& faces) {
+  std::vector<TracedFace> kept;
+  kept.reserve(faces.size());
+  for (PolygonizedFace& face : faces) kept.emplace_back(std::move(face));
+  faces = {};
+  return kept;
+}
+
 // The faces of the edges, shells clockwise, holes counter-clockwise, without
 // the unbounded face.
-std::optional<std::vector<PolygonizedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges);
+std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges);
 
 }  // namespace display

@@ -11,16 +11,6 @@ void Orient(Ring& ring, bool clockwise) {
   if ((SignedArea2(ring) < 0) != clockwise) std::reverse(ring.begin(), ring.end());
 }
 
-bool RingContains(const Ring& ring, XY p) {
-  bool inside = false;
-  for (size_t i = 1; i < ring.size(); ++i) {
-    const XY& a = ring[i - 1];
-    const XY& b = ring[i];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
-  }
-  return inside;
-}
-
 GeosContext::GeosContext() : handle_(GEOS_init_r()) {
   if (!handle_) throw std::bad_alloc();
 }

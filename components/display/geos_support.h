@@ -88,11 +88,22 @@ double SignedArea2(const Points& ring) {
   }
   return sum;
 }
-inline double RingArea(const Ring& ring) { return 0.5 * std::abs(SignedArea2(ring)); }
+template <class Points>
+double RingArea(const Points& ring) {
+  return 0.5 * std::abs(SignedArea2(ring));
+}
 // Reverses the ring when its turn is not the one asked for.
 void Orient(Ring& ring, bool clockwise);
 // Ray crossing test; points on the ring may go either way.
-bool RingContains(const Ring& ring, XY p);
+template <class Points>
+bool RingContains(const Points& ring, XY p) {
+  bool inside = false;
+  for (size_t i = 1; i < ring.size(); ++i) {
+    const XY a = ring[i - 1], b = ring[i];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+  }
+  return inside;
+}
 
 class GeosContext {
  public:

@@ -43,7 +43,18 @@ class SegmentTable {
 
 }  // namespace
 
+Box BoxOf(const PolygonRing& ring) {
+  Box box;
+  for (size_t k = 0; k < ring.size(); ++k) box.Add(ring[k]);
+  return box;
+}
+
 void AddFaces(std::vector<PolygonizedFace>& faces, Component& c, std::vector<Face>& all) {
+  std::vector<TracedFace> kept = Narrowed(std::move(faces));
+  AddFaces(kept, c, all);
+}
+
+void AddFaces(std::vector<TracedFace>& faces, Component& c, std::vector<Face>& all) {
   const int32_t first = static_cast<int32_t>(all.size());
   std::vector<int32_t> everyFace(faces.size());
   std::iota(everyFace.begin(), everyFace.end(), 0);
@@ -54,23 +65,24 @@ void AddFaces(std::vector<PolygonizedFace>& faces, Component& c, std::vector<Fac
     face.holes = std::move(inHoles[f]);
     face.area = faces[f].area;
     face.shell = std::move(faces[f].shell);
-    face.box = Box(face.shell);
+    face.box = BoxOf(face.shell);
     face.holeRings = std::move(faces[f].holes);
   }
 }
 
-std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<PolygonizedFace>& faces,
-                                               std::span<const int32_t> of, int32_t first) {
+template <class FaceList>
+std::vector<std::vector<int32_t>> FacesInHoles(const FaceList& faces, std::span<const int32_t> of,
+                                               int32_t first) {
   std::vector<std::vector<int32_t>> inside(of.size());
   // Every segment of the holes, reversed, to the entry of `of` whose hole it is.
   size_t segments = 0;
   for (size_t i = 0; i < of.size(); ++i)
-    for (const Ring& hole : faces[of[i]].holes) segments += hole.size() - 1;
+    for (const auto& hole : faces[of[i]].holes) segments += hole.size() - 1;
   if (segments == 0) return inside;
   SegmentTable holeSegments(segments);
   Box holesBox;
   for (size_t i = 0; i < of.size(); ++i)
-    for (const Ring& hole : faces[of[i]].holes)
+    for (const auto& hole : faces[of[i]].holes)
       for (size_t k = 1; k < hole.size(); ++k) {
         holeSegments.Add(SegmentKey{hole[k], hole[k - 1]}, static_cast<uint32_t>(i));
         holesBox.Add(hole[k - 1]);
@@ -78,7 +90,7 @@ std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<PolygonizedFace
   // One pass over the shells, in order, so each list comes out ascending
   // and a face is listed once however many segments it shares.
   for (int32_t g = 0; g < static_cast<int32_t>(faces.size()); ++g) {
-    const Ring& shell = faces[g].shell;
+    const auto& shell = faces[g].shell;
     for (size_t k = 1; k < shell.size(); ++k) {
       if (!holesBox.Holds(shell[k])) continue;  // no hole has this point
       holeSegments.ForEach({shell[k - 1], shell[k]}, [&](uint32_t i) {
@@ -89,6 +101,10 @@ std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<PolygonizedFace
   }
   return inside;
 }
+template std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<PolygonizedFace>&,
+                                                        std::span<const int32_t>, int32_t);
+template std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<TracedFace>&,
+                                                        std::span<const int32_t>, int32_t);
 
 int32_t FaceLocator::Holding(const std::vector<int32_t>& faces, XY p) {
   for (int32_t f : faces) {
@@ -104,7 +120,7 @@ int32_t FaceLocator::Holding(const std::vector<int32_t>& faces, XY p) {
 // The same crossings as RingContains counts, from the segments of p's strip
 // only: a segment that the ray crosses spans p.y, so it is filed there.
 bool FaceLocator::Contains(int32_t face, size_t ring, XY p) {
-  const Ring& points = ring == 0 ? all_[face].shell : all_[face].holeRings[ring - 1];
+  const PolygonRing& points = ring == 0 ? all_[face].shell : all_[face].holeRings[ring - 1];
   constexpr size_t kFewPoints = 64;
   if (points.size() < kFewPoints) return RingContains(points, p);
   const uint64_t key = (static_cast<uint64_t>(face) << 32) | ring;
@@ -124,17 +140,16 @@ bool FaceLocator::Contains(int32_t face, size_t ring, XY p) {
   const int32_t k = strips.Of(p.y);
   bool inside = false;
   for (uint32_t s = strips.start[k]; s < strips.start[k + 1]; ++s) {
-    const XY& a = points[strips.segments[s] - 1];
-    const XY& b = points[strips.segments[s]];
+    const XY a = points[strips.segments[s] - 1], b = points[strips.segments[s]];
     if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
   }
   return inside;
 }
 
-FaceLocator::Strips FaceLocator::StripsOf(const Ring& ring) {
+FaceLocator::Strips FaceLocator::StripsOf(const PolygonRing& ring) {
   Strips strips;
   double y0 = INFINITY, y1 = -INFINITY;
-  for (const XY& q : ring) y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+  for (size_t k = 0; k < ring.size(); ++k) y0 = std::min(y0, ring[k].y), y1 = std::max(y1, ring[k].y);
   strips.count = std::max<int32_t>(1, static_cast<int32_t>(2 * std::sqrt(static_cast<double>(ring.size()))));
   strips.y0 = y0, strips.y1 = y1;
   strips.height = y1 > y0 ? (y1 - y0) / strips.count : 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "components/display/band_assignment.h"
+#include "components/display/face_tracing.h"
 #include "components/display/line_noding.h"
 
 namespace display {
@@ -19,9 +20,9 @@ namespace display {
 // counter-clockwise with the faces that fill them, and the components that
 // lie directly inside it.
 struct Face {
-  Ring shell;
+  PolygonRing shell;
   Box box;  // of the shell, as it was traced (a ring line's stays empty)
-  std::vector<Ring> holeRings;
+  std::vector<PolygonRing> holeRings;
   std::vector<int32_t> holes;
   std::vector<int32_t> children;
   int32_t ringLine = kNone;      // a closed line that is the shell, handed over at the end
@@ -40,15 +41,20 @@ struct PolygonFaces {
   size_t firstApart = 0;               // the components split off component 0 start here
 };
 
-// Adds the faces of one polygonizing to all and to the component, with
-// the faces that fill the holes that polygonizing found.
+// Adds the faces of one polygonizing or tracing to all and to the
+// component, with the faces that fill the holes that it found.
+void AddFaces(std::vector<TracedFace>& faces, Component& c, std::vector<Face>& all);
 void AddFaces(std::vector<PolygonizedFace>& faces, Component& c, std::vector<Face>& all);
 
 // For each face of `of`, the faces (numbered from first, ascending) whose
 // shells run along its holes: a shell runs the shared stretch in the other
-// direction.
-std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<PolygonizedFace>& faces,
-                                               std::span<const int32_t> of, int32_t first);
+// direction. FaceList: PolygonizedFace or TracedFace.
+template <class FaceList>
+std::vector<std::vector<int32_t>> FacesInHoles(const FaceList& faces, std::span<const int32_t> of,
+                                               int32_t first);
+
+// The box of a ring's points.
+Box BoxOf(const PolygonRing& ring);
 
 // Finds the faces that hold points, for many points in turn and from
 // several threads at once: rings of many points are tested through strips
@@ -72,7 +78,7 @@ class FaceLocator {
   };
 
   bool Contains(int32_t face, size_t ring, XY p);
-  static Strips StripsOf(const Ring& ring);
+  static Strips StripsOf(const PolygonRing& ring);
 
   const std::vector<Face>& all_;
   std::shared_mutex stripsLock_;

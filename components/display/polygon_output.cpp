@@ -26,12 +26,11 @@ std::pair<float, float> BandValues(const std::vector<float>& levels, float step,
 }
 
 // A ring of the builder's plane as the component keeps it: y scaled back by
-// 2^-yScale, and the builder's ring let go.
-PolygonRing Kept(Ring&& ring, int yScale) {
-  Ring points = std::move(ring);
-  if (yScale != 0)
-    for (XY& p : points) p.y = std::ldexp(p.y, -yScale);
-  return PolygonRing(std::move(points));
+// 2^-yScale, in the builder's ring's own room.
+PolygonRing Kept(PolygonRing&& ring, int yScale) {
+  PolygonRing kept = std::move(ring);
+  kept.ScaleY(-yScale);
+  return kept;
 }
 
 // A closed line that is a face is its shell, clockwise; its points are let go.
@@ -39,8 +38,7 @@ PolygonRing KeptLine(PreparedLine& line, bool reversed, int yScale) {
   std::vector<FloatXY> points(line.points.begin(), line.points.end());
   line.Release();
   if (reversed) std::reverse(points.begin(), points.end());
-  if (yScale == 0) return PolygonRing(std::move(points));
-  return Kept(Ring(points.begin(), points.end()), yScale);
+  return Kept(PolygonRing(std::move(points)), yScale);
 }
 
 struct OutputPass {
@@ -54,14 +52,14 @@ struct OutputPass {
   void Fill(Face& face, ContourPolygon& polygon) const {
     polygon.area = face.area;
     polygon.netArea = face.area;
-    for (const Ring& ring : face.holeRings) polygon.netArea -= RingArea(ring);
+    for (const PolygonRing& ring : face.holeRings) polygon.netArea -= RingArea(ring);
     for (int32_t hole : face.holes) polygon.holes.push_back(position[hole]);
     for (int32_t c : face.children) {
       Component& child = faces.found.components[c];
       if (child.noded) {
         for (Ring& ring : child.outline) {
           polygon.netArea -= RingArea(ring);
-          face.holeRings.push_back(std::move(ring));
+          face.holeRings.emplace_back(std::move(ring));
         }
         for (int32_t inside : child.outlineFaces) polygon.holes.push_back(position[inside]);
       } else {
@@ -79,7 +77,7 @@ struct OutputPass {
     else
       polygon.outer = Kept(std::move(face.shell), yScale);
     polygon.holeRings.reserve(face.holeRings.size());
-    for (Ring& ring : face.holeRings) polygon.holeRings.push_back(Kept(std::move(ring), yScale));
+    for (PolygonRing& ring : face.holeRings) polygon.holeRings.push_back(Kept(std::move(ring), yScale));
     face.holeRings = {};
   }
 };

@@ -97,18 +97,18 @@ class RectangleSplitter {
     };
     struct Stretch {
       int32_t face;
-      const Ring* ring;
+      const PolygonRing* ring;
       size_t begin, end;  // segments ending at points begin … end − 1
     };
     constexpr size_t kSegmentsPerStretch = 4096;
     std::vector<Stretch> stretches;
     for (const int32_t f : found_.components[0].faces) {
-      auto cut = [&](const Ring& ring) {
+      auto cut = [&](const PolygonRing& ring) {
         for (size_t k = 1; k < ring.size(); k += kSegmentsPerStretch)
           stretches.push_back({f, &ring, k, std::min(ring.size(), k + kSegmentsPerStretch)});
       };
       cut(faces_.faces[f].shell);
-      for (const Ring& hole : faces_.faces[f].holeRings) cut(hole);
+      for (const PolygonRing& hole : faces_.faces[f].holeRings) cut(hole);
     }
     std::vector<std::vector<Finding>> findings(stretches.size());
     ParallelFor(stretches.size(), 4, [&](size_t begin, size_t end) {
@@ -118,7 +118,8 @@ class RectangleSplitter {
           for (bool forward : {true, false}) {
             const XY a = forward ? (*ring)[k - 1] : (*ring)[k], b = forward ? (*ring)[k] : (*ring)[k - 1];
             if (!starts(a)) continue;
-            if (auto it = firsts.find({a, b}); it != firsts.end()) findings[i].push_back({f, it->second, forward});
+            if (auto it = firsts.find({a, b}); it != firsts.end())
+              findings[i].push_back({f, it->second, forward});
           }
       }
     });
@@ -307,8 +308,8 @@ PolygonFaces FaceRectangle(GEOSContextHandle_t h, const PolygonScale& scale,
   faces.firstApart = faces.found.components.size();
   RectangleSplitter splitter(h, scale, lines, faces);
   RectangleParts rectangle = splitter.Split();
-  std::optional<std::vector<PolygonizedFace>> traced = TraceFaces(rectangle.edges);
-  if (!traced) traced = Polygonize(h, rectangle.edges);
+  std::optional<std::vector<TracedFace>> traced = TraceFaces(rectangle.edges);
+  if (!traced) traced = Narrowed(Polygonize(h, rectangle.edges));
   std::sort(traced->begin(), traced->end(), [](const auto& a, const auto& b) { return a.area > b.area; });
   AddFaces(*traced, faces.found.components[0], faces.faces);
   splitter.FindSides(rectangle.parts.anchors);

@@ -1,7 +1,7 @@
 // The traced faces of edges in the unit square of side 4 must be GEOS's
 // polygonized faces, ring for ring, point for point and in order, also where
-// parts hang from the rest by one point; where that takes geometry the
-// tracer leaves the edges to GEOS.
+// parts hang from the rest by one point or by one edge; where that takes
+// geometry the tracer leaves the edges to GEOS.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,9 @@ namespace {
 using display::GeosContext;
 using display::Polygonize;
 using display::PolygonizedFace;
+using display::PolygonRing;
+using display::Ring;
+using display::TracedFace;
 using display::TraceFaces;
 using display::XY;
 
@@ -48,18 +51,25 @@ std::vector<std::span<const XY>> Spans(const std::vector<std::vector<XY>>& edges
   return {edges.begin(), edges.end()};
 }
 
-size_t HoleCount(const std::vector<PolygonizedFace>& faces) {
+size_t HoleCount(const std::vector<TracedFace>& faces) {
   size_t holes = 0;
-  for (const PolygonizedFace& f : faces) holes += f.holes.size();
+  for (const TracedFace& f : faces) holes += f.holes.size();
   return holes;
+}
+
+std::vector<Ring> PointsOf(const std::vector<PolygonRing>& rings) {
+  std::vector<Ring> points;
+  for (const PolygonRing& ring : rings) points.push_back(ring.Points());
+  return points;
 }
 
 TEST(FaceTracing, TracesTheRingsThatGeosPolygonizes) {
   const std::vector<Fixture> fixtures{
       {"a line across", {{{0, 2}, {2, 2.5}, {4, 2}}}},
+      // Rings through points that are no 4-byte reals keep their doubles.
+      {"a line across through doubles", {{{0, 2.1}, {2, 2.6}, {4, 2.1}}}},
       // The face around the loop touches itself where the loop hangs.
-      {"a loop hanging from a side",
-       {{{0, 3}, {4, 3}}, {{2, 0}, {1, 1}, {2, 2}, {3, 1}, {2, 0}}}},
+      {"a loop hanging from a side", {{{0, 3}, {4, 3}}, {{2, 0}, {1, 1}, {2, 2}, {3, 1}, {2, 0}}}},
       // A loop hangs from a loop that hangs from a line, and two loops
       // hang from one point of a side, drawn in either direction.
       {"loops hanging from loops and from one point",
@@ -70,22 +80,37 @@ TEST(FaceTracing, TracesTheRingsThatGeosPolygonizes) {
         {{1.5, 3}, {1, 3.5}, {1.5, 3.75}, {1.5, 3}},
         {{3, 0}, {2.5, 0.5}, {3, 1}, {3, 0}},
         {{3, 0}, {3.25, 1}, {3.5, 0.5}, {3, 0}}}},
+      // GEOS leaves out an edge with one face on both sides, and the part
+      // that hung by it is a hole of the face around it.
+      {"a loop hanging by an edge", {{{2, 0}, {2, 1}}, {{2, 1}, {1.5, 1.5}, {2.5, 1.5}, {2, 1}}}},
+      {"loops hanging by edges from a line, from a loop and beside a hanging loop",
+       {{{0, 2}, {1, 2}},
+        {{1, 2}, {3, 2}},
+        {{3, 2}, {4, 2}},
+        {{1, 2}, {1, 2.5}},
+        {{1, 2.5}, {0.5, 3}, {1, 3}},
+        {{1, 3}, {1.5, 3}, {1, 2.5}},
+        {{1, 3}, {1, 3.25}},
+        {{1, 3.25}, {0.75, 3.5}, {1.25, 3.5}, {1, 3.25}},
+        {{3, 2}, {2.5, 2.5}, {3.5, 2.5}, {3, 2}},
+        {{2, 0}, {2, 0.5}},
+        {{2, 0.5}, {1.5, 1}, {2.5, 1}, {2, 0.5}}}},
   };
   GeosContext geos;
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.name);
     const std::vector<std::vector<XY>> edges = EdgesOf(f);
-    const std::optional<std::vector<PolygonizedFace>> traced = TraceFaces(Spans(edges));
+    const std::optional<std::vector<TracedFace>> traced = TraceFaces(Spans(edges));
     ASSERT_TRUE(traced.has_value());
     const std::vector<PolygonizedFace> polygonized = Polygonize(geos.get(), Spans(edges));
     ASSERT_EQ(traced->size(), polygonized.size());
     for (size_t i = 0; i < polygonized.size(); ++i) {
       SCOPED_TRACE("face " + std::to_string(i));
-      EXPECT_EQ((*traced)[i].shell, polygonized[i].shell);
-      EXPECT_EQ((*traced)[i].holes, polygonized[i].holes);
+      EXPECT_EQ((*traced)[i].shell.Points(), polygonized[i].shell);
+      EXPECT_EQ(PointsOf((*traced)[i].holes), polygonized[i].holes);
       EXPECT_EQ((*traced)[i].area, polygonized[i].area);
     }
-    if (f.name != "a line across") {
+    if (f.name.rfind("a line across", 0) != 0) {
       EXPECT_GT(HoleCount(*traced), 0u);
     }
   }
@@ -94,7 +119,6 @@ TEST(FaceTracing, TracesTheRingsThatGeosPolygonizes) {
 TEST(FaceTracing, LeavesToGeosWhatTakesGeometry) {
   const std::vector<Fixture> fixtures{
       {"a loose end", {{{0, 2}, {2, 2}}}},
-      {"a loop hanging by an edge", {{{2, 0}, {2, 1}}, {{2, 1}, {1.5, 1.5}, {2.5, 1.5}, {2, 1}}}},
       {"a loop apart", {{{0, 3}, {4, 3}}, {{2, 1}, {1.5, 1.5}, {2.5, 1.5}, {2, 1}}}},
       {"an edge without length", {{{0, 3}, {4, 3}}, {{2, 3}, {2, 3}}}},
   };
