@@ -321,7 +321,7 @@ class SimpleLineTracer {
 // search.
 __attribute__((target_clones("popcnt", "default"))) void WalkInTurn(
     TriLineMesh& mesh, const PartnerTable* table, double half, const std::vector<CrossingIndex>& borderStarts,
-    std::vector<TracedLine>& traced) {
+    TracedLineSink& sink) {
   LevelCrossing* const all = mesh.AllCrossings().data();
   TracedLine work;
   // Inlined, so that it is built for the CPU this function is built for.
@@ -331,7 +331,7 @@ __attribute__((target_clones("popcnt", "default"))) void WalkInTurn(
   };
   for (const CrossingIndex x : borderStarts) {
     startFrom(x);
-    if (!work.crossings.empty() && !HasNoLength(work.crossings)) traced.push_back({work.crossings, 0});
+    if (!work.crossings.empty() && !HasNoLength(work.crossings)) sink.Take(work.crossings, 0);
   }
   for (const LevelCrossing& x : mesh.AllCrossings()) {
     if (x.used || mesh.IsBorderSegment(x.segment)) continue;
@@ -342,17 +342,26 @@ __attribute__((target_clones("popcnt", "default"))) void WalkInTurn(
     LevelCrossing* const second = work.crossings[1];
     work.crossings.push_back(first);
     work.crossings.push_back(second);
-    traced.push_back({work.crossings, 1});
+    sink.Take(work.crossings, 1);
   }
 }
 
-}  // namespace
+// A sink that keeps every line, each at its size.
+class TracedLineList final : public TracedLineSink {
+ public:
+  explicit TracedLineList(std::vector<TracedLine>& lines) : lines_(lines) {}
+  void Take(std::span<LevelCrossing* const> crossings, uint8_t closed) override {
+    lines_.push_back({{crossings.begin(), crossings.end()}, closed});
+  }
 
-bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced, LineTracing tracing) {
+ private:
+  std::vector<TracedLine>& lines_;
+};
+
+// The open lines start from the four borders, in this order.
+std::vector<CrossingIndex> BorderStarts(const TriLineMesh& mesh) {
   const int rows = mesh.Rows(), cols = mesh.Cols();
-  const double half = step / 2.0;
   const LevelCrossing* const all = mesh.AllCrossings().data();
-  // The open lines start from the four borders, in this order.
   std::vector<CrossingIndex> borderStarts;
   auto startsOf = [&](int r, int c, int k) {
     for (const LevelCrossing& x : mesh.Crossings(mesh.Index(r, c, k)))
@@ -362,17 +371,29 @@ bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced,
   for (int c = 0; c < cols; ++c) startsOf(0, c, 0);
   for (int r = 0; r < rows; ++r) startsOf(r, cols - 1, 1);
   for (int c = 0; c < cols; ++c) startsOf(rows - 1, c, 0);
+  return borderStarts;
+}
 
+}  // namespace
+
+bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced, LineTracing tracing) {
+  const double half = step / 2.0;
+  const std::vector<CrossingIndex> borderStarts = BorderStarts(mesh);
+  TracedLineList list(traced);
   const bool onThreads =
       tracing == LineTracing::kOnThreads || (tracing == LineTracing::kAuto && zfw::ThreadLimit() > 1);
   // One thread walks without a partner table: each crossing's partners are
   // looked up once either way, and the walk's are still in the cache.
   if (!onThreads) {
-    WalkInTurn(mesh, nullptr, half, borderStarts, traced);
+    WalkInTurn(mesh, nullptr, half, borderStarts, list);
     return false;
   }
   const PartnerTable table(mesh, half);
   if (SimpleLineTracer(mesh, table).Trace(borderStarts, traced)) return true;
-  WalkInTurn(mesh, &table, half, borderStarts, traced);
+  WalkInTurn(mesh, &table, half, borderStarts, list);
   return false;
+}
+
+void WalkLinesInTurn(TriLineMesh& mesh, double step, TracedLineSink& sink) {
+  WalkInTurn(mesh, nullptr, step / 2.0, BorderStarts(mesh), sink);
 }
