@@ -96,7 +96,7 @@ void TriLineMesh::Clear() {
   segmentCount_ = 0;
   hasCrossings_ = std::vector<uint64_t>();
   recordsBefore_ = std::vector<uint32_t>();
-  segments_ = UnwrittenVector<TriLine>();
+  firstCrossings_ = UnwrittenVector<uint32_t>();
   crossings_ = UnwrittenVector<LevelCrossing>();
 }
 
@@ -199,7 +199,7 @@ bool TriLineMesh::BuildCrossings(const LevelCounter& counter) {
   }
   std::fill(hasCrossings_.begin(), hasCrossings_.end(), 0);
   crossings_ = UnwrittenVector<LevelCrossing>();
-  segments_ = UnwrittenVector<TriLine>();
+  firstCrossings_ = UnwrittenVector<uint32_t>();
   return BuildCrossingsInOrder(counter, budget);
 }
 
@@ -228,7 +228,7 @@ __attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::FillMarked
         const LevelKey ka = counter.KeyOf(a.z), kb = counter.KeyOf(b.z);
         const double n = LevelCounter::Count(a.z, ka, b.z, kb);
         const LevelKey& low = a.z < b.z ? ka : kb;
-        segments_[record++] = {static_cast<int32_t>(n), static_cast<uint32_t>(crossing)};
+        firstCrossings_[record++] = static_cast<uint32_t>(crossing);
         for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
           const double level = counter.LevelAt(low, i);
           const LinePoint p = LevelCrossingPoint(level, a, b);
@@ -293,7 +293,8 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
   // Sized unwritten: the bands below write every record and crossing, each
   // band its own pages first.
   crossings_.resize(crossingsBefore[rows]);
-  segments_.resize(recordsBefore[rows]);
+  firstCrossings_.resize(recordsBefore[rows] + 1);
+  firstCrossings_.back() = static_cast<uint32_t>(crossingsBefore[rows]);
   zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
     FillMarkedRows(counter, first, end, crossingsBefore.data(), recordsBefore.data());
   });
@@ -321,17 +322,19 @@ bool TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter, int64_t bud
     }
     if (static_cast<double>(crossings_.size()) + n > static_cast<double>(budget)) throw OverBudget{};
     const LevelKey& low = a.z < b.z ? ka : kb;
-    const size_t first = crossings_.size();
     for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
       const double level = counter.LevelAt(low, i);
       const LinePoint p = LevelCrossingPoint(level, a, b);
       crossings_.push_back({s, 0, p.x, p.y, level});
     }
-    segments_.push_back({static_cast<int32_t>(n), static_cast<uint32_t>(first)});
+    // The last entry, the end of the crossings so far, is this segment's
+    // first position once the new end follows it.
+    firstCrossings_.push_back(static_cast<uint32_t>(crossings_.size()));
     hasCrossings_[s / 64] |= uint64_t{1} << (s % 64);
   };
 
   try {
+    firstCrossings_.push_back(0);
     RowKeys keys;
     for (r = 0; r < rows_; ++r) {
       c = k = 0;

@@ -61,16 +61,18 @@ class TriLineMesh {
            static_cast<SegmentIndex>(k);
   }
   // The record of segment s; an empty one when s has no crossings.
-  const TriLine& Segment(SegmentIndex s) const {
+  TriLine Segment(SegmentIndex s) const {
     const size_t record = RecordOf(s);
-    return record == kNoRecord ? kNoCrossings : segments_[record];
+    if (record == kNoRecord) return {};
+    return {static_cast<int32_t>(firstCrossings_[record + 1] - firstCrossings_[record]),
+            firstCrossings_[record]};
   }
   std::span<LevelCrossing> Crossings(SegmentIndex s) {
-    const TriLine& t = Segment(s);
+    const TriLine t = Segment(s);
     return {crossings_.data() + t.first, static_cast<size_t>(t.count)};
   }
   std::span<const LevelCrossing> Crossings(SegmentIndex s) const {
-    const TriLine& t = Segment(s);
+    const TriLine t = Segment(s);
     return {crossings_.data() + t.first, static_cast<size_t>(t.count)};
   }
 
@@ -207,7 +209,6 @@ class TriLineMesh {
 
   const PointGrid* nodes_ = nullptr;
   const CellCentres* centres_ = nullptr;
-  inline static const TriLine kNoCrossings{};
 
   int rows_ = 0;
   int cols_ = 0;
@@ -218,9 +219,12 @@ class TriLineMesh {
   SegmentIndex segmentCount_ = 0;
   // One bit per segment, set for those with crossings, and the number of
   // such segments before each 64-bit word: the position of a segment's
-  // record in segments_.
+  // record in firstCrossings_.
   std::vector<uint64_t> hasCrossings_;
   std::vector<uint32_t> recordsBefore_;
-  UnwrittenVector<TriLine> segments_;
+  // The records: the position of each segment's first crossing in
+  // crossings_, and after the last one the number of crossings, so that a
+  // segment's crossings end where the next one's begin.
+  UnwrittenVector<uint32_t> firstCrossings_;
   UnwrittenVector<LevelCrossing> crossings_;
 };
