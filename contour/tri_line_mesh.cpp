@@ -263,22 +263,24 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
     };
     for (size_t r = first; r < end; ++r) {
       KeysOfRow(counter, static_cast<int>(r), r > first, keys);
-      uint64_t crossings = 0, records = 0;
+      // Summed in doubles, without branches on the counts: a row's counts,
+      // each at most 2 · kMaxCrossingsPerSegment, add up exactly.
+      double crossings = 0.0;
+      uint64_t records = 0;
       ForEachSegmentOfRow(static_cast<int>(r), keys,
                           [&](int, int, SegmentIndex s, const auto& a, const LevelKey& ka, const auto& b,
                               const LevelKey& kb) {
                             const double n = LevelCounter::Count(a.z, ka, b.z, kb);
                             tooMany |= n > static_cast<double>(kMaxCrossingsPerSegment);
-                            crossings += static_cast<uint64_t>(std::min(n, 2.0 * kMaxCrossingsPerSegment));
+                            crossings += std::min(n, 2.0 * kMaxCrossingsPerSegment);
                             records += n != 0.0;
-                            if (n == 0.0) return;
                             if (s / 64 != word) {
                               setBits();
                               word = s / 64;
                             }
-                            bits |= uint64_t{1} << (s % 64);
+                            bits |= uint64_t{n != 0.0} << (s % 64);
                           });
-      crossingsBefore[r + 1] = crossings;
+      crossingsBefore[r + 1] = static_cast<uint64_t>(crossings);
       recordsBefore[r + 1] = records;
     }
     setBits();
