@@ -143,6 +143,30 @@ bool AllUsed(std::span<const LevelCrossing> crossings) {
   return std::all_of(crossings.begin(), crossings.end(), [](const LevelCrossing& x) { return x.used != 0; });
 }
 
+// Whether a walk at a crossing may go on to partner, found on side: a side
+// whose crossings are all taken is passed over; one taken crossing on a
+// side that has others ends the line there.
+[[gnu::always_inline]] inline bool MayGoOnTo(const LevelCrossing& partner, std::span<const LevelCrossing> side) {
+  return !partner.used || !AllUsed(side);
+}
+
+// Where a walk at crossing x that came from segment previous goes on: the
+// first partner, in the order of the linked sides, whose segment is not the
+// one it came from and that MayGoOnTo; kNoCrossing when there is none. The
+// sides after the one that decides are not looked at.
+[[gnu::always_inline]] inline CrossingIndex NextCrossing(const TriLineMesh& mesh, const LevelCrossing& x, double half,
+                                                         SegmentIndex previous) {
+  const LevelCrossing* const all = mesh.AllCrossings().data();
+  for (const SegmentIndex link : mesh.Links(x.segment)) {
+    // A partner lies on its own side, so the side the walk came from gives none.
+    if (link == kNoSegment || link == previous) continue;
+    const std::span<const LevelCrossing> side = mesh.Crossings(link);
+    const LevelCrossing* const match = FirstCrossingNear(side, x.level, half);
+    if (match && MayGoOnTo(*match, side)) return static_cast<CrossingIndex>(match - all);
+  }
+  return kNoCrossing;
+}
+
 // Appends to line the crossings of one line, starting with crossing start;
 // previous is the segment the walk came from (kNoSegment at the start). The
 // walk goes on to the first partner whose segment is not the one it came
@@ -160,15 +184,16 @@ bool AllUsed(std::span<const LevelCrossing> crossings) {
     crossing.used = 1;
 
     CrossingIndex next = kNoCrossing;
-    const size_t count = table ? table->Of(i, partners) : PartnersOf(mesh, crossing, half, partners);
-    for (size_t p = 0; p < count; ++p) {
-      const LevelCrossing& partner = all[partners[p]];
-      if (partner.segment == previous) continue;
-      // A side whose crossings are all taken is passed over; one taken
-      // crossing on a side that has others ends the line there.
-      if (partner.used && AllUsed(mesh.Crossings(partner.segment))) continue;
-      next = partners[p];
-      break;
+    if (!table) {
+      next = NextCrossing(mesh, crossing, half, previous);
+    } else {
+      const size_t count = table->Of(i, partners);
+      for (size_t p = 0; p < count; ++p) {
+        const LevelCrossing& partner = all[partners[p]];
+        if (partner.segment == previous || !MayGoOnTo(partner, mesh.Crossings(partner.segment))) continue;
+        next = partners[p];
+        break;
+      }
     }
     previous = crossing.segment;
     i = next;
