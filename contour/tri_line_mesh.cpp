@@ -58,10 +58,14 @@ class TriLineMesh::LevelCounter {
 
   // The crossing count of a segment with these end values and keys, which
   // may exceed the limit; 0 for equal values or values that are no numbers.
-  // Written as selections: on a noisy grid the branches would go either way.
+  // The choices are made with masks on the bits: on a noisy grid a branch
+  // would go either way, and the compiler makes branches of selections.
   static double Count(double z0, const LevelKey& k0, double z1, const LevelKey& k1) {
-    const double count = z0 < z1 ? k1.end - k0.first : k0.end - k1.first;
-    return z0 != z1 && count >= 1.0 ? count : 0.0;
+    const uint64_t rising = uint64_t{0} - static_cast<uint64_t>(z0 < z1);
+    const uint64_t count = (std::bit_cast<uint64_t>(k1.end - k0.first) & rising) |
+                           (std::bit_cast<uint64_t>(k0.end - k1.first) & ~rising);
+    const bool crosses = (z0 != z1) & (std::bit_cast<double>(count) >= 1.0);
+    return std::bit_cast<double>(count & (uint64_t{0} - static_cast<uint64_t>(crosses)));
   }
 
   // Level i of a segment whose low end has key low.
