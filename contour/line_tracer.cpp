@@ -150,21 +150,27 @@ bool AllUsed(std::span<const LevelCrossing> crossings) {
   return !partner.used || !AllUsed(side);
 }
 
-// Where a walk at crossing x that came from segment previous goes on: the
-// first partner, in the order of the linked sides, whose segment is not the
-// one it came from and that MayGoOnTo; kNoCrossing when there is none. The
-// sides after the one that decides are not looked at.
-[[gnu::always_inline]] inline CrossingIndex NextCrossing(const TriLineMesh& mesh, const LevelCrossing& x, double half,
-                                                         SegmentIndex previous) {
+// Where a walk at crossing x, whose segment lies at place, that came from
+// segment previous goes on: the first partner, in the order of the linked
+// sides, whose segment is not the one it came from and that MayGoOnTo;
+// kNoCrossing when there is none, else with its segment's place in
+// nextPlace. The sides after the one that decides are not looked at.
+[[gnu::always_inline]] inline CrossingIndex NextCrossing(const TriLineMesh& mesh, const LevelCrossing& x,
+                                                         const TriLineMesh::Place& place, double half,
+                                                         SegmentIndex previous, TriLineMesh::Place& nextPlace) {
   const LevelCrossing* const all = mesh.AllCrossings().data();
-  for (const SegmentIndex link : mesh.Links(x.segment)) {
+  CrossingIndex next = kNoCrossing;
+  mesh.VisitLinks(place, [&](SegmentIndex link, const TriLineMesh::Place& at) __attribute__((always_inline)) {
     // A partner lies on its own side, so the side the walk came from gives none.
-    if (link == kNoSegment || link == previous) continue;
+    if (link == previous) return false;
     const std::span<const LevelCrossing> side = mesh.Crossings(link);
     const LevelCrossing* const match = FirstCrossingNear(side, x.level, half);
-    if (match && MayGoOnTo(*match, side)) return static_cast<CrossingIndex>(match - all);
-  }
-  return kNoCrossing;
+    if (!match || !MayGoOnTo(*match, side)) return false;
+    next = static_cast<CrossingIndex>(match - all);
+    nextPlace = at;
+    return true;
+  });
+  return next;
 }
 
 // Appends to line the crossings of one line, starting with crossing start;
@@ -177,6 +183,7 @@ bool AllUsed(std::span<const LevelCrossing> crossings) {
                                               CrossingIndex start, SegmentIndex previous, TracedLine& line) {
   LevelCrossing* const all = mesh.AllCrossings().data();
   std::array<CrossingIndex, 4> partners;
+  TriLineMesh::Place place = mesh.PlaceOf(all[start].segment);
   for (CrossingIndex i = start; i != kNoCrossing;) {
     LevelCrossing& crossing = all[i];
     if (crossing.used) return;
@@ -185,7 +192,9 @@ bool AllUsed(std::span<const LevelCrossing> crossings) {
 
     CrossingIndex next = kNoCrossing;
     if (!table) {
-      next = NextCrossing(mesh, crossing, half, previous);
+      TriLineMesh::Place nextPlace;
+      next = NextCrossing(mesh, crossing, place, half, previous, nextPlace);
+      place = nextPlace;
     } else {
       const size_t count = table->Of(i, partners);
       for (size_t p = 0; p < count; ++p) {

@@ -118,6 +118,30 @@ class TriLineMesh {
     return links;
   }
 
+  // Where segment s lies: its node's row and column and its number k.
+  struct Place {
+    int row, col, k;
+  };
+  Place PlaceOf(SegmentIndex s) const {
+    const SegmentIndex node = s / 6u;
+    const SegmentIndex row =
+        cols_ > 1 ? static_cast<SegmentIndex>((static_cast<unsigned __int128>(node) * colsReciprocal_) >> 64)
+                  : node;
+    return {static_cast<int>(row), static_cast<int>(node - row * static_cast<SegmentIndex>(cols_)),
+            static_cast<int>(s - node * 6u)};
+  }
+
+  // Calls visit(link, place of link) for each link of the segment at p, which
+  // must exist, in the order of Links (none outside the grid), until visit
+  // gives true: a walk that carries its place needs no PlaceOf per step.
+  template <class Visit>
+  void VisitLinks(const Place& p, Visit&& visit) const {
+    for (const LinkEntry& link : kLinks[p.k]) {
+      const int r = p.row + link.dr, c = p.col + link.dc;
+      if (r >= 0 && r < rows_ && c >= 0 && c < cols_ && visit(Index(r, c, link.k), Place{r, c, link.k})) return;
+    }
+  }
+
   // Segment 0 in the first or last row, segment 1 in the first or last column.
   bool IsBorderSegment(int row, int col, int k) const {
     return (k == 0 && (row == 0 || row == rows_ - 1)) || (k == 1 && (col == 0 || col == cols_ - 1));
@@ -143,17 +167,6 @@ class TriLineMesh {
       {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 4}},   {{0, 0, 0}, {0, 0, 2}, {0, 0, 5}, {0, 1, 1}},
       {{0, 0, 1}, {0, 0, 2}, {0, 0, 5}, {1, 0, 0}},   {{0, 0, 3}, {0, 0, 4}, {0, 1, 1}, {1, 0, 0}},
   };
-  struct Place {
-    int row, col, k;
-  };
-  Place PlaceOf(SegmentIndex s) const {
-    const SegmentIndex node = s / 6u;
-    const SegmentIndex row =
-        cols_ > 1 ? static_cast<SegmentIndex>((static_cast<unsigned __int128>(node) * colsReciprocal_) >> 64)
-                  : node;
-    return {static_cast<int>(row), static_cast<int>(node - row * static_cast<SegmentIndex>(cols_)),
-            static_cast<int>(s - node * 6u)};
-  }
   static constexpr size_t kNoRecord = SIZE_MAX;
   // Inline so that code built for CPUs with a popcount instruction counts
   // the bits with it (see the partner search of the tracer).
