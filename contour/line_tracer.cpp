@@ -372,7 +372,7 @@ __attribute__((target_clones("popcnt", "default"))) void WalkInTurn(
   // ahead of the sweep are asked for early.
   const size_t count = mesh.AllCrossings().size();
   const size_t ahead = 2 * count / static_cast<size_t>(std::max(mesh.Rows(), 1));
-  const SegmentIndex segmentsAhead = 12u * static_cast<SegmentIndex>(mesh.Cols());
+  const uint64_t segmentsAhead = 12u * static_cast<uint64_t>(mesh.Cols());
   for (const LevelCrossing& x : mesh.AllCrossings()) {
     const size_t i = static_cast<size_t>(&x - all);
     // Once a cache line: a crossing takes half of one.

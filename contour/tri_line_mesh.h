@@ -143,9 +143,9 @@ class TriLineMesh {
   }
 
   // Asks the memory for the records of the segments from s on; nothing past
-  // the last segment.
-  void PrefetchRecordsOf(SegmentIndex s) const {
-    if (s < segmentCount_) __builtin_prefetch(&firstCrossings_[recordsBefore_[s / 64]]);
+  // the last segment (s may lie beyond the indices).
+  void PrefetchRecordsOf(uint64_t s) const {
+    if (s < segmentCount_) __builtin_prefetch(firstCrossings_.data() + recordsBefore_[s / 64]);
   }
 
   // Segment 0 in the first or last row, segment 1 in the first or last column.
