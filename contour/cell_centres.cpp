@@ -14,21 +14,12 @@ constexpr size_t kCentreRowsPerChunk = 16;
 
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
-// Whether every node has the x of the first row's node in its column and
-// the y of the first column's node in its row.
-bool IsRectilinear(const PointGrid& nodes) {
-  std::atomic<bool> rectilinear{true};
-  const std::span<const CGridNode> first = nodes.Row(0);
-  zfw::ParallelFor(static_cast<size_t>(nodes.Rows()), kCentreRowsPerChunk, [&](size_t begin, size_t end) {
-    for (size_t r = begin; r < end && rectilinear.load(std::memory_order_relaxed); ++r) {
-      const std::span<const CGridNode> row = nodes.Row(static_cast<int>(r));
-      bool same = true;
-      for (size_t c = 0; c < row.size(); ++c)
-        same &= SameBits(row[c].x, first[c].x) & SameBits(row[c].y, row[0].y);
-      if (!same) rectilinear = false;
-    }
-  });
-  return rectilinear;
+// Whether every node of row has the x of first's node in its column and the
+// y of its own first node.
+bool SharesAxes(std::span<const CGridNode> row, std::span<const CGridNode> first) {
+  bool same = true;
+  for (size_t c = 0; c < row.size(); ++c) same &= SameBits(row[c].x, first[c].x) & SameBits(row[c].y, row[0].y);
+  return same;
 }
 
 }  // namespace
@@ -37,9 +28,14 @@ CellCentres::CellCentres(const PointGrid& nodes, bool snap, double step)
     : nodes_(&nodes),
       values_(std::max(nodes.Rows() - 1, 0), std::max(nodes.Cols() - 1, 0),
               Grid<double, UnwrittenAllocator<double>>::Unwritten{}) {
+  if (Empty()) return;
   // Every centre depends on its four nodes alone: bands of rows go to threads,
-  // each writing its values first.
+  // each writing its values first. Each node row is checked for the shared
+  // axes (below) while it is still in the cache.
+  std::atomic<bool> rectilinear{true};
+  const std::span<const CGridNode> firstRow = nodes.Row(0);
   zfw::ParallelFor(static_cast<size_t>(Rows()), kCentreRowsPerChunk, [&](size_t first, size_t end) {
+    bool sharesAxes = true;
     for (int r = static_cast<int>(first); r < static_cast<int>(end); ++r) {
       const std::span<double> row = values_.Row(r);
       for (int c = 0; c < Cols(); ++c) {
@@ -55,9 +51,13 @@ CellCentres::CellCentres(const PointGrid& nodes, bool snap, double step)
         if (snap) z = KeepOffLevel(z, step);
         row[static_cast<size_t>(c)] = r == 0 || c == 0 ? KeepOffLevel(z, step) : z;
       }
+      sharesAxes &= SharesAxes(nodes.Row(r), firstRow);
     }
+    // The last band also checks the last node row, which only its cells reach.
+    if (end == static_cast<size_t>(Rows())) sharesAxes &= SharesAxes(nodes.Row(Rows()), firstRow);
+    if (!sharesAxes) rectilinear.store(false, std::memory_order_relaxed);
   });
-  if (Empty() || !IsRectilinear(nodes)) return;
+  if (!rectilinear) return;
   // The means of the first row's and the first column's centres, in the
   // order of operator(): each other centre adds the same bits.
   rectilinear_ = true;

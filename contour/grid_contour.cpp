@@ -252,7 +252,6 @@ void CGridContour::SmoothLines(int method, float tolerance) {
     previous.swap(lines);
   else
     lines.clear();
-  TraceLines();
   // The centres, the segments and the traced lines are working data of this
   // calculation: each stage releases what the next no longer needs.
   if (method == 2) {
@@ -260,6 +259,7 @@ void CGridContour::SmoothLines(int method, float tolerance) {
     DropWorkingData();
     return;
   }
+  TraceLines();
   if (method != 0 && method != 1) {
     DropWorkingData();
     AfxMessageBox("不存在的平滑方法！");
@@ -322,18 +322,36 @@ void CGridContour::CutCornersInTriangles(const TracedLine& traced) {
     cutLines_.push_back(std::move(*cut));
 }
 
+namespace {
+
+// Copies each line into lines as the walk hands it over.
+class LineCopier final : public TracedLineSink {
+ public:
+  explicit LineCopier(std::vector<CContourLine>& lines) : lines_(lines) {}
+  void Take(std::span<LevelCrossing* const> crossings, uint8_t closed) override {
+    lines_.push_back(CopyTracedLine(crossings, closed));
+  }
+
+ private:
+  std::vector<CContourLine>& lines_;
+};
+
+}  // namespace
+
 void CGridContour::CopyLines() {
+  // One thread copies each line as it is traced, so that the traced lines
+  // are never held; threads trace the lines first and copy them together.
+  if (zfw::ThreadLimit() == 1) {
+    LineCopier copier(lines);
+    WalkLinesInTurn(mesh_, step, copier);
+    return;
+  }
+  TraceLines();
   const size_t first = lines.size();
   lines.resize(first + tracedLines_.size());
-  // A copy in turn releases each traced line at once, so that the copies
-  // after it take its memory instead of fresh pages; threads would free into
-  // one another's heaps and wait for them, so they leave it to the end.
-  const bool inTurn = zfw::WorkerCount(tracedLines_.size(), kLinesPerChunk) == 1;
   zfw::ParallelFor(tracedLines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      lines[first + i] = CopyTracedLine(tracedLines_[i]);
-      if (inTurn) tracedLines_[i].crossings = std::vector<LevelCrossing*>();
-    }
+    for (size_t i = begin; i < end; ++i)
+      lines[first + i] = CopyTracedLine(tracedLines_[i].crossings, tracedLines_[i].closed);
   });
 }
 

@@ -122,6 +122,8 @@ class CGridContour {
   void SmoothLines(int method, float tolerance);
   void TraceLines();
   void CutCornersInTriangles(const TracedLine& traced);
+  // Traces the lines and appends them to lines as they are (one point per
+  // crossing).
   void CopyLines();
   // Grid smoothing around the interpolator's samples, in their order; marks
   // has the size of the grid. Without an interpolator nothing changes.

@@ -29,12 +29,12 @@ void Subdivide(const LinePoint& t0, const LinePoint& t1, const LinePoint& t2, do
 
 }  // namespace
 
-CContourLine CopyTracedLine(const TracedLine& traced) {
+CContourLine CopyTracedLine(std::span<const LevelCrossing* const> crossings, uint8_t closed) {
   CContourLine line;
-  if (!traced.crossings.empty()) line.level = traced.crossings.front()->level;
-  line.closed = traced.closed;
-  line.points.reserve(traced.crossings.size());
-  for (const LevelCrossing* x : traced.crossings) line.points.push_back({x->x, x->y});
+  if (!crossings.empty()) line.level = crossings.front()->level;
+  line.closed = closed;
+  line.points.reserve(crossings.size());
+  for (const LevelCrossing* x : crossings) line.points.push_back({x->x, x->y});
   return line;
 }
 

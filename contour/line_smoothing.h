@@ -10,8 +10,8 @@
 #include "contour/contour_line.h"
 #include "contour/traced_line.h"
 
-// The traced line as it is: one point per crossing.
-CContourLine CopyTracedLine(const TracedLine& traced);
+// The traced line of these crossings as it is: one point per crossing.
+CContourLine CopyTracedLine(std::span<const LevelCrossing* const> crossings, uint8_t closed);
 
 // A new line: every corner that is not nearly straight (cosine above −0.98)
 // becomes the points one third of the way to its two neighbours.

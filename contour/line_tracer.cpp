@@ -143,6 +143,36 @@ bool AllUsed(std::span<const LevelCrossing> crossings) {
   return std::all_of(crossings.begin(), crossings.end(), [](const LevelCrossing& x) { return x.used != 0; });
 }
 
+// Whether a walk at a crossing may go on to partner, found on side: a side
+// whose crossings are all taken is passed over; one taken crossing on a
+// side that has others ends the line there.
+[[gnu::always_inline]] inline bool MayGoOnTo(const LevelCrossing& partner, std::span<const LevelCrossing> side) {
+  return !partner.used || !AllUsed(side);
+}
+
+// Where a walk at crossing x, whose segment lies at place, that came from
+// segment previous goes on: the first partner, in the order of the linked
+// sides, whose segment is not the one it came from and that MayGoOnTo;
+// kNoCrossing when there is none, else with its segment's place in
+// nextPlace. The sides after the one that decides are not looked at.
+[[gnu::always_inline]] inline CrossingIndex NextCrossing(const TriLineMesh& mesh, const LevelCrossing& x,
+                                                         const TriLineMesh::Place& place, double half,
+                                                         SegmentIndex previous, TriLineMesh::Place& nextPlace) {
+  const LevelCrossing* const all = mesh.AllCrossings().data();
+  CrossingIndex next = kNoCrossing;
+  mesh.VisitLinks(place, [&](SegmentIndex link, const TriLineMesh::Place& at) __attribute__((always_inline)) {
+    // A partner lies on its own side, so the side the walk came from gives none.
+    if (link == previous) return false;
+    const std::span<const LevelCrossing> side = mesh.Crossings(link);
+    const LevelCrossing* const match = FirstCrossingNear(side, x.level, half);
+    if (!match || !MayGoOnTo(*match, side)) return false;
+    next = static_cast<CrossingIndex>(match - all);
+    nextPlace = at;
+    return true;
+  });
+  return next;
+}
+
 // Appends to line the crossings of one line, starting with crossing start;
 // previous is the segment the walk came from (kNoSegment at the start). The
 // walk goes on to the first partner whose segment is not the one it came
@@ -153,6 +183,7 @@ bool AllUsed(std::span<const LevelCrossing> crossings) {
                                               CrossingIndex start, SegmentIndex previous, TracedLine& line) {
   LevelCrossing* const all = mesh.AllCrossings().data();
   std::array<CrossingIndex, 4> partners;
+  TriLineMesh::Place place = mesh.PlaceOf(all[start].segment);
   for (CrossingIndex i = start; i != kNoCrossing;) {
     LevelCrossing& crossing = all[i];
     if (crossing.used) return;
@@ -160,15 +191,18 @@ bool AllUsed(std::span<const LevelCrossing> crossings) {
     crossing.used = 1;
 
     CrossingIndex next = kNoCrossing;
-    const size_t count = table ? table->Of(i, partners) : PartnersOf(mesh, crossing, half, partners);
-    for (size_t p = 0; p < count; ++p) {
-      const LevelCrossing& partner = all[partners[p]];
-      if (partner.segment == previous) continue;
-      // A side whose crossings are all taken is passed over; one taken
-      // crossing on a side that has others ends the line there.
-      if (partner.used && AllUsed(mesh.Crossings(partner.segment))) continue;
-      next = partners[p];
-      break;
+    if (!table) {
+      TriLineMesh::Place nextPlace;
+      next = NextCrossing(mesh, crossing, place, half, previous, nextPlace);
+      place = nextPlace;
+    } else {
+      const size_t count = table->Of(i, partners);
+      for (size_t p = 0; p < count; ++p) {
+        const LevelCrossing& partner = all[partners[p]];
+        if (partner.segment == previous || !MayGoOnTo(partner, mesh.Crossings(partner.segment))) continue;
+        next = partners[p];
+        break;
+      }
     }
     previous = crossing.segment;
     i = next;
@@ -321,7 +355,7 @@ class SimpleLineTracer {
 // search.
 __attribute__((target_clones("popcnt", "default"))) void WalkInTurn(
     TriLineMesh& mesh, const PartnerTable* table, double half, const std::vector<CrossingIndex>& borderStarts,
-    std::vector<TracedLine>& traced) {
+    TracedLineSink& sink) {
   LevelCrossing* const all = mesh.AllCrossings().data();
   TracedLine work;
   // Inlined, so that it is built for the CPU this function is built for.
@@ -331,28 +365,47 @@ __attribute__((target_clones("popcnt", "default"))) void WalkInTurn(
   };
   for (const CrossingIndex x : borderStarts) {
     startFrom(x);
-    if (!work.crossings.empty() && !HasNoLength(work.crossings)) traced.push_back({work.crossings, 0});
+    if (!work.crossings.empty() && !HasNoLength(work.crossings)) sink.Take(work.crossings, 0);
   }
+  // The sweep goes down the rows, and the lines it starts go down from where
+  // it is, into crossings and records not read yet: those about two rows
+  // ahead of the sweep are asked for early.
+  const size_t count = mesh.AllCrossings().size();
+  const size_t ahead = 2 * count / static_cast<size_t>(std::max(mesh.Rows(), 1));
+  const uint64_t segmentsAhead = 12u * static_cast<uint64_t>(mesh.Cols());
   for (const LevelCrossing& x : mesh.AllCrossings()) {
+    const size_t i = static_cast<size_t>(&x - all);
+    // Once a cache line: a crossing takes half of one.
+    if (i % 2 == 0 && i + ahead < count) __builtin_prefetch(&x + ahead, 1);
+    mesh.PrefetchRecordsOf(x.segment + segmentsAhead);
     if (x.used || mesh.IsBorderSegment(x.segment)) continue;
-    startFrom(static_cast<CrossingIndex>(&x - all));
+    startFrom(static_cast<CrossingIndex>(i));
     // A walk that finds no neighbour at all is no line.
     if (work.crossings.size() < 2 || HasNoLength(work.crossings)) continue;
     LevelCrossing* const first = work.crossings[0];
     LevelCrossing* const second = work.crossings[1];
     work.crossings.push_back(first);
     work.crossings.push_back(second);
-    traced.push_back({work.crossings, 1});
+    sink.Take(work.crossings, 1);
   }
 }
 
-}  // namespace
+// A sink that keeps every line, each at its size.
+class TracedLineList final : public TracedLineSink {
+ public:
+  explicit TracedLineList(std::vector<TracedLine>& lines) : lines_(lines) {}
+  void Take(std::span<LevelCrossing* const> crossings, uint8_t closed) override {
+    lines_.push_back({{crossings.begin(), crossings.end()}, closed});
+  }
 
-bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced, LineTracing tracing) {
+ private:
+  std::vector<TracedLine>& lines_;
+};
+
+// The open lines start from the four borders, in this order.
+std::vector<CrossingIndex> BorderStarts(const TriLineMesh& mesh) {
   const int rows = mesh.Rows(), cols = mesh.Cols();
-  const double half = step / 2.0;
   const LevelCrossing* const all = mesh.AllCrossings().data();
-  // The open lines start from the four borders, in this order.
   std::vector<CrossingIndex> borderStarts;
   auto startsOf = [&](int r, int c, int k) {
     for (const LevelCrossing& x : mesh.Crossings(mesh.Index(r, c, k)))
@@ -362,17 +415,29 @@ bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced,
   for (int c = 0; c < cols; ++c) startsOf(0, c, 0);
   for (int r = 0; r < rows; ++r) startsOf(r, cols - 1, 1);
   for (int c = 0; c < cols; ++c) startsOf(rows - 1, c, 0);
+  return borderStarts;
+}
 
+}  // namespace
+
+bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced, LineTracing tracing) {
+  const double half = step / 2.0;
+  const std::vector<CrossingIndex> borderStarts = BorderStarts(mesh);
+  TracedLineList list(traced);
   const bool onThreads =
       tracing == LineTracing::kOnThreads || (tracing == LineTracing::kAuto && zfw::ThreadLimit() > 1);
   // One thread walks without a partner table: each crossing's partners are
   // looked up once either way, and the walk's are still in the cache.
   if (!onThreads) {
-    WalkInTurn(mesh, nullptr, half, borderStarts, traced);
+    WalkInTurn(mesh, nullptr, half, borderStarts, list);
     return false;
   }
   const PartnerTable table(mesh, half);
   if (SimpleLineTracer(mesh, table).Trace(borderStarts, traced)) return true;
-  WalkInTurn(mesh, &table, half, borderStarts, traced);
+  WalkInTurn(mesh, &table, half, borderStarts, list);
   return false;
+}
+
+void WalkLinesInTurn(TriLineMesh& mesh, double step, TracedLineSink& sink) {
+  WalkInTurn(mesh, nullptr, step / 2.0, BorderStarts(mesh), sink);
 }

@@ -2,6 +2,7 @@
 // from the four borders first, closed lines from the inner crossings after.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "contour/traced_line.h"
@@ -19,3 +20,18 @@ enum class LineTracing { kAuto, kOnThreads, kInTurn };
 // lies within half of it. Gives whether the lines were traced on threads.
 bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced,
                 LineTracing tracing = LineTracing::kAuto);
+
+// What takes each line as the walk in turn finishes it: the crossings are
+// valid only during the call, the line not being kept.
+class TracedLineSink {
+ public:
+  virtual void Take(std::span<LevelCrossing* const> crossings, uint8_t closed) = 0;
+
+ protected:
+  ~TracedLineSink() = default;
+};
+
+// TraceLines walking in turn, whatever the threads: the same lines in the
+// same order, each handed to sink as it is traced instead of kept, so that a
+// caller that copies them at once never holds the traced lines.
+void WalkLinesInTurn(TriLineMesh& mesh, double step, TracedLineSink& sink);

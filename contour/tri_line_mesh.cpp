@@ -58,10 +58,14 @@ class TriLineMesh::LevelCounter {
 
   // The crossing count of a segment with these end values and keys, which
   // may exceed the limit; 0 for equal values or values that are no numbers.
-  // Written as selections: on a noisy grid the branches would go either way.
+  // The choices are made with masks on the bits: on a noisy grid a branch
+  // would go either way, and the compiler makes branches of selections.
   static double Count(double z0, const LevelKey& k0, double z1, const LevelKey& k1) {
-    const double count = z0 < z1 ? k1.end - k0.first : k0.end - k1.first;
-    return z0 != z1 && count >= 1.0 ? count : 0.0;
+    const uint64_t rising = uint64_t{0} - static_cast<uint64_t>(z0 < z1);
+    const uint64_t count = (std::bit_cast<uint64_t>(k1.end - k0.first) & rising) |
+                           (std::bit_cast<uint64_t>(k0.end - k1.first) & ~rising);
+    const bool crosses = (z0 != z1) & (std::bit_cast<double>(count) >= 1.0);
+    return std::bit_cast<double>(count & (uint64_t{0} - static_cast<uint64_t>(crosses)));
   }
 
   // Level i of a segment whose low end has key low.
@@ -96,7 +100,7 @@ void TriLineMesh::Clear() {
   segmentCount_ = 0;
   hasCrossings_ = std::vector<uint64_t>();
   recordsBefore_ = std::vector<uint32_t>();
-  segments_ = UnwrittenVector<TriLine>();
+  firstCrossings_ = UnwrittenVector<uint32_t>();
   crossings_ = UnwrittenVector<LevelCrossing>();
 }
 
@@ -199,7 +203,7 @@ bool TriLineMesh::BuildCrossings(const LevelCounter& counter) {
   }
   std::fill(hasCrossings_.begin(), hasCrossings_.end(), 0);
   crossings_ = UnwrittenVector<LevelCrossing>();
-  segments_ = UnwrittenVector<TriLine>();
+  firstCrossings_ = UnwrittenVector<uint32_t>();
   return BuildCrossingsInOrder(counter, budget);
 }
 
@@ -228,7 +232,7 @@ __attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::FillMarked
         const LevelKey ka = counter.KeyOf(a.z), kb = counter.KeyOf(b.z);
         const double n = LevelCounter::Count(a.z, ka, b.z, kb);
         const LevelKey& low = a.z < b.z ? ka : kb;
-        segments_[record++] = {static_cast<int32_t>(n), static_cast<uint32_t>(crossing)};
+        firstCrossings_[record++] = static_cast<uint32_t>(crossing);
         for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
           const double level = counter.LevelAt(low, i);
           const LinePoint p = LevelCrossingPoint(level, a, b);
@@ -263,22 +267,24 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
     };
     for (size_t r = first; r < end; ++r) {
       KeysOfRow(counter, static_cast<int>(r), r > first, keys);
-      uint64_t crossings = 0, records = 0;
+      // Summed in doubles, without branches on the counts: a row's counts,
+      // each at most 2 · kMaxCrossingsPerSegment, add up exactly.
+      double crossings = 0.0;
+      uint64_t records = 0;
       ForEachSegmentOfRow(static_cast<int>(r), keys,
                           [&](int, int, SegmentIndex s, const auto& a, const LevelKey& ka, const auto& b,
                               const LevelKey& kb) {
                             const double n = LevelCounter::Count(a.z, ka, b.z, kb);
                             tooMany |= n > static_cast<double>(kMaxCrossingsPerSegment);
-                            crossings += static_cast<uint64_t>(std::min(n, 2.0 * kMaxCrossingsPerSegment));
+                            crossings += std::min(n, 2.0 * kMaxCrossingsPerSegment);
                             records += n != 0.0;
-                            if (n == 0.0) return;
                             if (s / 64 != word) {
                               setBits();
                               word = s / 64;
                             }
-                            bits |= uint64_t{1} << (s % 64);
+                            bits |= uint64_t{n != 0.0} << (s % 64);
                           });
-      crossingsBefore[r + 1] = crossings;
+      crossingsBefore[r + 1] = static_cast<uint64_t>(crossings);
       recordsBefore[r + 1] = records;
     }
     setBits();
@@ -293,7 +299,8 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
   // Sized unwritten: the bands below write every record and crossing, each
   // band its own pages first.
   crossings_.resize(crossingsBefore[rows]);
-  segments_.resize(recordsBefore[rows]);
+  firstCrossings_.resize(recordsBefore[rows] + 1);
+  firstCrossings_.back() = static_cast<uint32_t>(crossingsBefore[rows]);
   zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
     FillMarkedRows(counter, first, end, crossingsBefore.data(), recordsBefore.data());
   });
@@ -321,17 +328,19 @@ bool TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter, int64_t bud
     }
     if (static_cast<double>(crossings_.size()) + n > static_cast<double>(budget)) throw OverBudget{};
     const LevelKey& low = a.z < b.z ? ka : kb;
-    const size_t first = crossings_.size();
     for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
       const double level = counter.LevelAt(low, i);
       const LinePoint p = LevelCrossingPoint(level, a, b);
       crossings_.push_back({s, 0, p.x, p.y, level});
     }
-    segments_.push_back({static_cast<int32_t>(n), static_cast<uint32_t>(first)});
+    // The last entry, the end of the crossings so far, is this segment's
+    // first position once the new end follows it.
+    firstCrossings_.push_back(static_cast<uint32_t>(crossings_.size()));
     hasCrossings_[s / 64] |= uint64_t{1} << (s % 64);
   };
 
   try {
+    firstCrossings_.push_back(0);
     RowKeys keys;
     for (r = 0; r < rows_; ++r) {
       c = k = 0;

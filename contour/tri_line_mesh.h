@@ -61,16 +61,18 @@ class TriLineMesh {
            static_cast<SegmentIndex>(k);
   }
   // The record of segment s; an empty one when s has no crossings.
-  const TriLine& Segment(SegmentIndex s) const {
+  TriLine Segment(SegmentIndex s) const {
     const size_t record = RecordOf(s);
-    return record == kNoRecord ? kNoCrossings : segments_[record];
+    if (record == kNoRecord) return {};
+    return {static_cast<int32_t>(firstCrossings_[record + 1] - firstCrossings_[record]),
+            firstCrossings_[record]};
   }
   std::span<LevelCrossing> Crossings(SegmentIndex s) {
-    const TriLine& t = Segment(s);
+    const TriLine t = Segment(s);
     return {crossings_.data() + t.first, static_cast<size_t>(t.count)};
   }
   std::span<const LevelCrossing> Crossings(SegmentIndex s) const {
-    const TriLine& t = Segment(s);
+    const TriLine t = Segment(s);
     return {crossings_.data() + t.first, static_cast<size_t>(t.count)};
   }
 
@@ -116,6 +118,36 @@ class TriLineMesh {
     return links;
   }
 
+  // Where segment s lies: its node's row and column and its number k.
+  struct Place {
+    int row, col, k;
+  };
+  Place PlaceOf(SegmentIndex s) const {
+    const SegmentIndex node = s / 6u;
+    const SegmentIndex row =
+        cols_ > 1 ? static_cast<SegmentIndex>((static_cast<unsigned __int128>(node) * colsReciprocal_) >> 64)
+                  : node;
+    return {static_cast<int>(row), static_cast<int>(node - row * static_cast<SegmentIndex>(cols_)),
+            static_cast<int>(s - node * 6u)};
+  }
+
+  // Calls visit(link, place of link) for each link of the segment at p, which
+  // must exist, in the order of Links (none outside the grid), until visit
+  // gives true: a walk that carries its place needs no PlaceOf per step.
+  template <class Visit>
+  void VisitLinks(const Place& p, Visit&& visit) const {
+    for (const LinkEntry& link : kLinks[p.k]) {
+      const int r = p.row + link.dr, c = p.col + link.dc;
+      if (r >= 0 && r < rows_ && c >= 0 && c < cols_ && visit(Index(r, c, link.k), Place{r, c, link.k})) return;
+    }
+  }
+
+  // Asks the memory for the records of the segments from s on; nothing past
+  // the last segment (s may lie beyond the indices).
+  void PrefetchRecordsOf(uint64_t s) const {
+    if (s < segmentCount_) __builtin_prefetch(firstCrossings_.data() + recordsBefore_[s / 64]);
+  }
+
   // Segment 0 in the first or last row, segment 1 in the first or last column.
   bool IsBorderSegment(int row, int col, int k) const {
     return (k == 0 && (row == 0 || row == rows_ - 1)) || (k == 1 && (col == 0 || col == cols_ - 1));
@@ -141,17 +173,6 @@ class TriLineMesh {
       {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 4}},   {{0, 0, 0}, {0, 0, 2}, {0, 0, 5}, {0, 1, 1}},
       {{0, 0, 1}, {0, 0, 2}, {0, 0, 5}, {1, 0, 0}},   {{0, 0, 3}, {0, 0, 4}, {0, 1, 1}, {1, 0, 0}},
   };
-  struct Place {
-    int row, col, k;
-  };
-  Place PlaceOf(SegmentIndex s) const {
-    const SegmentIndex node = s / 6u;
-    const SegmentIndex row =
-        cols_ > 1 ? static_cast<SegmentIndex>((static_cast<unsigned __int128>(node) * colsReciprocal_) >> 64)
-                  : node;
-    return {static_cast<int>(row), static_cast<int>(node - row * static_cast<SegmentIndex>(cols_)),
-            static_cast<int>(s - node * 6u)};
-  }
   static constexpr size_t kNoRecord = SIZE_MAX;
   // Inline so that code built for CPUs with a popcount instruction counts
   // the bits with it (see the partner search of the tracer).
@@ -207,7 +228,6 @@ class TriLineMesh {
 
   const PointGrid* nodes_ = nullptr;
   const CellCentres* centres_ = nullptr;
-  inline static const TriLine kNoCrossings{};
 
   int rows_ = 0;
   int cols_ = 0;
@@ -218,9 +238,12 @@ class TriLineMesh {
   SegmentIndex segmentCount_ = 0;
   // One bit per segment, set for those with crossings, and the number of
   // such segments before each 64-bit word: the position of a segment's
-  // record in segments_.
+  // record in firstCrossings_.
   std::vector<uint64_t> hasCrossings_;
   std::vector<uint32_t> recordsBefore_;
-  UnwrittenVector<TriLine> segments_;
+  // The records: the position of each segment's first crossing in
+  // crossings_, and after the last one the number of crossings, so that a
+  // segment's crossings end where the next one's begin.
+  UnwrittenVector<uint32_t> firstCrossings_;
   UnwrittenVector<LevelCrossing> crossings_;
 };

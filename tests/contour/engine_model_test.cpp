@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include "contour/cell_centres.h"
 
 #include "interpolation/random_interpolator.h"
@@ -147,14 +148,23 @@ TEST(EngineModel, CellCentresAreTheMeansOfTheirCorners) {
 }
 
 // A grid whose nodes share x down the columns and y along the rows gives its
-// centres the means of their corners as one whose nodes do not.
+// centres the means of their corners as one whose nodes do not, whichever
+// node leaves the shared axes (the last row and column are reached only by
+// the last cells).
 TEST(EngineModel, CentresOfSharedAndUnsharedAxesAreTheMeansOfTheirCorners) {
-  for (const bool moveOne : {false, true}) {
+  struct Move {
+    int row, col;
+    double dx, dy;
+  };
+  for (const Move& move : {Move{0, 0, 0.0, 0.0}, Move{3, 2, 0.05, 0.0}, Move{4, 5, 0.0, 0.05},
+                           Move{4, 0, 0.05, 0.0}, Move{0, 5, 0.0, 0.05}}) {
+    const std::string moveOne = "node (" + std::to_string(move.row) + ", " + std::to_string(move.col) + ")";
     PointGrid nodes(5, 6);
     for (int r = 0; r < nodes.Rows(); ++r)
       for (int c = 0; c < nodes.Cols(); ++c)
         nodes(r, c).Set(r, c, 0.1 * c * c + 0.3, 0.7 * r + 0.01 * r * r, r - c, 1, 1.0);
-    if (moveOne) nodes(3, 2).x += 0.05;
+    nodes(move.row, move.col).x += move.dx;
+    nodes(move.row, move.col).y += move.dy;
     const CellCentres centres(nodes, false, 1.0);
     ASSERT_EQ(centres.Rows(), 4);
     ASSERT_EQ(centres.Cols(), 5);

@@ -128,8 +128,9 @@ TEST(LineSmoothing, SubdivisionRefusesAToleranceThatIsNoPositiveNumber) {
   }
 }
 
-// Many short lines of a rough surface, smoothed on one thread and on
-// several: the same lines, point for point, in the same order.
+// Many short lines of a rough surface, smoothed (or copied as traced, which
+// one thread does while it walks) on one thread and on several: the same
+// lines, point for point, in the same order.
 TEST(LineSmoothing, TheThreadCountChangesNoLine) {
   Values rough(60, std::vector<double>(60));
   for (size_t r = 0; r < rough.size(); ++r)
@@ -143,7 +144,7 @@ TEST(LineSmoothing, TheThreadCountChangesNoLine) {
     unsetenv("ZARVO_THREADS");
     return std::move(engine->lines);
   };
-  for (int method : {0, 1}) {
+  for (int method : {0, 1, 2}) {
     const std::vector<CContourLine> serial = smoothed("1", method), threaded = smoothed("4", method);
     ASSERT_GT(serial.size(), 1000u) << "enough lines for every thread";
     ASSERT_EQ(serial.size(), threaded.size());
