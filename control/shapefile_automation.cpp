@@ -104,6 +104,7 @@ void CZarvoCtrl::WriteLinesToShp(CShapeLayerWriter& writer) {
   if (!engine_) return;
   int k = 0;
   for (const CContourLine& line : engine_->lines) {
+    writer.ReserveVertices(false, line.points.size());
     for (const LinePoint& p : line.points) writer.AddVertex(false, p.x, p.y);
     writer.WriteLine(',', Record(FormatC("%f,%f,%d", line.level, line.level, k++)));
   }
@@ -185,6 +186,7 @@ void CZarvoCtrl::WritePolygonsToShp(CShapeLayerWriter& writer) {
     int points = 0;
     float low = 0, high = 0, without = 0, with = 0;
     GetPolygonPointCountValueArea(polygon, &points, &low, &high, &without, &with);
+    if (points > 0) writer.ReserveVertices(hole, static_cast<size_t>(points));
     for (int i = 0; i < points; ++i) {
       float x = 0, y = 0;
       GetPolygonPointXY(polygon, i, &x, &y);

@@ -128,13 +128,18 @@ void CShapeLayerWriter::AddField(std::string_view name, std::string_view typeTex
   }
 }
 
+void CShapeLayerWriter::ReserveVertices(bool toHole, size_t count) {
+  // One more for the vertex that closes a polygon ring.
+  (toHole ? holeRing_ : currentRing_).reserve(count + 1);
+}
+
 void CShapeLayerWriter::AddVertex(bool toHole, double x, double y) {
   (toHole ? holeRing_ : currentRing_).push_back({x, y});
 }
 
 void CShapeLayerWriter::CloseHole() {
-  holes_.push_back(holeRing_);
-  holeRing_.clear();
+  holes_.push_back(std::move(holeRing_));
+  holeRing_ = Ring();
 }
 
 void CShapeLayerWriter::ClearHoles() { holes_.clear(); }
@@ -202,17 +207,27 @@ void CShapeLayerWriter::WriteFieldDefinitions() {
   fields_ = std::move(accepted);
 }
 
+// Each part is freed once its coordinates are copied, and the coordinates
+// once the shape holds them: the largest record of a busy grid runs to
+// millions of vertices, and its copies would otherwise all be alive at once.
 bool CShapeLayerWriter::WriteShape(std::vector<Ring> parts) {
   if (*shapeType_ == SHPT_POLYGON) MakeValidPolygonRings(parts);
   // A line needs two vertices; a shorter one is left out.
   const size_t fewestVertices = *shapeType_ == SHPT_ARC ? 2 : 1;
+  size_t vertices = 0;
+  for (const Ring& part : parts)
+    if (part.size() >= fewestVertices) vertices += part.size();
   std::vector<double> xs, ys;
+  xs.reserve(vertices);
+  ys.reserve(vertices);
   std::vector<int> partStarts, partTypes;
-  for (const Ring& part : parts) {
-    if (part.size() < fewestVertices) continue;
-    partTypes.push_back(partStarts.empty() ? SHPP_RING : SHPP_INNERRING);
-    partStarts.push_back(static_cast<int>(xs.size()));
-    AppendCoordinates(part, xs, ys);
+  for (Ring& part : parts) {
+    if (part.size() >= fewestVertices) {
+      partTypes.push_back(partStarts.empty() ? SHPP_RING : SHPP_INNERRING);
+      partStarts.push_back(static_cast<int>(xs.size()));
+      AppendCoordinates(part, xs, ys);
+    }
+    Ring().swap(part);
   }
   // A record without vertices is a null shape, so that shapes and table
   // records stay in step.
@@ -220,6 +235,8 @@ bool CShapeLayerWriter::WriteShape(std::vector<Ring> parts) {
   SHPObject* shape =
       SHPCreateObject(type, -1, static_cast<int>(partStarts.size()), partStarts.data(), partTypes.data(),
                       static_cast<int>(xs.size()), xs.data(), ys.data(), nullptr, nullptr);
+  std::vector<double>().swap(xs);
+  std::vector<double>().swap(ys);
   const int written = SHPWriteObject(shp_.get(), -1, shape);
   SHPDestroyObject(shape);
   return written >= 0;

@@ -54,6 +54,9 @@ class CShapeLayerWriter {
   // with its outer ring through AddVertex(false, ...), ClearHoles, each hole
   // through AddVertex(true, ...) and CloseHole, then WritePolygon.
   void AddVertex(bool toHole, double x, double y);
+  // Room for count more vertices of the ring being built, when the caller
+  // knows how many it adds.
+  void ReserveVertices(bool toHole, size_t count);
   void CloseHole();
   void ClearHoles();
   // The attribute text holds one token per field, split at delimiter.
