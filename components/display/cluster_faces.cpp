@@ -1,6 +1,7 @@
 #include "components/display/cluster_faces.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "components/display/parallel_for.h"
 #include "components/display/sliver_faces.h"
@@ -80,9 +81,26 @@ PolygonFaces FaceClusters(const PolygonScale& scale, const std::vector<PreparedL
   for (size_t c = 1; c < faces.firstApart; ++c)
     if (components[c].noded) clusters.push_back(static_cast<int32_t>(c));
   std::vector<std::optional<FramedFaces>> framed(clusters.size());
-  ParallelFor(clusters.size(), kLinesPerTask / 8, [&](size_t begin, size_t end) {
+  // A few long lines may make most of the work: the clusters go to the
+  // threads largest first, a large one alone and small ones together.
+  std::vector<size_t> points(clusters.size(), 0), bySize(clusters.size());
+  for (size_t i = 0; i < clusters.size(); ++i)
+    for (int32_t l : components[clusters[i]].lines) points[i] += lines[l].points.size();
+  std::iota(bySize.begin(), bySize.end(), size_t{0});
+  std::stable_sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) { return points[a] > points[b]; });
+  constexpr size_t kPointsPerTask = 4096, kClustersPerTask = kLinesPerTask / 8;
+  std::vector<size_t> taskStart{0};
+  for (size_t k = 0, taken = 0; k < bySize.size(); ++k) {
+    taken += points[bySize[k]];
+    if (taken >= kPointsPerTask || k + 1 - taskStart.back() == kClustersPerTask || k + 1 == bySize.size()) {
+      taskStart.push_back(k + 1);
+      taken = 0;
+    }
+  }
+  ParallelFor(taskStart.size() - 1, 1, [&](size_t begin, size_t end) {
     GeosContext context;
-    for (size_t i = begin; i < end; ++i) {
+    for (size_t k = taskStart[begin]; k < taskStart[end]; ++k) {
+      const size_t i = bySize[k];
       const Component& c = components[clusters[i]];
       framed[i] = FrameFaces(context.get(), scale, lines, c.lines,
                              NodeComponent(context.get(), scale, lines, faces.found, c, false).edges);

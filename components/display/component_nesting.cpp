@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "components/display/parallel_for.h"
+#include "platform/framework/huge_page_array.h"
 
 namespace display {
 
@@ -125,6 +126,9 @@ PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std
       parent[c] = leftOf.face != kNone ? leftOf.face : parent[leftOf.parentOf];
       if (parent[c] == kNone) parent[c] = components[0].faces[0];
     }
+  // One face a closed line: on a busy grid nearly all of them, made here.
+  all.reserve(faceCount);
+  AdviseHugePages(all.data() + all.size(), (faceCount - all.size()) * sizeof(Face));
   all.resize(faceCount);
   std::vector<int32_t> band(faceCount, kUnknownBand);
   for (int32_t f = 0; f < firstRingFace; ++f) band[f] = all[f].band;

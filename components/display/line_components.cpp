@@ -7,6 +7,7 @@
 #include "components/display/crowded_windows.h"
 #include "components/display/disjoint_sets.h"
 #include "components/display/parallel_for.h"
+#include "platform/framework/huge_page_array.h"
 
 namespace display {
 
@@ -97,6 +98,7 @@ LineComponents FindComponents(const PolygonScale& scale, const std::vector<Prepa
   std::vector<int32_t> sizes(count, 0);
   for (int32_t c : found.componentOf) ++sizes[c];
   components.reserve(2 * static_cast<size_t>(count));  // room for the ones split off later, unwritten
+  AdviseHugePages(components.data(), count * sizeof(Component));
   components.resize(count);
   ParallelFor(components.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t c = begin; c < end; ++c) components[c].lines.reserve(sizes[c]);

@@ -119,6 +119,7 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
     return std::pair{static_cast<size_t>(row0) * nx_ + 2, static_cast<size_t>(row1 + 1) * nx_ + 2};
   };
   std::vector<uint64_t> bandEntries(bands, 0);
+  std::vector<int64_t> bandPairs(bands, 0);
   ParallelFor(bands, 1, [&](size_t begin, size_t end) {
     for (size_t band = begin; band < end; ++band) {
       const auto [first, last] = slotsOfBand(band);
@@ -126,10 +127,17 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
       forCellsInBand(band, [&](SegmentRef, size_t c) { ++start_[c + 2]; });
       // Summed apart: the bands' totals share cache lines.
       uint64_t filed = 0;
-      for (size_t k = first; k < last; ++k) filed += start_[k];
+      int64_t pairs = 0;
+      for (size_t k = first; k < last; ++k) {
+        const int64_t n = start_[k];
+        filed += n;
+        pairs += n * (n - 1) / 2;
+      }
       bandEntries[band] = filed;
+      bandPairs[band] = pairs;
     }
   });
+  for (int64_t pairs : bandPairs) pairsToJudge_ += pairs;
   uint64_t entries = 0;
   for (uint64_t& n : bandEntries) entries += std::exchange(n, entries);  // becomes the band's first entry
   CheckIndexBudget(entries, segments);
@@ -200,15 +208,6 @@ void SegmentIndex::FindFoldsAtJoints(int32_t line, double tol, Crowding& crowdin
   };
   for (int32_t i = 0; i + 1 < segments; ++i) judge({line, i}, {line, i + 1});
   if (lines_[line].closed && segments > 2) judge({line, 0}, {line, segments - 1});
-}
-
-int64_t SegmentIndex::PairsToJudge() const {
-  int64_t pairs = 0;
-  for (size_t c = 0; c < cells_; ++c) {
-    const int64_t n = start_[c + 1] - start_[c];
-    pairs += n * (n - 1) / 2;
-  }
-  return pairs;
 }
 
 void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::vector<CellSegment>& cell,

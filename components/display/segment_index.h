@@ -38,7 +38,7 @@ class SegmentIndex {
   // any line, or of their own line away from the joints of neighbours.
   Crowding FindCrowding(double tol) const;
   // The pairs of segments that FindCrowding judges: those filed in one cell.
-  int64_t PairsToJudge() const;
+  int64_t PairsToJudge() const { return pairsToJudge_; }
   int64_t Segments() const { return segments_; }
 
   // The nearest crossing left of p of the ray from p towards −x, among the
@@ -78,7 +78,7 @@ class SegmentIndex {
   XY origin_{0, 0};
   double cell_ = 1;
   int nx_ = 1, ny_ = 1;
-  int64_t segments_ = 0;
+  int64_t segments_ = 0, pairsToJudge_ = 0;
   size_t cells_ = 1;
   // On huge pages: both are written once, at random, and freed whole.
   HugePageArray<uint32_t> start_;      // per cell and one more, into entries_
