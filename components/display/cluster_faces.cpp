@@ -1,5 +1,7 @@
 #include "components/display/cluster_faces.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <numeric>
 
@@ -88,6 +90,7 @@ PolygonFaces FaceClusters(const PolygonScale& scale, const std::vector<PreparedL
     for (int32_t l : components[clusters[i]].lines) points[i] += lines[l].points.size();
   std::iota(bySize.begin(), bySize.end(), size_t{0});
   std::stable_sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) { return points[a] > points[b]; });
+  constexpr size_t kPointsToTrimAfter = size_t{1} << 16;
   constexpr size_t kPointsPerTask = 4096, kClustersPerTask = kLinesPerTask / 8;
   std::vector<size_t> taskStart{0};
   for (size_t k = 0, taken = 0; k < bySize.size(); ++k) {
@@ -104,6 +107,10 @@ PolygonFaces FaceClusters(const PolygonScale& scale, const std::vector<PreparedL
       const Component& c = components[clusters[i]];
       framed[i] = FrameFaces(context.get(), scale, lines, c.lines,
                              NodeComponent(context.get(), scale, lines, faces.found, c, false).edges);
+      // GEOS frees a large cluster's working memory into this thread's
+      // allocator arena, where no other thread can reuse it until it is
+      // handed back; trimming costs a walk of every arena, so only then.
+      if (points[i] >= kPointsToTrimAfter) malloc_trim(0);
     }
   });
   for (size_t i = 0; i < clusters.size(); ++i) AddFramed(faces, clusters[i], std::move(framed[i]));
