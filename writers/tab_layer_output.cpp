@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/com/c_locale.h"
-#include "writers/mitab_c_api.h"
+#include "writers/mitab_loader.h"
 #include "writers/writer_text.h"
 
 using namespace zarvo_mitab;
@@ -76,20 +76,27 @@ VertexBox DatasetBounds(const TabOutputTarget& target, const VertexBox& vertices
 }
 
 // One dataset being written: created with the layer's own fields and then
-// the built-in value fields, closed when the object goes.
+// the built-in value fields, closed when the object goes. A module that does
+// not load fails the creation like any other cause.
 class TabDatasetWriter {
  public:
   TabDatasetWriter(const TabOutputTarget& target, const VertexBox& vertices,
-                   const std::vector<TabFieldDef>& layerFields, const std::vector<TabFieldDef>& valueFields)
-      : file_(target.file), kind_(target.kind) {
+                   const std::vector<TabFieldDef>& layerFields, const std::vector<TabFieldDef>& valueFields,
+                   const MitabLoader& loader)
+      : mitab_(loader.Functions()), file_(target.file), kind_(target.kind) {
+    if (mitab_ == nullptr) {
+      Report(FormatC("unable to create %s file %s.\n%s\n", kind_.c_str(), file_.c_str(),
+                     loader.Error().c_str()));
+      return;
+    }
     std::string coordSys(CutUtf8(target.coordSys, kMaxCoordSysBytes));
     if (coordSys.empty()) coordSys = kDefaultCoordSys;
     const VertexBox bounds = DatasetBounds(target, vertices);
-    dataset_ = mitab_c_create(file_.c_str(), kind_.c_str(), coordSys.c_str(), bounds.north, bounds.south,
-                              bounds.east, bounds.west);
+    dataset_ = mitab_->mitab_c_create(file_.c_str(), kind_.c_str(), coordSys.c_str(), bounds.north,
+                                      bounds.south, bounds.east, bounds.west);
     if (dataset_ == nullptr) {
       Report(FormatC("unable to create %s file %s.\n%s\n", kind_.c_str(), file_.c_str(),
-                     mitab_c_getlasterrormsg()));
+                     mitab_->mitab_c_getlasterrormsg()));
       return;
     }
     if (const size_t outside = vertices.CountOutside(bounds); outside > 0) {
@@ -102,10 +109,10 @@ class TabDatasetWriter {
 
   ~TabDatasetWriter() {
     if (dataset_ == nullptr) return;
-    mitab_c_close(dataset_);
-    if (*mitab_c_getlasterrormsg() != '\0') {
+    mitab_->mitab_c_close(dataset_);
+    if (*mitab_->mitab_c_getlasterrormsg() != '\0') {
       Report(FormatC("unable to write %s file %s.\n%s\n", kind_.c_str(), file_.c_str(),
-                     mitab_c_getlasterrormsg()));
+                     mitab_->mitab_c_getlasterrormsg()));
     }
   }
 
@@ -114,29 +121,46 @@ class TabDatasetWriter {
 
   bool IsOpen() const { return dataset_ != nullptr; }
 
-  mitab_feature NewFeature(int featureClass) { return mitab_c_create_feature(dataset_, featureClass); }
+  mitab_feature NewFeature(int featureClass) {
+    return mitab_->mitab_c_create_feature(dataset_, featureClass);
+  }
+
+  void SetPartPoints(mitab_feature feature, int part, const Ring& points) {
+    std::vector<double> xs, ys;
+    AppendCoordinates(points, xs, ys);
+    mitab_->mitab_c_set_points(feature, part, static_cast<int>(points.size()), xs.data(), ys.data());
+  }
 
   // Field i of the record, as "%f" text: the first fields of the dataset take
   // the values, whoever added them.
   void SetValue(mitab_feature feature, int i, float value) {
-    mitab_c_set_field(feature, i, FormatC("%f", value).c_str());
+    mitab_->mitab_c_set_field(feature, i, FormatC("%f", value).c_str());
+  }
+
+  void SetPen(mitab_feature feature, int width, int pattern, int color) {
+    mitab_->mitab_c_set_pen(feature, width, pattern, color);
+  }
+
+  void SetBrush(mitab_feature feature, int color) {
+    mitab_->mitab_c_set_brush(feature, color, 0, kSolidBrushPattern, 0);
   }
 
   // Writes and frees the feature.
   void Write(mitab_feature feature, size_t recordNumber) {
-    if (!mitab_c_write_feature(dataset_, feature)) {
+    if (!mitab_->mitab_c_write_feature(dataset_, feature)) {
       Report(FormatC("unable to write record %zu to %s file %s.\n%s\n", recordNumber, kind_.c_str(),
-                     file_.c_str(), mitab_c_getlasterrormsg()));
+                     file_.c_str(), mitab_->mitab_c_getlasterrormsg()));
     }
-    mitab_c_destroy_feature(feature);
+    mitab_->mitab_c_destroy_feature(feature);
   }
 
  private:
   void AddField(const TabFieldDef& field) {
-    mitab_c_add_field(dataset_, field.name.c_str(), TabFieldTypeCode(field.type), field.width,
-                      field.precision, 0, 0);
+    mitab_->mitab_c_add_field(dataset_, field.name.c_str(), TabFieldTypeCode(field.type), field.width,
+                              field.precision, 0, 0);
   }
 
+  const MitabFunctions* mitab_;
   std::string file_;
   std::string kind_;
   mitab_handle dataset_ = nullptr;
@@ -153,12 +177,6 @@ Ring ToRing(const std::vector<TabVertex>& vertices) {
   ring.reserve(vertices.size() + 1);
   for (const TabVertex& v : vertices) ring.push_back({v.x, v.y});
   return ring;
-}
-
-void SetPartPoints(mitab_feature feature, int part, const Ring& points) {
-  std::vector<double> xs, ys;
-  AppendCoordinates(points, xs, ys);
-  mitab_c_set_points(feature, part, static_cast<int>(points.size()), xs.data(), ys.data());
 }
 
 // Closed, and clockwise for the outer ring or counter-clockwise for a hole,
@@ -184,44 +202,45 @@ bool TabVerticesEqual(const RingPoint& a, const RingPoint& b) {
   return std::abs(a.x - b.x) < 0.00001 && std::abs(a.y - b.y) < 0.00001;
 }
 
-void WriteTabLineLayer(const TabLineLayer& layer, const TabOutputTarget& target) {
+void WriteTabLineLayer(const TabLineLayer& layer, const TabOutputTarget& target, const MitabLoader& loader) {
   VertexBox vertices;
   for (const auto& line : layer.lines) vertices.Add(line->vertices);
-  TabDatasetWriter output(target, vertices, layer.fields, ValueFields({"value"}));
+  TabDatasetWriter output(target, vertices, layer.fields, ValueFields({"value"}), loader);
   if (!output.IsOpen()) return;
   for (size_t i = 0; i < layer.lines.size(); ++i) {
     const TabLineRecord& line = *layer.lines[i];
     mitab_feature feature = output.NewFeature(TABFC_Polyline);
-    SetPartPoints(feature, 0, ToRing(line.vertices));
+    output.SetPartPoints(feature, 0, ToRing(line.vertices));
     output.SetValue(feature, 0, line.level);
-    mitab_c_set_pen(feature, line.penWidth, line.penPattern, static_cast<int>(ColorRefToMapInfo(line.color)));
+    output.SetPen(feature, line.penWidth, line.penPattern, static_cast<int>(ColorRefToMapInfo(line.color)));
     output.Write(feature, i);
   }
 }
 
-void WriteTabPolygonLayer(const TabPolygonLayer& layer, const TabOutputTarget& target) {
+void WriteTabPolygonLayer(const TabPolygonLayer& layer, const TabOutputTarget& target,
+                          const MitabLoader& loader) {
   VertexBox vertices;
   for (const auto& polygon : layer.polygons) vertices.Add(polygon->vertices);
-  TabDatasetWriter output(target, vertices, layer.fields, ValueFields({"minValue", "maxValue"}));
+  TabDatasetWriter output(target, vertices, layer.fields, ValueFields({"minValue", "maxValue"}), loader);
   if (!output.IsOpen()) return;
   const TabPolygonList& polygons = layer.polygons;
   for (size_t i = 0; i < polygons.size(); ++i) {
     const TabPolygonRecord& polygon = *polygons[i];
     if (polygon.vertices.empty()) continue;
     mitab_feature feature = output.NewFeature(TABFC_Region);
-    SetPartPoints(feature, 0, RegionRing(polygon.vertices, true));
+    output.SetPartPoints(feature, 0, RegionRing(polygon.vertices, true));
     int part = 1;
     for (int hole : polygon.holes) {
       if (hole < 0 || static_cast<size_t>(hole) >= polygons.size()) continue;
       const std::vector<TabVertex>& holeVertices = polygons[static_cast<size_t>(hole)]->vertices;
       if (holeVertices.empty()) continue;
-      SetPartPoints(feature, part++, RegionRing(holeVertices, false));
+      output.SetPartPoints(feature, part++, RegionRing(holeVertices, false));
     }
     output.SetValue(feature, 0, polygon.rangeMin);
     output.SetValue(feature, 1, polygon.rangeMax);
     const int color = static_cast<int>(ColorRefToMapInfo(polygon.color));
-    mitab_c_set_pen(feature, polygon.penWidth, polygon.penPattern, color);
-    mitab_c_set_brush(feature, color, 0, kSolidBrushPattern, 0);
+    output.SetPen(feature, polygon.penWidth, polygon.penPattern, color);
+    output.SetBrush(feature, color);
     output.Write(feature, i);
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "writers/mitab_loader.h"
 #include "writers/ring_geometry.h"
 #include "writers/tab_layers.h"
 
@@ -19,9 +20,12 @@ struct TabOutputTarget {
 };
 
 // Failures, and vertices moved onto the bounds, are reported on the standard
-// output; the layer is left as it is.
-void WriteTabLineLayer(const TabLineLayer& layer, const TabOutputTarget& target);
-void WriteTabPolygonLayer(const TabPolygonLayer& layer, const TabOutputTarget& target);
+// output; the layer is left as it is. The dataset is written through the
+// shim module that loader loads.
+void WriteTabLineLayer(const TabLineLayer& layer, const TabOutputTarget& target,
+                       const MitabLoader& loader = MitabLoader::Shared());
+void WriteTabPolygonLayer(const TabPolygonLayer& layer, const TabOutputTarget& target,
+                          const MitabLoader& loader = MitabLoader::Shared());
 
 // 0x00BBGGRR to MapInfo's 0x00RRGGBB.
 std::uint32_t ColorRefToMapInfo(std::uint32_t color);
