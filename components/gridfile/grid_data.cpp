@@ -2,14 +2,10 @@
 
 #include <strings.h>
 
-#include "components/gridfile/gdal_grid.h"
+#include "components/gridfile/gdal_grid_module.h"
 #include "components/gridfile/text_grid.h"
 
 namespace gridfile {
-
-bool ValidGeometry(int64_t rows, int64_t cols) {
-  return rows >= 1 && cols >= 1 && rows <= INT32_MAX && cols <= INT32_MAX && rows * cols <= kMaxNodes;
-}
 
 Format FormatOf(const std::string& path) {
   size_t dot = path.rfind('.');
@@ -22,23 +18,35 @@ Format FormatOf(const std::string& path) {
   return Format::Text;
 }
 
-HRESULT WriteGrid(const std::string& path, const GridData& grid, std::string* error) {
-  switch (FormatOf(path)) {
+namespace {
+
+const char* GdalDriverName(Format format) {
+  switch (format) {
     case Format::GeoTiff:
-      return WriteGdalGrid(path, "GTiff", grid, error);
+      return "GTiff";
     case Format::EsriAscii:
-      return WriteGdalGrid(path, "AAIGrid", grid, error);
+      return "AAIGrid";
     case Format::GoldenAscii:
-      return WriteGdalGrid(path, "GSAG", grid, error);
+      return "GSAG";
     case Format::Text:
       break;
   }
-  return WriteTextGrid(path, grid, error);
+  return nullptr;
+}
+
+}  // namespace
+
+HRESULT WriteGrid(const std::string& path, const GridData& grid, std::string* error) {
+  const char* driver = GdalDriverName(FormatOf(path));
+  if (driver == nullptr) return WriteTextGrid(path, grid, error);
+  const GdalGridFunctions* gdal = LoadGdalGrid(error);
+  return gdal ? gdal->WriteGdalGrid(path, driver, grid, error) : E_FAIL;
 }
 
 HRESULT ReadGrid(const std::string& path, GridData* grid, std::string* error) {
   if (FormatOf(path) == Format::Text) return ReadTextGrid(path, grid, error);
-  return ReadGdalGrid(path, grid, error);
+  const GdalGridFunctions* gdal = LoadGdalGrid(error);
+  return gdal ? gdal->ReadGdalGrid(path, grid, error) : E_FAIL;
 }
 
 }  // namespace gridfile

@@ -19,7 +19,9 @@ struct GridData {
 // Node counts above this are refused: the values alone would take 1 GiB.
 constexpr int64_t kMaxNodes = int64_t{1} << 28;
 
-bool ValidGeometry(int64_t rows, int64_t cols);
+inline bool ValidGeometry(int64_t rows, int64_t cols) {
+  return rows >= 1 && cols >= 1 && rows <= INT32_MAX && cols <= INT32_MAX && rows * cols <= kMaxNodes;
+}
 
 // The format that a file name's extension selects.
 enum class Format { Text, GeoTiff, EsriAscii, GoldenAscii };

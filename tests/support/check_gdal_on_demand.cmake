@@ -1,4 +1,6 @@
-# Run with -DLIBRARY=<libzarvo.so> -DMODULE=<the MapInfo module>.
+# GDAL comes with a module loaded on demand alone: LIBRARY does not need it,
+# and MODULE exports nothing but ENTRY. Run with -DLIBRARY=<library>
+# -DMODULE=<module> -DENTRY=<name>.
 execute_process(COMMAND readelf -dW ${LIBRARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "readelf failed on ${LIBRARY}")
@@ -21,6 +23,6 @@ foreach(line IN LISTS lines)
     list(APPEND exported ${CMAKE_MATCH_3})
   endif()
 endforeach()
-if(NOT exported STREQUAL "zarvo_mitab_functions")
-  message(FATAL_ERROR "${MODULE} exports [${exported}], not only zarvo_mitab_functions")
+if(NOT exported STREQUAL ENTRY)
+  message(FATAL_ERROR "${MODULE} exports [${exported}], not only ${ENTRY}")
 endif()
