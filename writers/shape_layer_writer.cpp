@@ -6,6 +6,7 @@
 
 #include "platform/framework/message_box.h"
 #include "writers/attribute_tokens.h"
+#include "writers/positional_file_hooks.h"
 #include "writers/scoped_c_locale.h"
 #include "writers/writer_text.h"
 
@@ -84,12 +85,16 @@ void CShapeLayerWriter::OpenShapeLayer(std::string_view path, std::string_view k
   // A name with a NUL byte in it would name another file; a path without a
   // file name would make hidden files named only by their extensions.
   const bool named = !base.empty() && base.back() != '/';
-  if (named && base.find('\0') == std::string::npos) shp.reset(SHPCreate(shpPath.c_str(), *shapeType_));
+  // A shape the file cannot store ends the layer at that record; the
+  // table's writes are not checked, and are gathered.
+  SAHooks shapeHooks = WriteThroughFileHooks(), tableHooks = BufferedFileHooks();
+  if (named && base.find('\0') == std::string::npos)
+    shp.reset(SHPCreateLL(shpPath.c_str(), *shapeType_, &shapeHooks));
   if (!shp) {
     AfxMessageBox("Cannot create the shapefile " + shpPath);
     return;
   }
-  std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFCreateEx((base + ".dbf").c_str(), "UTF-8"));
+  std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFCreateLL((base + ".dbf").c_str(), "UTF-8", &tableHooks));
   if (!dbf) {
     // No half set stays behind.
     shp.reset();
