@@ -2,8 +2,10 @@
 // own, and the write operations that fill the layer from the engine's lines,
 // the stream lines and their heads, the display component's polygons, the
 // arrows or the cut lines, and close it.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "analysis/stream_line_field.h"
 #include "contour/grid_contour.h"
@@ -104,7 +106,7 @@ void CZarvoCtrl::WriteLinesToShp(CShapeLayerWriter& writer) {
   if (!engine_) return;
   int k = 0;
   for (const CContourLine& line : engine_->lines) {
-    writer.ReserveVertices(false, line.points.size());
+    writer.ReserveVertices(line.points.size());
     for (const LinePoint& p : line.points) writer.AddVertex(false, p.x, p.y);
     writer.WriteLine(',', Record(FormatC("%f,%f,%d", line.level, line.level, k++)));
   }
@@ -182,17 +184,21 @@ void CZarvoCtrl::WritePolygonsToShp(CShapeLayerWriter& writer) {
   }
   int count = 0;
   GetPolygonCount(&count);
-  auto ring = [&](int polygon, bool hole) {
+  auto pointCount = [&](int polygon) {
     int points = 0;
     float low = 0, high = 0, without = 0, with = 0;
     GetPolygonPointCountValueArea(polygon, &points, &low, &high, &without, &with);
-    if (points > 0) writer.ReserveVertices(hole, static_cast<size_t>(points));
-    for (int i = 0; i < points; ++i) {
+    return points > 0 ? static_cast<size_t>(points) : size_t{0};
+  };
+  auto ring = [&](int polygon, bool hole) {
+    const size_t points = pointCount(polygon);
+    for (size_t i = 0; i < points; ++i) {
       float x = 0, y = 0;
-      GetPolygonPointXY(polygon, i, &x, &y);
+      GetPolygonPointXY(polygon, static_cast<int>(i), &x, &y);
       writer.AddVertex(hole, x, y);
     }
   };
+  std::vector<int> holeRings;
   int k = 0;
   for (int p = 0; p < count; ++p) {
     int points = 0;
@@ -200,13 +206,20 @@ void CZarvoCtrl::WritePolygonsToShp(CShapeLayerWriter& writer) {
     GetPolygonPointCountValueArea(p, &points, &low, &high, &without, &with);
     if (!IsPolygonSelected(writer.SelectedValues(), low, high)) continue;
     const std::string text = Record(FormatC("%f,%f,%d", low, high, k++));
-    ring(p, false);
-    writer.ClearHoles();
     int holes = 0;
     GetPolygonHoleCount(p, &holes);
+    holeRings.assign(static_cast<size_t>(std::max(holes, 0)), -1);
+    // The record's room at once, a closing vertex for each hole included,
+    // so that a record of millions of vertices is never copied to grow.
+    size_t vertices = pointCount(p) + holeRings.size();
     for (int h = 0; h < holes; ++h) {
-      int q = -1;
-      GetPolygonIndexFromHoleIndex(p, h, &q);
+      GetPolygonIndexFromHoleIndex(p, h, &holeRings[static_cast<size_t>(h)]);
+      vertices += pointCount(holeRings[static_cast<size_t>(h)]);
+    }
+    writer.ReserveVertices(vertices);
+    ring(p, false);
+    writer.ClearHoles();
+    for (const int q : holeRings) {
       ring(q, true);
       writer.CloseHole();
     }

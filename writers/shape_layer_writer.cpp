@@ -123,7 +123,7 @@ void CShapeLayerWriter::AddField(std::string_view name, std::string_view typeTex
   }
 }
 
-void CShapeLayerWriter::ReserveVertices(bool /*toHole*/, size_t count) {
+void CShapeLayerWriter::ReserveVertices(size_t count) {
   if (record_) record_->Reserve(count);
 }
 

@@ -55,9 +55,9 @@ class CShapeLayerWriter {
   // through AddVertex(true, ...) and CloseHole, then WritePolygon. WriteLine
   // writes the first ring alone; both end the record.
   void AddVertex(bool toHole, double x, double y);
-  // Room for count more vertices of the ring being built, when the caller
-  // knows how many it adds.
-  void ReserveVertices(bool toHole, size_t count);
+  // Room for count more vertices of the record being built, and for the one
+  // that closes its outer ring, when the caller knows how many it adds.
+  void ReserveVertices(size_t count);
   void CloseHole();
   void ClearHoles();
   // The attribute text holds one token per field, split at delimiter.
