@@ -2,8 +2,13 @@
 // own, and the write operations that fill the layer from the engine's lines,
 // the stream lines and their heads, the display component's polygons, the
 // arrows or the cut lines, and close it.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "analysis/stream_line_field.h"
 #include "contour/grid_contour.h"
@@ -27,6 +32,36 @@ void AddAppendedFields(CShapeLayerWriter& writer, const std::vector<AppendedFiel
   for (const AppendedFieldDef& f : fields)
     writer.AddField(std::string_view(f.name).substr(0, limit), std::string_view(f.type).substr(0, limit),
                     f.width, f.width / 3);
+}
+
+// "%f" of values in the C locale, printed once for each value: a layer's
+// records repeat a few levels, and printing them anew for each record took
+// about a tenth of the layer's time. Values are told apart by their bits,
+// which tells -0 from 0 as printing does.
+class RealTexts {
+ public:
+  const std::string& Of(double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    auto known = texts_.find(bits);
+    if (known != texts_.end()) return known->second;
+    if (texts_.size() >= kMostTexts) texts_.clear();
+    return texts_.emplace(bits, FormatC("%f", value)).first->second;
+  }
+
+ private:
+  static constexpr size_t kMostTexts = 4096;
+  std::unordered_map<uint64_t, std::string> texts_;
+};
+
+// The attribute text "%f,%f,%d" of a band or level and a record number.
+std::string ValueRecord(RealTexts& texts, double low, double high, int k) {
+  std::string text = texts.Of(low);
+  text += ',';
+  text += texts.Of(high);
+  text += ',';
+  text += std::to_string(k);
+  return Record(std::move(text));
 }
 
 // Polygons with a value strictly inside their band are written; all of
@@ -103,10 +138,11 @@ void CZarvoCtrl::WriteLinesToShp(CShapeLayerWriter& writer) {
   }
   if (!engine_) return;
   int k = 0;
+  RealTexts levels;
   for (const CContourLine& line : engine_->lines) {
-    writer.ReserveVertices(false, line.points.size());
+    writer.ReserveVertices(line.points.size());
     for (const LinePoint& p : line.points) writer.AddVertex(false, p.x, p.y);
-    writer.WriteLine(',', Record(FormatC("%f,%f,%d", line.level, line.level, k++)));
+    writer.WriteLine(',', ValueRecord(levels, line.level, line.level, k++));
   }
 }
 
@@ -182,31 +218,43 @@ void CZarvoCtrl::WritePolygonsToShp(CShapeLayerWriter& writer) {
   }
   int count = 0;
   GetPolygonCount(&count);
-  auto ring = [&](int polygon, bool hole) {
+  auto pointCount = [&](int polygon) {
     int points = 0;
     float low = 0, high = 0, without = 0, with = 0;
     GetPolygonPointCountValueArea(polygon, &points, &low, &high, &without, &with);
-    if (points > 0) writer.ReserveVertices(hole, static_cast<size_t>(points));
-    for (int i = 0; i < points; ++i) {
+    return points > 0 ? static_cast<size_t>(points) : size_t{0};
+  };
+  auto ring = [&](int polygon, bool hole) {
+    const size_t points = pointCount(polygon);
+    for (size_t i = 0; i < points; ++i) {
       float x = 0, y = 0;
-      GetPolygonPointXY(polygon, i, &x, &y);
+      GetPolygonPointXY(polygon, static_cast<int>(i), &x, &y);
       writer.AddVertex(hole, x, y);
     }
   };
+  std::vector<int> holeRings;
+  RealTexts values;
   int k = 0;
   for (int p = 0; p < count; ++p) {
     int points = 0;
     float low = 0, high = 0, without = 0, with = 0;
     GetPolygonPointCountValueArea(p, &points, &low, &high, &without, &with);
     if (!IsPolygonSelected(writer.SelectedValues(), low, high)) continue;
-    const std::string text = Record(FormatC("%f,%f,%d", low, high, k++));
-    ring(p, false);
-    writer.ClearHoles();
+    const std::string text = ValueRecord(values, low, high, k++);
     int holes = 0;
     GetPolygonHoleCount(p, &holes);
+    holeRings.assign(static_cast<size_t>(std::max(holes, 0)), -1);
+    // The record's room at once, a closing vertex for each hole included,
+    // so that a record of millions of vertices is never copied to grow.
+    size_t vertices = pointCount(p) + holeRings.size();
     for (int h = 0; h < holes; ++h) {
-      int q = -1;
-      GetPolygonIndexFromHoleIndex(p, h, &q);
+      GetPolygonIndexFromHoleIndex(p, h, &holeRings[static_cast<size_t>(h)]);
+      vertices += pointCount(holeRings[static_cast<size_t>(h)]);
+    }
+    writer.ReserveVertices(vertices);
+    ring(p, false);
+    writer.ClearHoles();
+    for (const int q : holeRings) {
       ring(q, true);
       writer.CloseHole();
     }

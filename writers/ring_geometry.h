@@ -2,6 +2,7 @@
 // shapefile and the TAB writers.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 struct RingPoint {
@@ -16,10 +17,15 @@ using Ring = std::vector<RingPoint>;
 // grows upwards, negative for a counter-clockwise one. Without the closing
 // edge the sign of an open ring would depend on where the ring lies.
 double RingSignedArea(const Ring& ring);
+// The same sum over the count vertices at xs and ys.
+double RingSignedArea(const double* xs, const double* ys, size_t count);
 
-// Reverse the ring unless its area is >= 0 (a NaN area reverses it too).
+// A clockwise ring is reversed unless its area is >= 0 (a NaN area reverses
+// it too), a counter-clockwise one when its area is > 0.
+enum class RingTurn { kClockwise, kCounterClockwise };
+bool MustReverse(double signedArea, RingTurn turn);
+
 void OrientClockwise(Ring& ring);
-// Reverse the ring when its area is > 0.
 void OrientCounterClockwise(Ring& ring);
 
 // Appends the first vertex again, unless sameVertex(first, last) holds: then

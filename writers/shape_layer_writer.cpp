@@ -1,9 +1,12 @@
 #include "writers/shape_layer_writer.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "platform/framework/message_box.h"
 #include "writers/attribute_tokens.h"
+#include "writers/positional_file_hooks.h"
 #include "writers/scoped_c_locale.h"
 #include "writers/writer_text.h"
 
@@ -28,8 +31,6 @@ constexpr size_t kMaxPathBytes = 512 - 5;
 // shapelib cuts longer field names, possibly inside a character.
 constexpr size_t kMaxFieldNameBytes = 10;
 
-bool SameVertex(const RingPoint& a, const RingPoint& b) { return a.x == b.x && a.y == b.y; }
-
 // The table's name for a field: cut to 10 bytes, and when the cut name is
 // taken (names are compared without regard to case), made unique as OGR does:
 // 8 bytes and "_1" to "_9", then 7 bytes and "_10" to "_99". None when all
@@ -44,23 +45,6 @@ std::optional<std::string> TableFieldName(DBFInfo* dbf, std::string_view name) {
   return std::nullopt;
 }
 
-// Shapefile readers take clockwise closed rings as outer rings and
-// counter-clockwise ones as holes.
-void MakeValidPolygonRings(std::vector<Ring>& rings) {
-  if (rings.empty() || rings.front().empty()) {
-    rings.clear();
-    return;
-  }
-  for (size_t i = 0; i < rings.size(); ++i) {
-    CloseRing(rings[i], SameVertex);
-    if (i == 0) {
-      OrientClockwise(rings[i]);
-    } else {
-      OrientCounterClockwise(rings[i]);
-    }
-  }
-}
-
 }  // namespace
 
 CShapeLayerWriter::CShapeLayerWriter(std::string_view path, std::string_view kind) {
@@ -70,6 +54,12 @@ CShapeLayerWriter::CShapeLayerWriter(std::string_view path, std::string_view kin
 CShapeLayerWriter::~CShapeLayerWriter() {
   // An empty layer still gets its columns.
   if (IsOpen() && !fieldsWritten_) WriteFieldDefinitions();
+  const bool wroteLargeRecords = record_ && record_->WroteLargeRecords();
+  record_.reset();
+  shp_.reset();
+  dbf_.reset();
+  // The heap would keep what the layer's large records took from it.
+  if (wroteLargeRecords) malloc_trim(0);
 }
 
 void CShapeLayerWriter::OpenShapeLayer(std::string_view path, std::string_view kind) {
@@ -84,6 +74,7 @@ void CShapeLayerWriter::OpenShapeLayer(std::string_view path, std::string_view k
     AfxMessageBox("Typeerror");
     return;
   }
+  record_.emplace(*shapeType_);
   if (path.size() > kMaxPathBytes) {
     AfxMessageBox("The shapefile path is longer than 507 bytes.");
     return;
@@ -94,12 +85,16 @@ void CShapeLayerWriter::OpenShapeLayer(std::string_view path, std::string_view k
   // A name with a NUL byte in it would name another file; a path without a
   // file name would make hidden files named only by their extensions.
   const bool named = !base.empty() && base.back() != '/';
-  if (named && base.find('\0') == std::string::npos) shp.reset(SHPCreate(shpPath.c_str(), *shapeType_));
+  // A shape the file cannot store ends the layer at that record; the
+  // table's writes are not checked, and are gathered.
+  SAHooks shapeHooks = WriteThroughFileHooks(), tableHooks = BufferedFileHooks();
+  if (named && base.find('\0') == std::string::npos)
+    shp.reset(SHPCreateLL(shpPath.c_str(), *shapeType_, &shapeHooks));
   if (!shp) {
     AfxMessageBox("Cannot create the shapefile " + shpPath);
     return;
   }
-  std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFCreateEx((base + ".dbf").c_str(), "UTF-8"));
+  std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFCreateLL((base + ".dbf").c_str(), "UTF-8", &tableHooks));
   if (!dbf) {
     // No half set stays behind.
     shp.reset();
@@ -128,42 +123,43 @@ void CShapeLayerWriter::AddField(std::string_view name, std::string_view typeTex
   }
 }
 
-void CShapeLayerWriter::ReserveVertices(bool toHole, size_t count) {
-  // One more for the vertex that closes a polygon ring.
-  (toHole ? holeRing_ : currentRing_).reserve(count + 1);
+void CShapeLayerWriter::ReserveVertices(size_t count) {
+  if (record_) record_->Reserve(count);
 }
 
 void CShapeLayerWriter::AddVertex(bool toHole, double x, double y) {
-  (toHole ? holeRing_ : currentRing_).push_back({x, y});
+  if (!record_) return;
+  if (toHole) {
+    record_->AddHoleVertex(x, y);
+  } else {
+    record_->AddOuterVertex(x, y);
+  }
 }
 
 void CShapeLayerWriter::CloseHole() {
-  holes_.push_back(std::move(holeRing_));
-  holeRing_ = Ring();
+  if (record_) record_->CloseHole();
 }
 
-void CShapeLayerWriter::ClearHoles() { holes_.clear(); }
+void CShapeLayerWriter::ClearHoles() {
+  if (record_) record_->ClearHoles();
+}
 
 void CShapeLayerWriter::WriteLine(char delimiter, std::string_view attributes) {
-  std::vector<Ring> parts;
-  parts.push_back(std::move(currentRing_));
-  currentRing_.clear();
-  WriteRecord(std::move(parts), delimiter, attributes);
+  ClearHoles();
+  WriteRecord(delimiter, attributes);
 }
 
 void CShapeLayerWriter::WritePolygon(char delimiter, std::string_view attributes) {
-  std::vector<Ring> parts;
-  parts.push_back(std::move(currentRing_));
-  for (Ring& hole : holes_) parts.push_back(std::move(hole));
-  currentRing_.clear();
-  holes_.clear();
-  WriteRecord(std::move(parts), delimiter, attributes);
+  WriteRecord(delimiter, attributes);
 }
 
-void CShapeLayerWriter::WriteRecord(std::vector<Ring> parts, char delimiter, std::string_view attributes) {
-  if (!IsOpen()) return;
+void CShapeLayerWriter::WriteRecord(char delimiter, std::string_view attributes) {
+  if (!IsOpen()) {
+    if (record_) record_->Clear();
+    return;
+  }
   if (!fieldsWritten_) WriteFieldDefinitions();
-  if (!WriteShape(std::move(parts))) {
+  if (record_->WriteTo(shp_.get()) < 0) {
     StopAfterFailedShape();
     return;
   }
@@ -205,41 +201,6 @@ void CShapeLayerWriter::WriteFieldDefinitions() {
     fieldTokens_.push_back(token);
   }
   fields_ = std::move(accepted);
-}
-
-// Each part is freed once its coordinates are copied, and the coordinates
-// once the shape holds them: the largest record of a busy grid runs to
-// millions of vertices, and its copies would otherwise all be alive at once.
-bool CShapeLayerWriter::WriteShape(std::vector<Ring> parts) {
-  if (*shapeType_ == SHPT_POLYGON) MakeValidPolygonRings(parts);
-  // A line needs two vertices; a shorter one is left out.
-  const size_t fewestVertices = *shapeType_ == SHPT_ARC ? 2 : 1;
-  size_t vertices = 0;
-  for (const Ring& part : parts)
-    if (part.size() >= fewestVertices) vertices += part.size();
-  std::vector<double> xs, ys;
-  xs.reserve(vertices);
-  ys.reserve(vertices);
-  std::vector<int> partStarts, partTypes;
-  for (Ring& part : parts) {
-    if (part.size() >= fewestVertices) {
-      partTypes.push_back(partStarts.empty() ? SHPP_RING : SHPP_INNERRING);
-      partStarts.push_back(static_cast<int>(xs.size()));
-      AppendCoordinates(part, xs, ys);
-    }
-    Ring().swap(part);
-  }
-  // A record without vertices is a null shape, so that shapes and table
-  // records stay in step.
-  const int type = xs.empty() ? SHPT_NULL : *shapeType_;
-  SHPObject* shape =
-      SHPCreateObject(type, -1, static_cast<int>(partStarts.size()), partStarts.data(), partTypes.data(),
-                      static_cast<int>(xs.size()), xs.data(), ys.data(), nullptr, nullptr);
-  std::vector<double>().swap(xs);
-  std::vector<double>().swap(ys);
-  const int written = SHPWriteObject(shp_.get(), -1, shape);
-  SHPDestroyObject(shape);
-  return written >= 0;
 }
 
 // Each field takes its token; missing tokens count as empty. Each token is

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "writers/ring_geometry.h"
+#include "writers/shape_record.h"
 
 // Layer-kind codes of the kind keywords. "polygon" and unknown keywords both
 // have kLayerKindNone: tell them apart by ShapeType().
@@ -52,11 +52,12 @@ class CShapeLayerWriter {
 
   // A caller builds a line with AddVertex(false, ...) and WriteLine; a polygon
   // with its outer ring through AddVertex(false, ...), ClearHoles, each hole
-  // through AddVertex(true, ...) and CloseHole, then WritePolygon.
+  // through AddVertex(true, ...) and CloseHole, then WritePolygon. WriteLine
+  // writes the first ring alone; both end the record.
   void AddVertex(bool toHole, double x, double y);
-  // Room for count more vertices of the ring being built, when the caller
-  // knows how many it adds.
-  void ReserveVertices(bool toHole, size_t count);
+  // Room for count more vertices of the record being built, and for the one
+  // that closes its outer ring, when the caller knows how many it adds.
+  void ReserveVertices(size_t count);
   void CloseHole();
   void ClearHoles();
   // The attribute text holds one token per field, split at delimiter.
@@ -81,8 +82,7 @@ class CShapeLayerWriter {
 
   void OpenShapeLayer(std::string_view path, std::string_view kind);
   void WriteFieldDefinitions();
-  void WriteRecord(std::vector<Ring> parts, char delimiter, std::string_view attributes);
-  bool WriteShape(std::vector<Ring> parts);
+  void WriteRecord(char delimiter, std::string_view attributes);
   void StopAfterFailedShape();
   void WriteAttributeString(char delimiter, std::string_view attributes);
 
@@ -96,7 +96,6 @@ class CShapeLayerWriter {
   // text: the position at which its field was added.
   std::vector<size_t> fieldTokens_;
   std::vector<float> selectedValues_;
-  Ring currentRing_;
-  Ring holeRing_;
-  std::vector<Ring> holes_;
+  // The record being built; none for an unknown kind keyword.
+  std::optional<CShapeRecord> record_;
 };
