@@ -214,14 +214,32 @@ SegmentIndex CommonLink(const std::array<SegmentIndex, 4>& ofG, const std::array
   return kNoSegment;
 }
 
+// For each k and slot n of the links of a segment k: the slot of the third
+// side of the triangle that the segment shares with its link in slot n.
+constexpr std::array<std::array<uint8_t, 4>, 6> kThirdSlot = {
+    {{1, 0, 3, 2}, {1, 0, 3, 2}, {2, 3, 0, 1}, {1, 0, 3, 2}, {1, 0, 3, 2}, {2, 3, 0, 1}}};
+
+// CommonLink(ofG, linksOfH()) for segment g with links ofG. Two sides of one
+// triangle have only its third side among the links of both, so the links
+// of h, when it exists, are looked up only if h is not one of g's.
+template <class LinksOfH>
+SegmentIndex ThirdSideOf(SegmentIndex g, const std::array<SegmentIndex, 4>& ofG, SegmentIndex h,
+                         bool hExists, LinksOfH&& linksOfH) {
+  if (hExists)
+    for (size_t n = 0; n < ofG.size(); ++n)
+      if (ofG[n] == h) return ofG[kThirdSlot[g % 6u][n]];
+  return CommonLink(ofG, linksOfH());
+}
+
 }  // namespace
 
 SegmentIndex TriangleCornerCutter::ThirdSide(SegmentIndex g, SegmentIndex h) const {
-  return CommonLink(mesh_.Links(g), mesh_.Links(h));
+  return ThirdSideOf(g, mesh_.Links(g), h, mesh_.Exists(h), [&] { return mesh_.Links(h); });
 }
 
 SegmentIndex TriangleCornerCutter::ThirdSide(BendSide& g, BendSide& h) const {
-  return CommonLink(g.Links(mesh_), h.Links(mesh_));
+  // A crossing's segment exists.
+  return ThirdSideOf(g.segment, g.Links(mesh_), h.segment, true, [&] { return h.Links(mesh_); });
 }
 
 bool TriangleCornerCutter::IsInsideGridBox(const LinePoint& p1, const LinePoint& p2) const {

@@ -1,6 +1,8 @@
 // Corner cutting inside the triangles of the cell mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -158,4 +160,29 @@ TEST(CornerCutting, LongLinesCutByPiecesOnThreadsAreTheLinesCutWhole) {
   }
   EXPECT_TRUE(longRing) << "a ring of several pieces";
   EXPECT_TRUE(longArc) << "an arc of several pieces";
+}
+
+// The third side of a triangle from two of its sides, and the common link of
+// any other two segments, as the links of both name them: every pair of
+// segments of a small mesh, its border included.
+TEST(CornerCutting, ThirdSideIsTheFirstLinkThatBothSegmentsShare) {
+  auto engine = EngineWith({{0, 1, 2, 3}, {1, 3, 2, 0}, {2, 0, 1, 3}}, 1.0);
+  PrepareCrossings(*engine);
+  const TriLineMesh& mesh = engine->Segments();
+  const TriangleCornerCutter cutter(mesh, engine->nodes, engine->step);
+  const SegmentIndex segments = static_cast<SegmentIndex>(mesh.Rows() * mesh.Cols() * 6);
+  int sharingATriangle = 0;
+  for (SegmentIndex g = 0; g < segments; ++g)
+    for (SegmentIndex h = 0; h <= segments; ++h) {
+      const std::array<SegmentIndex, 4> ofG = mesh.Links(g), ofH = mesh.Links(h);
+      SegmentIndex common = kNoSegment;
+      for (const SegmentIndex s : ofG)
+        if (s != kNoSegment && std::find(ofH.begin(), ofH.end(), s) != ofH.end()) {
+          common = s;
+          break;
+        }
+      ASSERT_EQ(cutter.ThirdSide(g, h), common) << "segments " << g << " and " << h;
+      if (mesh.Exists(h) && std::find(ofG.begin(), ofG.end(), h) != ofG.end()) ++sharingATriangle;
+    }
+  EXPECT_GT(sharingATriangle, 100);
 }
