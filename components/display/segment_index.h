@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -99,6 +102,51 @@ class SegmentIndex {
   // On huge pages: both are written once, at random, and freed whole.
   HugePageArray<uint32_t> start_;    // per cell and one more, into entries_
   HugePageArray<uint32_t> entries_;  // segment numbers, left as allocated until filled
+};
+
+// Calls visit(k, segment) once for every segment of the lines that
+// accept(line) takes that the ray from points[k] towards −x crosses left of
+// it, as SegmentIndex::ForEachCrossingLeft would, in one pass over the
+// lines: for a few rays, without an index.
+template <class Accept, class Visit>
+void ForEachCrossingLeftOf(const std::vector<PreparedLine>& lines, std::span<const XY> points, Accept&& accept,
+                           Visit&& visit) {
+  if (points.empty()) return;
+  std::vector<size_t> byY(points.size());
+  std::iota(byY.begin(), byY.end(), size_t{0});
+  std::sort(byY.begin(), byY.end(), [&](size_t a, size_t b) { return points[a].y < points[b].y; });
+  for (int32_t l = 0; l < static_cast<int32_t>(lines.size()); ++l) {
+    if (!accept(l)) continue;
+    const std::span<const FloatXY> p = lines[l].points;
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+      const XY a = p[i], b = p[i + 1];
+      // A segment crosses the rays at y from its lower end up to its upper one.
+      auto k = std::lower_bound(byY.begin(), byY.end(), std::min(a.y, b.y),
+                                [&](size_t q, double y) { return points[q].y < y; });
+      for (double at; k != byY.end() && points[*k].y < std::max(a.y, b.y); ++k)
+        if (CrossesAt(a, b, points[*k].y, &at) && at < points[*k].x)
+          visit(*k, SegmentRef{l, static_cast<int32_t>(i)});
+    }
+  }
+}
+
+// The index over the lines built the first time it is asked for, from one
+// thread, for the questions that may come after the builder let its first
+// index go: built from the same lines, it answers as that one would have.
+class SegmentIndexOnDemand {
+ public:
+  SegmentIndexOnDemand(const std::vector<PreparedLine>& lines, const GridRectangle& r, double pad)
+      : lines_(lines), r_(r), pad_(pad) {}
+  const SegmentIndex& Get() {
+    if (!index_) index_.emplace(lines_, r_, pad_);
+    return *index_;
+  }
+
+ private:
+  const std::vector<PreparedLine>& lines_;
+  GridRectangle r_;
+  double pad_;
+  std::optional<SegmentIndex> index_;
 };
 
 template <class Accept>

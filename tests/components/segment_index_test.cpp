@@ -1,7 +1,8 @@
 // The segment index files segments by their number among all the lines'
 // segments: every answer must name the segment by the right line and index,
 // whatever the lengths of the lines before it (lines of one segment, lines
-// across several blocks of the line table), on one thread and on several.
+// across several blocks of the line table), on one thread and on several;
+// and many rays searched at once without an index cross what it finds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,8 +75,14 @@ TEST_P(SegmentIndexTest, RaysNameTheSegmentsTheyCross) {
   const SegmentIndex index(lines, kPlane, 0.01);
   std::mt19937 random(11);
   std::uniform_real_distribution<double> anywhere(0, 100);
-  for (int q = 0; q < 300; ++q) {
-    const XY p{anywhere(random), anywhere(random)};
+  std::vector<XY> points;
+  for (int q = 0; q < 300; ++q) points.push_back({anywhere(random), anywhere(random)});
+  // All the rays at once, without the index.
+  std::vector<std::vector<SegmentRef>> crossedOf(points.size());
+  display::ForEachCrossingLeftOf(lines, points, [](int32_t) { return true; },
+                                 [&](size_t q, SegmentRef s) { crossedOf[q].push_back(s); });
+  for (size_t q = 0; q < points.size(); ++q) {
+    const XY p = points[q];
     const auto expected = CrossingsLeft(lines, p);
 
     std::vector<SegmentRef> visited;
@@ -85,6 +92,8 @@ TEST_P(SegmentIndexTest, RaysNameTheSegmentsTheyCross) {
     std::sort(visited.begin(), visited.end());
     std::sort(crossed.begin(), crossed.end());
     EXPECT_EQ(visited, crossed) << "from " << p.x << ", " << p.y;
+    std::sort(crossedOf[q].begin(), crossedOf[q].end());
+    EXPECT_EQ(crossedOf[q], crossed) << "from " << p.x << ", " << p.y << ", all rays at once";
 
     // The first crossing, of any line and of the odd-numbered lines.
     for (const bool oddOnly : {false, true}) {
