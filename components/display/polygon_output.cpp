@@ -113,6 +113,10 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
     for (size_t l = begin; l < end; ++l)
       if (!ringLine[l]) lines[l].Release();
   });
+  // What the passes before freed on many threads goes back to the system
+  // before the polygons are made; left in the threads' arenas, it would lie
+  // under them at the stage's peak.
+  malloc_trim(0);
   std::vector<ContourPolygon> polygons(order.size());
   std::vector<ShellLine> shellLines(order.size());
   const OutputPass pass{levels, step, yScale, faces, position};
