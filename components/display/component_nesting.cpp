@@ -8,21 +8,41 @@
 
 namespace display {
 
-std::vector<RayHit> CastNestingRays(const PolygonFaces& faces, const SegmentIndex& index) {
-  const LineComponents& found = faces.found;
-  std::vector<RayHit> hits(faces.firstApart);
-  ParallelFor(faces.firstApart, 1024, [&](size_t begin, size_t end) {
-    for (size_t c = std::max<size_t>(begin, 1); c < end; ++c) {
-      const Component& component = found.components[c];
-      if (component.lines.empty() || found.componentOf[component.lines[0]] == kNone) continue;
-      auto other = [&](int32_t line) {
-        return found.componentOf[line] != static_cast<int32_t>(c) && found.componentOf[line] != kNone;
-      };
-      double x;
-      hits[c].found = index.FirstCrossingLeft(component.anchor, other, &hits[c].segment, &x);
-    }
+namespace {
+
+RayHit CastRay(const LineComponents& found, size_t c, const SegmentIndex& index) {
+  const Component& component = found.components[c];
+  RayHit hit;
+  if (component.lines.empty() || found.componentOf[component.lines[0]] == kNone) return hit;
+  auto other = [&](int32_t line) {
+    return found.componentOf[line] != static_cast<int32_t>(c) && found.componentOf[line] != kNone;
+  };
+  double x;
+  hit.found = index.FirstCrossingLeft(component.anchor, other, &hit.segment, &x);
+  return hit;
+}
+
+}  // namespace
+
+std::vector<RayHit> CastNestingRays(const LineComponents& found, const SegmentIndex& index) {
+  std::vector<RayHit> hits(found.components.size());
+  ParallelFor(hits.size(), 1024, [&](size_t begin, size_t end) {
+    for (size_t c = std::max<size_t>(begin, 1); c < end; ++c) hits[c] = CastRay(found, c, index);
   });
   return hits;
+}
+
+// A vanished component's lines are taken by no ray, and the others stay,
+// so only a ray that met one of them can meet another line now.
+void RecastVanished(const PolygonFaces& faces, SegmentIndexOnDemand& index, std::vector<RayHit>& hits) {
+  std::vector<size_t> again;
+  for (size_t c = 1; c < hits.size(); ++c)
+    if (hits[c].found && faces.found.componentOf[hits[c].segment.line] == kNone) again.push_back(c);
+  if (again.empty()) return;
+  const SegmentIndex& rebuilt = index.Get();
+  ParallelFor(again.size(), 64, [&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) hits[again[k]] = CastRay(faces.found, again[k], rebuilt);
+  });
 }
 
 namespace {

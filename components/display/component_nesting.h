@@ -17,8 +17,12 @@ struct RayHit {
 };
 
 // The rays of the components nested by them (closed lines and clusters),
-// cast once the clusters are faced; the index is not read after them.
-std::vector<RayHit> CastNestingRays(const PolygonFaces& faces, const SegmentIndex& index);
+// cast from the components as FindComponents made them.
+std::vector<RayHit> CastNestingRays(const LineComponents& found, const SegmentIndex& index);
+
+// Casts again, once the clusters are faced, the rays that met a line of a
+// component that vanished since.
+void RecastVanished(const PolygonFaces& faces, SegmentIndexOnDemand& index, std::vector<RayHit>& hits);
 
 PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
                             const std::vector<RayHit>& hits, PolygonFaces faces);

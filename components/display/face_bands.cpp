@@ -1,6 +1,7 @@
 #include "components/display/face_bands.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace display {
 
@@ -9,8 +10,8 @@ namespace {
 class BandFinder {
  public:
   BandFinder(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<float>& levels,
-             const std::vector<PreparedLine>& lines, const SegmentIndex& index, PolygonFaces& faces)
-      : h_(h), r_(scale.r), levels_(levels), lines_(lines), index_(index), faces_(faces) {}
+             const std::vector<PreparedLine>& lines, PolygonFaces& faces)
+      : h_(h), r_(scale.r), levels_(levels), lines_(lines), faces_(faces) {}
 
   int32_t BandCount() const { return static_cast<int32_t>(levels_.size()) + 1; }
 
@@ -38,8 +39,17 @@ class BandFinder {
     const std::vector<int32_t> bands = SpreadBands(count, boundaries, seeds, BandCount());
     int32_t cornerBand = sideFaces[0] != kNone ? bands[sideFaces[0]] : kUnknownBand;
     if (cornerBand == kUnknownBand) cornerBand = corners ? BandOf(levels_, (*corners)[0]) : 0;
+    // The faces of the loops take their bands the same way when they are nested.
+    std::vector<int32_t> unbanded;
     for (int32_t f = 0; f < count; ++f)
-      faces_.faces[f].band = bands[f] != kUnknownBand ? bands[f] : BandFromCorner(f, cornerBand);
+      if (bands[f] == kUnknownBand) unbanded.push_back(f);
+    const std::vector<Component>& components = faces_.found.components;
+    for (size_t c = faces_.firstApart; c < components.size(); ++c)
+      if (components[c].lines.empty())
+        unbanded.insert(unbanded.end(), components[c].faces.begin(), components[c].faces.end());
+    FindBandsFromCorner(unbanded, cornerBand);
+    for (int32_t f = 0; f < count; ++f)
+      faces_.faces[f].band = bands[f] != kUnknownBand ? bands[f] : fromCorner_.at(f);
     return cornerBand;
   }
 
@@ -63,26 +73,29 @@ class BandFinder {
     island.parentFace = parent;
     all[parent].children.push_back(c);
     for (int32_t f : island.faces)
-      all[f].band = island.lines.empty() ? BandFromCorner(f, cornerBand)
+      all[f].band = island.lines.empty() ? fromCorner_.at(f)
                                          : BandAfterCrossings(all[parent].band, all[f].crossed, BandCount());
   }
 
  private:
-  // The band of a face of component 0 that no clean stretch leads to, from
+  // The bands of faces of component 0 that no clean stretch leads to, from
   // the lines of component 0 that a path from (x0, y0) up the left side and
-  // then right to a point inside the face crosses.
-  int32_t BandFromCorner(int32_t f, int32_t cornerBand) const {
+  // then right to a point inside each face crosses.
+  void FindBandsFromCorner(const std::vector<int32_t>& unbanded, int32_t cornerBand) {
     const std::vector<int32_t>& componentOf = faces_.found.componentOf;
-    const XY p = PointInside(faces_.faces[f]);
-    std::vector<int32_t> crossed;
-    index_.ForEachCrossingLeft(p, [&](SegmentRef s) {
-      if (componentOf[s.line] == 0) crossed.push_back(lines_[s.line].level);
-    });
-    for (int32_t l : faces_.found.components[0].lines)
-      if (!lines_[l].closed)
-        for (const XY end : {lines_[l].points.front(), lines_[l].points.back()})
-          if (end.x == r_.x0 && end.y > r_.y0 && end.y < p.y) crossed.push_back(lines_[l].level);
-    return BandAfterCrossings(cornerBand, std::move(crossed), BandCount());
+    std::vector<XY> points;
+    for (int32_t f : unbanded) points.push_back(PointInside(faces_.faces[f]));
+    std::vector<std::vector<int32_t>> crossed(points.size());
+    ForEachCrossingLeftOf(
+        lines_, points, [&](int32_t line) { return componentOf[line] == 0; },
+        [&](size_t k, SegmentRef s) { crossed[k].push_back(lines_[s.line].level); });
+    for (size_t k = 0; k < points.size(); ++k) {
+      for (int32_t l : faces_.found.components[0].lines)
+        if (!lines_[l].closed)
+          for (const XY end : {lines_[l].points.front(), lines_[l].points.back()})
+            if (end.x == r_.x0 && end.y > r_.y0 && end.y < points[k].y) crossed[k].push_back(lines_[l].level);
+      fromCorner_[unbanded[k]] = BandAfterCrossings(cornerBand, std::move(crossed[k]), BandCount());
+    }
   }
 
   XY PointInside(const Face& face) const {
@@ -96,9 +109,9 @@ class BandFinder {
   const GridRectangle& r_;
   const std::vector<float>& levels_;
   const std::vector<PreparedLine>& lines_;
-  const SegmentIndex& index_;
   PolygonFaces& faces_;
   FaceLocator locator_{faces_.faces};
+  std::unordered_map<int32_t, int32_t> fromCorner_;  // by face
 };
 
 }  // namespace
@@ -106,9 +119,8 @@ class BandFinder {
 PolygonFaces BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale,
                                 const std::vector<float>& levels,
                                 const std::optional<std::array<float, 4>>& corners,
-                                const std::vector<PreparedLine>& lines, const SegmentIndex& index,
-                                PolygonFaces faces) {
-  BandFinder finder(h, scale, levels, lines, index, faces);
+                                const std::vector<PreparedLine>& lines, PolygonFaces faces) {
+  BandFinder finder(h, scale, levels, lines, faces);
   const int32_t cornerBand = finder.AssignRectangleBands(corners);
   const std::vector<Component>& components = faces.found.components;
   std::vector<int32_t> outlined;

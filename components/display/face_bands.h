@@ -17,7 +17,6 @@ namespace display {
 PolygonFaces BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale,
                                 const std::vector<float>& levels,
                                 const std::optional<std::array<float, 4>>& corners,
-                                const std::vector<PreparedLine>& lines, const SegmentIndex& index,
-                                PolygonFaces faces);
+                                const std::vector<PreparedLine>& lines, PolygonFaces faces);
 
 }  // namespace display

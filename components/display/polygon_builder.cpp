@@ -67,14 +67,24 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
                                           const GridRectangle& rectangle, const PolygonSource& settings) {
   const PolygonScale scale(rectangle);
   std::vector<PreparedLine> lines = PrepareLines(scale, source, levels, yScale);
-  // The index goes once the nesting rays are cast, before the faces are nested.
-  std::optional<SegmentIndex> index(std::in_place, lines, scale.r, scale.near);
-  PolygonFaces faces = FaceRectangle(h, scale, lines, FindComponents(scale, lines, *index));
-  faces = BandRectangleFaces(h, scale, levels, settings.corners, lines, *index, std::move(faces));
+  // The index goes once the crowding is found and the nesting rays are
+  // cast, before the rectangle is faced; it is built again only for the rays
+  // that met a cluster that vanished.
+  LineComponents found;
+  std::vector<RayHit> hits;
+  {
+    const SegmentIndex index(lines, scale.r, scale.near);
+    found = FindComponents(scale, lines, index);
+    hits = CastNestingRays(found, index);
+  }
+  PolygonFaces faces = FaceRectangle(h, scale, lines, std::move(found));
+  faces = BandRectangleFaces(h, scale, levels, settings.corners, lines, std::move(faces));
   faces = FaceClusters(scale, lines, std::move(faces));
+  {
+    SegmentIndexOnDemand index(lines, scale.r, scale.near);
+    RecastVanished(faces, index, hits);
+  }
   const int32_t bandCount = static_cast<int32_t>(levels.size()) + 1;
-  const std::vector<RayHit> hits = CastNestingRays(faces, *index);
-  index.reset();
   faces = NestComponents(scale.r, bandCount, lines, hits, std::move(faces));
   std::vector<ContourPolygon> polygons =
       OutputPolygons(levels, settings.step, yScale, std::move(lines), std::move(faces));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <malloc.h>
 
 #include "components/display/parallel_for.h"
 
@@ -33,23 +34,32 @@ PolygonRing Kept(PolygonRing&& ring, int yScale) {
   return kept;
 }
 
-// A closed line that is a face is its shell, clockwise; its points are let go.
+// A closed line that is a face is its shell, clockwise; its points are let
+// go, and a copy that preparing made becomes the ring itself.
 PolygonRing KeptLine(PreparedLine& line, bool reversed, int yScale) {
-  std::vector<FloatXY> points(line.points.begin(), line.points.end());
+  std::vector<FloatXY> points =
+      line.owned.empty() ? std::vector<FloatXY>(line.points.begin(), line.points.end()) : std::move(line.owned);
   line.Release();
   if (reversed) std::reverse(points.begin(), points.end());
   return Kept(PolygonRing(std::move(points)), yScale);
 }
 
+// A polygon whose shell is a closed line, and whether the line runs
+// counter-clockwise.
+struct ShellLine {
+  int32_t line = kNone;
+  bool reversed = false;
+};
+
 struct OutputPass {
   const std::vector<float>& levels;
   float step;
   int yScale;
-  std::vector<PreparedLine>& lines;
   PolygonFaces& faces;
   const std::vector<int32_t>& position;
 
-  void Fill(Face& face, ContourPolygon& polygon) const {
+  // All but the shell of a face that is a closed line, which is named.
+  void Fill(Face& face, ContourPolygon& polygon, ShellLine& shellLine) const {
     polygon.area = face.area;
     polygon.netArea = face.area;
     for (const PolygonRing& ring : face.holeRings) polygon.netArea -= RingArea(ring);
@@ -73,7 +83,7 @@ struct OutputPass {
     polygon.area = std::ldexp(polygon.area, -yScale);
     polygon.netArea = std::ldexp(polygon.netArea, -yScale);
     if (const int32_t l = face.ringLine; l != kNone)
-      polygon.outer = KeptLine(lines[l], faces.found.area2[l] > 0, yScale);
+      shellLine = {l, faces.found.area2[l] > 0};
     else
       polygon.outer = Kept(std::move(face.shell), yScale);
     polygon.holeRings.reserve(face.holeRings.size());
@@ -103,14 +113,30 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
     for (size_t l = begin; l < end; ++l)
       if (!ringLine[l]) lines[l].Release();
   });
+  // What the passes before freed on many threads goes back to the system
+  // before the polygons are made; left in the threads' arenas, it would lie
+  // under them at the stage's peak.
+  malloc_trim(0);
   std::vector<ContourPolygon> polygons(order.size());
-  const OutputPass pass{levels, step, yScale, lines, faces, position};
+  std::vector<ShellLine> shellLines(order.size());
+  const OutputPass pass{levels, step, yScale, faces, position};
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) pass.Fill(all[order[i]], polygons[i]);
+    for (size_t i = begin; i < end; ++i) pass.Fill(all[order[i]], polygons[i], shellLines[i]);
   });
+  // The faces and components go, and their memory is handed back to the
+  // system, before the closed lines are copied into the polygons: on a busy
+  // grid those copies are most of the polygons' points, and the threads
+  // making them would not reuse the many small blocks freed here.
   // The many small lists of the components are let go on threads too.
   ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
     for (size_t c = begin; c < end; ++c) components[c] = Component{};
+  });
+  faces = PolygonFaces{};
+  malloc_trim(0);
+  ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i)
+      if (const ShellLine s = shellLines[i]; s.line != kNone)
+        polygons[i].outer = KeptLine(lines[s.line], s.reversed, yScale);
   });
   return polygons;
 }

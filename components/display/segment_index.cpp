@@ -41,6 +41,19 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
     pointsOf_.push_back(line.points.data());
   }
   segments_ = static_cast<int64_t>(segments);
+  // Every segment is filed at least once, so this also keeps the segment
+  // numbers in 32 bits.
+  CheckIndexBudget(segments, segments);
+  firstSegment_.resize(lines.size() + 1);
+  lineOfBlock_.resize((segments >> kBlockShift) + 1);
+  for (size_t l = 0, first = 0; l < lines.size(); ++l) {
+    firstSegment_[l] = static_cast<uint32_t>(first);
+    const size_t end = first + lines[l].points.size() - 1;
+    for (size_t b = (first + (size_t{1} << kBlockShift) - 1) >> kBlockShift; b << kBlockShift < end; ++b)
+      lineOfBlock_[b] = static_cast<int32_t>(l);
+    first = end;
+  }
+  firstSegment_.back() = static_cast<uint32_t>(segments);
   if (segments == 0) {
     start_ = MakeHugePageArray<uint32_t>(2);
     start_[0] = start_[1] = 0;
@@ -105,7 +118,7 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
         if (cy0 > cy1) continue;
         const int cx0 = CellX(std::min(a.x, b.x) - pad), cx1 = CellX(std::max(a.x, b.x) + pad);
         for (int cy = cy0; cy <= cy1; ++cy)
-          for (int cx = cx0; cx <= cx1; ++cx) f(SegmentRef{stretch.line, i}, Cell(cx, cy));
+          for (int cx = cx0; cx <= cx1; ++cx) f(firstSegment_[stretch.line] + static_cast<uint32_t>(i), Cell(cx, cy));
       }
     }
   };
@@ -124,7 +137,7 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
     for (size_t band = begin; band < end; ++band) {
       const auto [first, last] = slotsOfBand(band);
       std::fill(start_.get() + first, start_.get() + last, 0u);
-      forCellsInBand(band, [&](SegmentRef, size_t c) { ++start_[c + 2]; });
+      forCellsInBand(band, [&](uint32_t, size_t c) { ++start_[c + 2]; });
       // Summed apart: the bands' totals share cache lines.
       uint64_t filed = 0;
       int64_t pairs = 0;
@@ -148,10 +161,10 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
       for (size_t k = first; k < last; ++k) sum = start_[k] += sum;
     }
   });
-  entries_ = MakeHugePageArray<SegmentRef>(entries);
+  entries_ = MakeHugePageArray<uint32_t>(entries);
   ParallelFor(bands, 1, [&](size_t begin, size_t end) {
     for (size_t band = begin; band < end; ++band)
-      forCellsInBand(band, [&](SegmentRef s, size_t c) { entries_[start_[c + 1]++] = s; });
+      forCellsInBand(band, [&](uint32_t g, size_t c) { entries_[start_[c + 1]++] = g; });
   });
 }
 
@@ -212,18 +225,25 @@ void SegmentIndex::FindFoldsAtJoints(int32_t line, double tol, Crowding& crowdin
 
 void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::vector<CellSegment>& cell,
                                       Crowding& crowding) const {
-  const SegmentRef *const first = CellBegin(cx, cy), *const end = CellEnd(cx, cy);
+  const uint32_t *const first = CellBegin(cx, cy), *const end = CellEnd(cx, cy);
   // Joined segments are judged at their joint, so a cell of one segment,
   // or of two joined ones, holds no pair to judge.
-  if (end - first < 2 || (end - first == 2 && Neighbours(first[0], first[1]))) return;
+  if (end - first < 2) return;
+  if (end - first == 2) {
+    int32_t line = 0;
+    const SegmentRef s = RefOf(first[0], line);
+    if (Neighbours(s, RefOf(first[1], line))) return;
+  }
   const double tol2 = tol * tol;
   // The cell's segments with their points and boxes side by side, so the
   // pairs below read them from one place.
   cell.clear();
-  for (const SegmentRef* s = first; s != end; ++s) {
-    const XY a = Start(*s), b = End(*s);
+  int32_t line = 0;
+  for (const uint32_t* e = first; e != end; ++e) {
+    const SegmentRef s = RefOf(*e, line);
+    const XY a = Start(s), b = End(s);
     cell.push_back(
-        {a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, *s});
+        {a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, s});
   }
   // Pairs whose boxes, widened by tol, overlap in x.
   auto judge = [&](const CellSegment& s, const CellSegment& t) {

@@ -3,7 +3,11 @@
 // one, and which segments a ray from a point towards −x crosses.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -52,6 +56,19 @@ class SegmentIndex {
   void ForEachCrossingLeft(XY p, Visit&& visit) const;
 
  private:
+  // The cells file each segment by its number among all the lines'
+  // segments, line after line, in 4 bytes; the line table names the line of
+  // every 2^kBlockShift-th number.
+  static constexpr int kBlockShift = 6;
+  // The segment numbered g; line: a line at or before its line, moved on to
+  // it (a cell's numbers ascend, so a walk over them moves on a step or two).
+  SegmentRef RefOf(uint32_t g, int32_t& line) const {
+    if (g >= firstSegment_[line + 1]) {
+      line = std::max(line, lineOfBlock_[g >> kBlockShift]);
+      while (g >= firstSegment_[line + 1]) ++line;
+    }
+    return {line, static_cast<int32_t>(g - firstSegment_[line])};
+  }
   XY Start(SegmentRef s) const { return pointsOf_[s.line][s.index]; }
   XY End(SegmentRef s) const { return pointsOf_[s.line][s.index + 1]; }
   struct CellSegment {
@@ -67,22 +84,69 @@ class SegmentIndex {
   int CellX(double x) const;
   int CellY(double y) const;
   double CellLeft(int cx) const { return origin_.x + cx * cell_; }
-  const SegmentRef* CellBegin(int cx, int cy) const { return entries_.get() + start_[Cell(cx, cy)]; }
-  const SegmentRef* CellEnd(int cx, int cy) const { return entries_.get() + start_[Cell(cx, cy) + 1]; }
+  const uint32_t* CellBegin(int cx, int cy) const { return entries_.get() + start_[Cell(cx, cy)]; }
+  const uint32_t* CellEnd(int cx, int cy) const { return entries_.get() + start_[Cell(cx, cy) + 1]; }
   size_t Cell(int cx, int cy) const { return static_cast<size_t>(cy) * nx_ + cx; }
 
   const std::vector<PreparedLine>& lines_;
   // The lines' points, one pointer a line: the searches read segments of
   // lines in no order, and this table stays in cache where the lines do not.
   std::vector<const FloatXY*> pointsOf_;
+  std::vector<uint32_t> firstSegment_;  // per line and one more: the number of its first segment
+  std::vector<int32_t> lineOfBlock_;    // per block of segment numbers: the line of its first
   XY origin_{0, 0};
   double cell_ = 1;
   int nx_ = 1, ny_ = 1;
   int64_t segments_ = 0, pairsToJudge_ = 0;
   size_t cells_ = 1;
   // On huge pages: both are written once, at random, and freed whole.
-  HugePageArray<uint32_t> start_;      // per cell and one more, into entries_
-  HugePageArray<SegmentRef> entries_;  // left as allocated until filled
+  HugePageArray<uint32_t> start_;    // per cell and one more, into entries_
+  HugePageArray<uint32_t> entries_;  // segment numbers, left as allocated until filled
+};
+
+// Calls visit(k, segment) once for every segment of the lines that
+// accept(line) takes that the ray from points[k] towards −x crosses left of
+// it, as SegmentIndex::ForEachCrossingLeft would, in one pass over the
+// lines: for a few rays, without an index.
+template <class Accept, class Visit>
+void ForEachCrossingLeftOf(const std::vector<PreparedLine>& lines, std::span<const XY> points, Accept&& accept,
+                           Visit&& visit) {
+  if (points.empty()) return;
+  std::vector<size_t> byY(points.size());
+  std::iota(byY.begin(), byY.end(), size_t{0});
+  std::sort(byY.begin(), byY.end(), [&](size_t a, size_t b) { return points[a].y < points[b].y; });
+  for (int32_t l = 0; l < static_cast<int32_t>(lines.size()); ++l) {
+    if (!accept(l)) continue;
+    const std::span<const FloatXY> p = lines[l].points;
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+      const XY a = p[i], b = p[i + 1];
+      // A segment crosses the rays at y from its lower end up to its upper one.
+      auto k = std::lower_bound(byY.begin(), byY.end(), std::min(a.y, b.y),
+                                [&](size_t q, double y) { return points[q].y < y; });
+      for (double at; k != byY.end() && points[*k].y < std::max(a.y, b.y); ++k)
+        if (CrossesAt(a, b, points[*k].y, &at) && at < points[*k].x)
+          visit(*k, SegmentRef{l, static_cast<int32_t>(i)});
+    }
+  }
+}
+
+// The index over the lines built the first time it is asked for, from one
+// thread, for the questions that may come after the builder let its first
+// index go: built from the same lines, it answers as that one would have.
+class SegmentIndexOnDemand {
+ public:
+  SegmentIndexOnDemand(const std::vector<PreparedLine>& lines, const GridRectangle& r, double pad)
+      : lines_(lines), r_(r), pad_(pad) {}
+  const SegmentIndex& Get() {
+    if (!index_) index_.emplace(lines_, r_, pad_);
+    return *index_;
+  }
+
+ private:
+  const std::vector<PreparedLine>& lines_;
+  GridRectangle r_;
+  double pad_;
+  std::optional<SegmentIndex> index_;
 };
 
 template <class Accept>
@@ -91,15 +155,17 @@ bool SegmentIndex::FirstCrossingLeft(XY p, Accept&& accept, SegmentRef* hit, dou
   bool found = false;
   double slant = 0;
   for (int cx = CellX(p.x); cx >= 0; --cx) {
-    for (const SegmentRef* s = CellBegin(cx, cy); s != CellEnd(cx, cy); ++s) {
-      const XY a = Start(*s), b = End(*s);
+    int32_t line = 0;
+    for (const uint32_t* e = CellBegin(cx, cy); e != CellEnd(cx, cy); ++e) {
+      const SegmentRef s = RefOf(*e, line);
+      const XY a = Start(s), b = End(s);
       double at;
-      if (!CrossesAt(a, b, p.y, &at) || !(at < p.x) || (found && at < *x) || !accept(s->line)) continue;
+      if (!CrossesAt(a, b, p.y, &at) || !(at < p.x) || (found && at < *x) || !accept(s.line)) continue;
       // The half-open rule puts the ray just above p: of two segments from
       // one point, the one further right there is met first.
       const double s2 = (b.x - a.x) / (b.y - a.y);
       if (found && at == *x && s2 <= slant) continue;
-      *hit = *s, *x = at, slant = s2;
+      *hit = s, *x = at, slant = s2;
       found = true;
     }
     // Crossings in cells further left lie further left.
@@ -111,12 +177,15 @@ bool SegmentIndex::FirstCrossingLeft(XY p, Accept&& accept, SegmentRef* hit, dou
 template <class Visit>
 void SegmentIndex::ForEachCrossingLeft(XY p, Visit&& visit) const {
   const int cy = CellY(p.y);
-  for (int cx = CellX(p.x); cx >= 0; --cx)
-    for (const SegmentRef* s = CellBegin(cx, cy); s != CellEnd(cx, cy); ++s) {
+  for (int cx = CellX(p.x); cx >= 0; --cx) {
+    int32_t line = 0;
+    for (const uint32_t* e = CellBegin(cx, cy); e != CellEnd(cx, cy); ++e) {
+      const SegmentRef s = RefOf(*e, line);
       double at;
       // A segment filed in several cells is counted in the cell of its crossing.
-      if (CrossesAt(Start(*s), End(*s), p.y, &at) && at < p.x && CellX(at) == cx) visit(*s);
+      if (CrossesAt(Start(s), End(s), p.y, &at) && at < p.x && CellX(at) == cx) visit(s);
     }
+  }
 }
 
 }  // namespace display

@@ -1,0 +1,144 @@
+// The segment index files segments by their number among all the lines'
+// segments: every answer must name the segment by the right line and index,
+// whatever the lengths of the lines before it (lines of one segment, lines
+// across several blocks of the line table), on one thread and on several;
+// and many rays searched at once without an index cross what it finds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "components/display/segment_index.h"
+
+namespace display {
+bool operator==(SegmentRef a, SegmentRef b) { return a.line == b.line && a.index == b.index; }
+bool operator<(SegmentRef a, SegmentRef b) { return std::pair(a.line, a.index) < std::pair(b.line, b.index); }
+}  // namespace display
+
+namespace {
+
+using display::CrossesAt;
+using display::FloatXY;
+using display::GridRectangle;
+using display::PreparedLine;
+using display::SegmentIndex;
+using display::SegmentRef;
+using display::XY;
+
+constexpr GridRectangle kPlane{0, 100, 0, 100};
+
+// Open random walks across the plane, of 1, 2, 63, 64, 65 and 130 segments
+// in turn, so that lines begin anywhere within the blocks of 64 numbers.
+std::vector<PreparedLine> RandomWalks() {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> anywhere(5, 95), step(-3, 3);
+  const int lengths[] = {1, 1, 2, 63, 64, 65, 1, 130};
+  std::vector<PreparedLine> lines;
+  for (int l = 0; l < 240; ++l) {
+    std::vector<FloatXY> points{FloatXY::Nearest({anywhere(random), anywhere(random)})};
+    for (int i = 0; i < lengths[l % 8]; ++i) {
+      const XY p = points.back();
+      points.push_back(FloatXY::Nearest({std::clamp(p.x + step(random), 0.0, 100.0),
+                                         std::clamp(p.y + step(random), 0.0, 100.0)}));
+    }
+    lines.push_back(PreparedLine::Owning(std::move(points), false, 0));
+  }
+  return lines;
+}
+
+// The segments that the ray from p towards −x crosses, nearest first, by
+// trying every segment.
+std::vector<std::pair<double, SegmentRef>> CrossingsLeft(const std::vector<PreparedLine>& lines, XY p) {
+  std::vector<std::pair<double, SegmentRef>> found;
+  for (int32_t l = 0; l < static_cast<int32_t>(lines.size()); ++l)
+    for (int32_t i = 0; i + 1 < static_cast<int32_t>(lines[l].points.size()); ++i) {
+      double at;
+      if (CrossesAt(lines[l].points[i], lines[l].points[i + 1], p.y, &at) && at < p.x)
+        found.push_back({at, {l, i}});
+    }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  return found;
+}
+
+class SegmentIndexTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { setenv("ZARVO_THREADS", GetParam(), 1); }
+  void TearDown() override { unsetenv("ZARVO_THREADS"); }
+};
+
+TEST_P(SegmentIndexTest, RaysNameTheSegmentsTheyCross) {
+  const std::vector<PreparedLine> lines = RandomWalks();
+  const SegmentIndex index(lines, kPlane, 0.01);
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> anywhere(0, 100);
+  std::vector<XY> points;
+  for (int q = 0; q < 300; ++q) points.push_back({anywhere(random), anywhere(random)});
+  // All the rays at once, without the index.
+  std::vector<std::vector<SegmentRef>> crossedOf(points.size());
+  display::ForEachCrossingLeftOf(lines, points, [](int32_t) { return true; },
+                                 [&](size_t q, SegmentRef s) { crossedOf[q].push_back(s); });
+  for (size_t q = 0; q < points.size(); ++q) {
+    const XY p = points[q];
+    const auto expected = CrossingsLeft(lines, p);
+
+    std::vector<SegmentRef> visited;
+    index.ForEachCrossingLeft(p, [&](SegmentRef s) { visited.push_back(s); });
+    std::vector<SegmentRef> crossed;
+    for (const auto& [at, s] : expected) crossed.push_back(s);
+    std::sort(visited.begin(), visited.end());
+    std::sort(crossed.begin(), crossed.end());
+    EXPECT_EQ(visited, crossed) << "from " << p.x << ", " << p.y;
+    std::sort(crossedOf[q].begin(), crossedOf[q].end());
+    EXPECT_EQ(crossedOf[q], crossed) << "from " << p.x << ", " << p.y << ", all rays at once";
+
+    // The first crossing, of any line and of the odd-numbered lines.
+    for (const bool oddOnly : {false, true}) {
+      auto accept = [&](int32_t line) { return !oddOnly || line % 2 == 1; };
+      const auto first = std::find_if(expected.begin(), expected.end(),
+                                      [&](const auto& c) { return accept(c.second.line); });
+      SegmentRef hit{-1, -1};
+      double x = 0;
+      const bool found = index.FirstCrossingLeft(p, accept, &hit, &x);
+      ASSERT_EQ(found, first != expected.end());
+      if (!found) continue;
+      EXPECT_TRUE(hit == first->second) << "from " << p.x << ", " << p.y << ": line " << hit.line << " segment "
+                                        << hit.index << ", not " << first->second.line << " "
+                                        << first->second.index;
+      EXPECT_EQ(x, first->first);
+    }
+  }
+}
+
+// Lines in strips of their own, apart from each other; the line numbered
+// first comes near a segment of the last, far on in the numbering.
+TEST_P(SegmentIndexTest, CrowdingNamesTheSegmentsThatComeNear) {
+  std::vector<PreparedLine> lines;
+  const int lengths[] = {1, 2, 63, 64, 65, 130};
+  const int count = 60;
+  const double last = count - 1;
+  // A single segment just below segment 5 of the last line, which runs at
+  // y = last from x = 1.5 to 1.8.
+  lines.push_back(PreparedLine::Owning({FloatXY::Nearest({1.6, last - 0.004}), FloatXY::Nearest({1.7, last - 0.004})},
+                                       false, 0));
+  for (int l = 1; l <= count; ++l) {
+    const double base = l == count ? last : l - 0.75;
+    std::vector<FloatXY> points;
+    for (int i = 0; i <= (l == count ? 130 : lengths[l % 6]); ++i)
+      points.push_back(FloatXY::Nearest({0.3 * i, base + (l == count ? 0 : 0.4 * (i % 2))}));
+    lines.push_back(PreparedLine::Owning(std::move(points), false, 0));
+  }
+  const SegmentIndex index(lines, {0, 40, 0, 60}, 0.01);
+  const display::Crowding crowding = index.FindCrowding(0.01);
+  std::vector<SegmentRef> segments = crowding.segments;
+  std::sort(segments.begin(), segments.end());
+  EXPECT_EQ(segments, (std::vector<SegmentRef>{{0, 0}, {count, 5}}));
+  EXPECT_EQ(crowding.linePairs, (std::vector<std::pair<int32_t, int32_t>>{{0, count}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, SegmentIndexTest, ::testing::Values("1", "4"));
+
+}  // namespace
