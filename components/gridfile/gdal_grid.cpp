@@ -99,8 +99,11 @@ HRESULT ReadGdalGrid(const std::string& path, GridData* grid, std::string* error
   read.values.resize(static_cast<size_t>(read.rows) * read.cols);
   GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
   CPLErr status = CE_None;
-  for (int32_t i = 0; i < read.rows && status == CE_None; ++i) {
-    int line = t[5] < 0 ? read.rows - 1 - i : i;
+  // Lines are read in the file's order: some drivers find a line by reading
+  // every line before it, and from the last line a file cut short would make
+  // each of those reads fail only after retrying all lines before it.
+  for (int line = 0; line < read.rows && status == CE_None; ++line) {
+    const int32_t i = t[5] < 0 ? read.rows - 1 - line : line;
     status = GDALRasterIO(band, GF_Read, 0, line, read.cols, 1,
                           read.values.data() + static_cast<size_t>(i) * read.cols, read.cols, 1, GDT_Float32,
                           0, 0);

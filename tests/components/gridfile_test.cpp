@@ -132,6 +132,11 @@ TEST(GridFileServer, RefusesBadCallsAndFilesWithoutCrashing) {
     EXPECT_LT(server->OpenGridFile(Temp("bad.tmp").c_str()), 0) << text;
     EXPECT_EQ(server->GetGridSize(&rows, &cols), E_UNEXPECTED) << "a refused file leaves nothing open";
   }
+  // An ASCII grid cut short after two of the 210 lines it declares.
+  std::ofstream(Temp("short.asc")) << "ncols 3\nnrows 210\nxllcorner 0\nyllcorner 0\ncellsize 1\n"
+                                      "NODATA_value -9999\n1 2 3\n4 -9999 6\n";
+  EXPECT_LT(server->OpenGridFile(Temp("short.asc").c_str()), 0);
+  EXPECT_EQ(server->GetGridSize(&rows, &cols), E_UNEXPECTED);
   EXPECT_LT(server->OpenGridFile(Temp("none.tif").c_str()), 0);
   std::ofstream(Temp("bad.tif")) << "not a tiff";
   EXPECT_LT(server->OpenGridFile(Temp("bad.tif").c_str()), 0);
