@@ -123,19 +123,7 @@ bool FaceLocator::Contains(int32_t face, size_t ring, XY p) {
   const PolygonRing& points = ring == 0 ? all_[face].shell : all_[face].holeRings[ring - 1];
   constexpr size_t kFewPoints = 64;
   if (points.size() < kFewPoints) return RingContains(points, p);
-  const uint64_t key = (static_cast<uint64_t>(face) << 32) | ring;
-  const Strips* found = nullptr;
-  {
-    std::shared_lock<std::shared_mutex> reading(stripsLock_);
-    if (auto it = strips_.find(key); it != strips_.end()) found = &it->second;
-  }
-  if (!found) {
-    std::unique_lock<std::shared_mutex> writing(stripsLock_);
-    auto it = strips_.find(key);
-    if (it == strips_.end()) it = strips_.emplace(key, StripsOf(points)).first;
-    found = &it->second;
-  }
-  const Strips& strips = *found;
+  const Strips& strips = StripsFor(face, ring, points);
   if (!(p.y >= strips.y0 && p.y < strips.y1)) return false;  // no segment spans p.y
   const int32_t k = strips.Of(p.y);
   bool inside = false;
@@ -144,6 +132,18 @@ bool FaceLocator::Contains(int32_t face, size_t ring, XY p) {
     if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
   }
   return inside;
+}
+
+const FaceLocator::Strips& FaceLocator::StripsFor(int32_t face, size_t ring, const PolygonRing& points) {
+  const uint64_t key = (static_cast<uint64_t>(face) << 32) | ring;
+  Shard& shard = shards_[(static_cast<uint64_t>(face) * 0x9E3779B97F4A7C15ull + ring) >> 58];
+  Entry* entry;
+  {
+    std::lock_guard<std::mutex> finding(shard.lock);
+    entry = &shard.entries.try_emplace(key).first->second;
+  }
+  std::call_once(entry->built, [&] { entry->strips = StripsOf(points); });
+  return entry->strips;
 }
 
 FaceLocator::Strips FaceLocator::StripsOf(const PolygonRing& ring) {
