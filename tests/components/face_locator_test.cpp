@@ -81,7 +81,8 @@ class FaceLocatorTest : public testing::TestWithParam<bool> {};
 TEST_P(FaceLocatorTest, AnswersAsTheWholeRingsDo) {
   const Scene scene(GetParam());
   FaceLocator locator(scene.all);
-  for (XY p : scene.points) ASSERT_EQ(locator.Holding(scene.order, p), scene.Expected(p)) << p.x << ", " << p.y;
+  for (XY p : scene.points)
+    ASSERT_EQ(locator.Holding(scene.order, p), scene.Expected(p)) << p.x << ", " << p.y;
 }
 
 // Threads that start together ask about the same rings first, so that one
@@ -105,6 +106,23 @@ TEST_P(FaceLocatorTest, AnswersAsTheWholeRingsDoOnSeveralThreadsAtOnce) {
     });
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+}
+
+// A ring so long that its strips are filed in several chunks of its
+// segments, on several threads.
+TEST_P(FaceLocatorTest, AnswersAsTheWholeRingDoesForAVeryLongRing) {
+  const std::vector<Face> all{FaceOf(Wobbly(150000, 0, 0, 10, true, GetParam()))};
+  const Ring shell = all[0].shell.Points();
+  std::vector<XY> points;
+  for (double x = -12; x <= 12; x += 1.7)
+    for (double y = -12; y <= 12; y += 1.9) points.push_back({x, y});
+  for (size_t k = 0; k < shell.size(); k += 4999)
+    points.push_back(shell[k]), points.push_back({shell[k].x - 0.01, shell[k].y});
+  FaceLocator locator(all);
+  const std::vector<int32_t> only{0};
+  int wrong = 0;
+  for (XY p : points) wrong += locator.Holding(only, p) != (RingContains(shell, p) ? 0 : kNone);
+  EXPECT_EQ(wrong, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(InDoublesAndIn4ByteReals, FaceLocatorTest, testing::Bool());
