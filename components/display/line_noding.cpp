@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <unordered_map>
+
+#include "components/display/parallel_for.h"
 
 namespace display {
 
@@ -34,6 +37,34 @@ void SplitLine(const PreparedLine& line, int32_t l, const std::vector<int32_t>& 
     parts.edges.push_back(parts.owned.emplace_back(PointsOfRun(line.points, p)));
     parts.pieces.push_back({l, p});
   }
+}
+
+// The lines that one task splits. Splitting copies a line's points into
+// the parts, which come to millions for a busy grid's component 0.
+constexpr size_t kSplitLinesPerTask = 32;
+
+// Splits the component's lines into parts, chunks of lines on threads, and
+// joins the chunks' parts in the order of the lines. Moving the owned
+// points keeps them where the edges and windows point.
+NodedParts SplitLines(const std::vector<PreparedLine>& lines, const LineComponents& found,
+                      const Component& component, bool whole) {
+  const std::vector<int32_t>& ls = component.lines;
+  std::vector<NodedParts> chunks((ls.size() + kSplitLinesPerTask - 1) / kSplitLinesPerTask);
+  ParallelFor(chunks.size(), 1, [&](size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c)
+      for (size_t i = c * kSplitLinesPerTask; i < std::min(ls.size(), (c + 1) * kSplitLinesPerTask); ++i)
+        SplitLine(lines[ls[i]], ls[i], found.crowded[ls[i]], whole, chunks[c]);
+  });
+  if (chunks.size() == 1) return std::move(chunks[0]);
+  NodedParts parts;
+  for (NodedParts& chunk : chunks) {
+    std::move(chunk.owned.begin(), chunk.owned.end(), std::back_inserter(parts.owned));
+    parts.windows.insert(parts.windows.end(), chunk.windows.begin(), chunk.windows.end());
+    parts.edges.insert(parts.edges.end(), chunk.edges.begin(), chunk.edges.end());
+    parts.anchors.insert(parts.anchors.end(), chunk.anchors.begin(), chunk.anchors.end());
+    parts.pieces.insert(parts.pieces.end(), chunk.pieces.begin(), chunk.pieces.end());
+  }
+  return parts;
 }
 
 // Snap rounding moves the ends of windows onto its grid: puts the anchors
@@ -70,8 +101,7 @@ NodedParts NodeComponent(GEOSContextHandle_t h, const PolygonScale& scale,
                          const std::vector<PreparedLine>& lines, const LineComponents& found,
                          const Component& component, bool withSides) {
   for (bool whole : {false, true}) {
-    NodedParts parts;
-    for (int32_t l : component.lines) SplitLine(lines[l], l, found.crowded[l], whole, parts);
+    NodedParts parts = SplitLines(lines, found, component, whole);
     if (parts.windows.empty()) return parts;
     CheckNodingBudget(parts.windows);
     std::vector<std::vector<XY>> noded = SnapRoundNode(h, parts.windows, scale.r, scale.grid, withSides);
