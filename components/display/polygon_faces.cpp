@@ -8,8 +8,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "components/display/parallel_for.h"
-
 namespace display {
 
 namespace {
@@ -149,53 +147,30 @@ const FaceLocator::Strips& FaceLocator::StripsFor(int32_t face, size_t ring, con
   return entry->strips;
 }
 
-// A long ring's strips are counted and filled in chunks of its segments on
-// several threads: each chunk files its segments after those of the chunks
-// before it, so every strip lists its segments in ascending order.
+// Each point's strip is worked out once: as Of is monotonic, a segment
+// spans the strips from its lower end's to its upper end's.
 FaceLocator::Strips FaceLocator::StripsOf(const PolygonRing& ring) {
-  constexpr size_t kSegmentsPerChunk = size_t{1} << 16;
-  const size_t n = ring.size(), chunks = (n - 1 + kSegmentsPerChunk - 1) / kSegmentsPerChunk;
-  auto forChunks = [&](auto&& f) {
-    ParallelFor(chunks, 1, [&](size_t begin, size_t end) {
-      for (size_t c = begin; c < end; ++c)
-        f(c, static_cast<uint32_t>(c * kSegmentsPerChunk + 1),
-          static_cast<uint32_t>(std::min(n, (c + 1) * kSegmentsPerChunk + 1)));
-    });
-  };
-  std::vector<std::pair<double, double>> spans(chunks, {INFINITY, -INFINITY});
-  forChunks([&](size_t c, uint32_t first, uint32_t last) {
-    auto& [low, high] = spans[c];
-    for (uint32_t k = first - 1; k < last; ++k)
-      low = std::min(low, ring[k].y), high = std::max(high, ring[k].y);
-  });
+  const size_t n = ring.size();
   Strips strips;
   double y0 = INFINITY, y1 = -INFINITY;
-  for (const auto& [low, high] : spans) y0 = std::min(y0, low), y1 = std::max(y1, high);
+  for (size_t k = 0; k < n; ++k) y0 = std::min(y0, ring[k].y), y1 = std::max(y1, ring[k].y);
   strips.count = std::max<int32_t>(1, static_cast<int32_t>(2 * std::sqrt(static_cast<double>(n))));
   strips.y0 = y0, strips.y1 = y1;
   strips.height = y1 > y0 ? (y1 - y0) / strips.count : 1;
-  // Segments first … last − 1 of a chunk, each with the strips it spans.
-  auto forStrips = [&](uint32_t first, uint32_t last, auto&& f) {
-    for (uint32_t i = first; i < last; ++i) {
-      const int32_t k1 = strips.Of(std::max(ring[i - 1].y, ring[i].y));
-      for (int32_t k = strips.Of(std::min(ring[i - 1].y, ring[i].y)); k <= k1; ++k) f(k, i);
+  std::vector<int32_t> stripOf(n);
+  for (size_t k = 0; k < n; ++k) stripOf[k] = strips.Of(ring[k].y);
+  auto forStrips = [&](auto&& f) {
+    for (uint32_t i = 1; i < n; ++i) {
+      const auto [first, last] = std::minmax(stripOf[i - 1], stripOf[i]);
+      for (int32_t k = first; k <= last; ++k) f(k, i);
     }
   };
-  // fill[c][k]: first the count of chunk c in strip k, then where it files its next segment there.
-  std::vector<std::vector<uint32_t>> fill(chunks, std::vector<uint32_t>(strips.count, 0));
-  forChunks([&](size_t c, uint32_t first, uint32_t last) {
-    forStrips(first, last, [&](int32_t k, uint32_t) { ++fill[c][k]; });
-  });
   strips.start.assign(strips.count + 1, 0);
-  for (int32_t k = 0; k < strips.count; ++k) {
-    uint32_t next = strips.start[k];
-    for (std::vector<uint32_t>& chunk : fill) next += std::exchange(chunk[k], next);
-    strips.start[k + 1] = next;
-  }
+  forStrips([&](int32_t k, uint32_t) { ++strips.start[k + 1]; });
+  for (int32_t k = 0; k < strips.count; ++k) strips.start[k + 1] += strips.start[k];
   strips.segments.resize(strips.start.back());
-  forChunks([&](size_t c, uint32_t first, uint32_t last) {
-    forStrips(first, last, [&](int32_t k, uint32_t i) { strips.segments[fill[c][k]++] = i; });
-  });
+  std::vector<uint32_t> fill(strips.start.begin(), strips.start.end() - 1);
+  forStrips([&](int32_t k, uint32_t i) { strips.segments[fill[k]++] = i; });
   return strips;
 }
 

@@ -108,8 +108,8 @@ TEST_P(FaceLocatorTest, AnswersAsTheWholeRingsDoOnSeveralThreadsAtOnce) {
   EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
 }
 
-// A ring so long that its strips are filed in several chunks of its
-// segments, on several threads.
+// A ring of many points, as the rectangle's faces have on busy grids: its
+// many strips must each hold every segment that spans them.
 TEST_P(FaceLocatorTest, AnswersAsTheWholeRingDoesForAVeryLongRing) {
   const std::vector<Face> all{FaceOf(Wobbly(150000, 0, 0, 10, true, GetParam()))};
   const Ring shell = all[0].shell.Points();
