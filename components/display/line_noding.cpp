@@ -43,16 +43,17 @@ void SplitLine(const PreparedLine& line, int32_t l, const std::vector<int32_t>& 
 // the parts, which come to millions for a busy grid's component 0.
 constexpr size_t kSplitLinesPerTask = 32;
 
-// Splits the component's lines into parts, chunks of lines on threads, and
-// joins the chunks' parts in the order of the lines. Moving the owned
-// points keeps them where the edges and windows point.
+// Splits the component's lines into parts (onThreads: in chunks of lines
+// on threads, their parts joined in the order of the lines). Moving the
+// owned points keeps them where the edges and windows point.
 NodedParts SplitLines(const std::vector<PreparedLine>& lines, const LineComponents& found,
-                      const Component& component, bool whole) {
+                      const Component& component, bool whole, bool onThreads) {
   const std::vector<int32_t>& ls = component.lines;
-  std::vector<NodedParts> chunks((ls.size() + kSplitLinesPerTask - 1) / kSplitLinesPerTask);
+  const size_t perTask = onThreads ? kSplitLinesPerTask : std::max<size_t>(ls.size(), 1);
+  std::vector<NodedParts> chunks((ls.size() + perTask - 1) / perTask);
   ParallelFor(chunks.size(), 1, [&](size_t begin, size_t end) {
     for (size_t c = begin; c < end; ++c)
-      for (size_t i = c * kSplitLinesPerTask; i < std::min(ls.size(), (c + 1) * kSplitLinesPerTask); ++i)
+      for (size_t i = c * perTask; i < std::min(ls.size(), (c + 1) * perTask); ++i)
         SplitLine(lines[ls[i]], ls[i], found.crowded[ls[i]], whole, chunks[c]);
   });
   if (chunks.size() == 1) return std::move(chunks[0]);
@@ -97,11 +98,13 @@ bool RestoreAnchors(const PolygonScale& scale, std::vector<std::vector<XY>>& edg
 }  // namespace
 
 // When the anchors cannot be restored, every line is noded whole instead.
+// Component 0, noded with the sides, splits its lines on threads; clusters
+// are noded on threads of their own.
 NodedParts NodeComponent(GEOSContextHandle_t h, const PolygonScale& scale,
                          const std::vector<PreparedLine>& lines, const LineComponents& found,
                          const Component& component, bool withSides) {
   for (bool whole : {false, true}) {
-    NodedParts parts = SplitLines(lines, found, component, whole);
+    NodedParts parts = SplitLines(lines, found, component, whole, withSides);
     if (parts.windows.empty()) return parts;
     CheckNodingBudget(parts.windows);
     std::vector<std::vector<XY>> noded = SnapRoundNode(h, parts.windows, scale.r, scale.grid, withSides);
