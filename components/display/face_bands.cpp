@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "components/display/parallel_for.h"
+
 namespace display {
 
 namespace {
@@ -54,22 +56,42 @@ class BandFinder {
   }
 
   // An island lies in the face of component 0, or of another island, that
-  // holds it. The faces of a loop, which has no lines of its own, get their
-  // bands from the lines of component 0.
+  // holds a point inside its first face. Which face that is depends on no
+  // other island's nesting, so the islands from `first` on are looked up on
+  // threads (kNone for one without faces).
   // outlined: the components with outlines, which nesting does not change.
-  void NestIsland(int32_t c, int32_t cornerBand, const std::vector<int32_t>& outlined) {
+  std::vector<int32_t> IslandParents(size_t first, const std::vector<int32_t>& outlined) {
+    const std::vector<Component>& components = faces_.found.components;
+    std::vector<XY> inside(components.size() - first);
+    for (size_t i = 0; i < inside.size(); ++i)
+      if (const Component& island = components[first + i]; !island.faces.empty())
+        inside[i] = PointInside(faces_.faces[island.faces[0]]);
+    std::vector<int32_t> parents(inside.size(), kNone);
+    ParallelFor(parents.size(), 1, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        const int32_t c = static_cast<int32_t>(first + i);
+        if (components[c].faces.empty()) continue;
+        std::vector<int32_t> candidates;
+        for (int32_t other : outlined)
+          if (other != c)
+            candidates.insert(candidates.end(), components[other].faces.begin(),
+                              components[other].faces.end());
+        int32_t parent = locator_.Holding(candidates, inside[i]);
+        if (parent == kNone) parent = locator_.Holding(components[0].faces, inside[i]);
+        parents[i] = parent != kNone ? parent : components[0].faces[0];
+      }
+    });
+    return parents;
+  }
+
+  // Nests an island in its parent face, in the order of islands: the faces
+  // of a loop, which has no lines of its own, get their bands from the lines
+  // of component 0, the others from the parent's band.
+  void NestIsland(int32_t c, int32_t parent, int32_t cornerBand) {
     std::vector<Component>& components = faces_.found.components;
     std::vector<Face>& all = faces_.faces;
     Component& island = components[c];
     if (island.faces.empty()) return;
-    const XY p = PointInside(all[island.faces[0]]);
-    std::vector<int32_t> candidates;
-    for (int32_t other : outlined)
-      if (other != c)
-        candidates.insert(candidates.end(), components[other].faces.begin(), components[other].faces.end());
-    int32_t parent = locator_.Holding(candidates, p);
-    if (parent == kNone) parent = locator_.Holding(components[0].faces, p);
-    if (parent == kNone) parent = components[0].faces[0];
     island.parentFace = parent;
     all[parent].children.push_back(c);
     for (int32_t f : island.faces)
@@ -127,8 +149,9 @@ PolygonFaces BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale
   if (faces.firstApart < components.size())
     for (size_t c = 1; c < components.size(); ++c)
       if (!components[c].outline.empty()) outlined.push_back(static_cast<int32_t>(c));
+  const std::vector<int32_t> parents = finder.IslandParents(faces.firstApart, outlined);
   for (size_t c = faces.firstApart; c < components.size(); ++c)
-    finder.NestIsland(static_cast<int32_t>(c), cornerBand, outlined);
+    finder.NestIsland(static_cast<int32_t>(c), parents[c - faces.firstApart], cornerBand);
   return faces;
 }
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <unordered_map>
+
+#include "components/display/parallel_for.h"
 
 namespace display {
 
@@ -36,6 +39,35 @@ void SplitLine(const PreparedLine& line, int32_t l, const std::vector<int32_t>& 
   }
 }
 
+// The lines that one task splits. Splitting copies a line's points into
+// the parts, which come to millions for a busy grid's component 0.
+constexpr size_t kSplitLinesPerTask = 32;
+
+// Splits the component's lines into parts (onThreads: in chunks of lines
+// on threads, their parts joined in the order of the lines). Moving the
+// owned points keeps them where the edges and windows point.
+NodedParts SplitLines(const std::vector<PreparedLine>& lines, const LineComponents& found,
+                      const Component& component, bool whole, bool onThreads) {
+  const std::vector<int32_t>& ls = component.lines;
+  const size_t perTask = onThreads ? kSplitLinesPerTask : std::max<size_t>(ls.size(), 1);
+  std::vector<NodedParts> chunks((ls.size() + perTask - 1) / perTask);
+  ParallelFor(chunks.size(), 1, [&](size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c)
+      for (size_t i = c * perTask; i < std::min(ls.size(), (c + 1) * perTask); ++i)
+        SplitLine(lines[ls[i]], ls[i], found.crowded[ls[i]], whole, chunks[c]);
+  });
+  if (chunks.size() == 1) return std::move(chunks[0]);
+  NodedParts parts;
+  for (NodedParts& chunk : chunks) {
+    std::move(chunk.owned.begin(), chunk.owned.end(), std::back_inserter(parts.owned));
+    parts.windows.insert(parts.windows.end(), chunk.windows.begin(), chunk.windows.end());
+    parts.edges.insert(parts.edges.end(), chunk.edges.begin(), chunk.edges.end());
+    parts.anchors.insert(parts.anchors.end(), chunk.anchors.begin(), chunk.anchors.end());
+    parts.pieces.insert(parts.pieces.end(), chunk.pieces.begin(), chunk.pieces.end());
+  }
+  return parts;
+}
+
 // Snap rounding moves the ends of windows onto its grid: puts the anchors
 // back where the windows' ends went. False when some end cannot be told
 // apart from the others.
@@ -66,12 +98,13 @@ bool RestoreAnchors(const PolygonScale& scale, std::vector<std::vector<XY>>& edg
 }  // namespace
 
 // When the anchors cannot be restored, every line is noded whole instead.
+// Component 0, noded with the sides, splits its lines on threads; clusters
+// are noded on threads of their own.
 NodedParts NodeComponent(GEOSContextHandle_t h, const PolygonScale& scale,
                          const std::vector<PreparedLine>& lines, const LineComponents& found,
                          const Component& component, bool withSides) {
   for (bool whole : {false, true}) {
-    NodedParts parts;
-    for (int32_t l : component.lines) SplitLine(lines[l], l, found.crowded[l], whole, parts);
+    NodedParts parts = SplitLines(lines, found, component, whole, withSides);
     if (parts.windows.empty()) return parts;
     CheckNodingBudget(parts.windows);
     std::vector<std::vector<XY>> noded = SnapRoundNode(h, parts.windows, scale.r, scale.grid, withSides);

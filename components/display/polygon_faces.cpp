@@ -6,6 +6,7 @@
 #include <mutex>
 #include <numeric>
 #include <unordered_map>
+#include <utility>
 
 namespace display {
 
@@ -123,19 +124,7 @@ bool FaceLocator::Contains(int32_t face, size_t ring, XY p) {
   const PolygonRing& points = ring == 0 ? all_[face].shell : all_[face].holeRings[ring - 1];
   constexpr size_t kFewPoints = 64;
   if (points.size() < kFewPoints) return RingContains(points, p);
-  const uint64_t key = (static_cast<uint64_t>(face) << 32) | ring;
-  const Strips* found = nullptr;
-  {
-    std::shared_lock<std::shared_mutex> reading(stripsLock_);
-    if (auto it = strips_.find(key); it != strips_.end()) found = &it->second;
-  }
-  if (!found) {
-    std::unique_lock<std::shared_mutex> writing(stripsLock_);
-    auto it = strips_.find(key);
-    if (it == strips_.end()) it = strips_.emplace(key, StripsOf(points)).first;
-    found = &it->second;
-  }
-  const Strips& strips = *found;
+  const Strips& strips = StripsFor(face, ring, points);
   if (!(p.y >= strips.y0 && p.y < strips.y1)) return false;  // no segment spans p.y
   const int32_t k = strips.Of(p.y);
   bool inside = false;
@@ -146,18 +135,34 @@ bool FaceLocator::Contains(int32_t face, size_t ring, XY p) {
   return inside;
 }
 
+const FaceLocator::Strips& FaceLocator::StripsFor(int32_t face, size_t ring, const PolygonRing& points) {
+  const uint64_t key = (static_cast<uint64_t>(face) << 32) | ring;
+  Shard& shard = shards_[(static_cast<uint64_t>(face) * 0x9E3779B97F4A7C15ull + ring) >> 58];
+  Entry* entry;
+  {
+    std::lock_guard<std::mutex> finding(shard.lock);
+    entry = &shard.entries.try_emplace(key).first->second;
+  }
+  std::call_once(entry->built, [&] { entry->strips = StripsOf(points); });
+  return entry->strips;
+}
+
+// Each point's strip is worked out once: as Of is monotonic, a segment
+// spans the strips from its lower end's to its upper end's.
 FaceLocator::Strips FaceLocator::StripsOf(const PolygonRing& ring) {
+  const size_t n = ring.size();
   Strips strips;
   double y0 = INFINITY, y1 = -INFINITY;
-  for (size_t k = 0; k < ring.size(); ++k) y0 = std::min(y0, ring[k].y), y1 = std::max(y1, ring[k].y);
-  strips.count = std::max<int32_t>(1, static_cast<int32_t>(2 * std::sqrt(static_cast<double>(ring.size()))));
+  for (size_t k = 0; k < n; ++k) y0 = std::min(y0, ring[k].y), y1 = std::max(y1, ring[k].y);
+  strips.count = std::max<int32_t>(1, static_cast<int32_t>(2 * std::sqrt(static_cast<double>(n))));
   strips.y0 = y0, strips.y1 = y1;
   strips.height = y1 > y0 ? (y1 - y0) / strips.count : 1;
-  auto strip = [&](double y) { return strips.Of(y); };
+  std::vector<int32_t> stripOf(n);
+  for (size_t k = 0; k < n; ++k) stripOf[k] = strips.Of(ring[k].y);
   auto forStrips = [&](auto&& f) {
-    for (uint32_t i = 1; i < ring.size(); ++i) {
-      const int32_t k1 = strip(std::max(ring[i - 1].y, ring[i].y));
-      for (int32_t k = strip(std::min(ring[i - 1].y, ring[i].y)); k <= k1; ++k) f(k, i);
+    for (uint32_t i = 1; i < n; ++i) {
+      const auto [first, last] = std::minmax(stripOf[i - 1], stripOf[i]);
+      for (int32_t k = first; k <= last; ++k) f(k, i);
     }
   };
   strips.start.assign(strips.count + 1, 0);

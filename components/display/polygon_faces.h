@@ -4,8 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <shared_mutex>
+#include <mutex>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -58,9 +59,11 @@ Box BoxOf(const PolygonRing& ring);
 
 // Finds the faces that hold points, for many points in turn and from
 // several threads at once: rings of many points are tested through strips
-// of their segments across y, built the first time a ring is asked about.
-// The faces' rings must not change while a locator is in use; faces may be
-// added while no other thread asks.
+// of their segments across y, built the first time a ring is asked about
+// by the thread that asks first (others asking about that ring meanwhile
+// wait for it; those asking about other rings go on). The faces' rings must
+// not change while a locator is in use; faces may be added while no other
+// thread asks.
 class FaceLocator {
  public:
   explicit FaceLocator(const std::vector<Face>& all) : all_(all) {}
@@ -77,12 +80,24 @@ class FaceLocator {
     int32_t Of(double y) const { return std::clamp(static_cast<int32_t>((y - y0) / height), 0, count - 1); }
   };
 
+  struct Entry {
+    std::once_flag built;
+    Strips strips;
+  };
+  // The entries by face and ring, spread over shards so that threads asking
+  // about different rings seldom wait on one lock; entries stay where they are.
+  struct alignas(64) Shard {
+    std::mutex lock;
+    std::unordered_map<uint64_t, Entry> entries;
+  };
+  static constexpr size_t kShards = 64;
+
   bool Contains(int32_t face, size_t ring, XY p);
+  const Strips& StripsFor(int32_t face, size_t ring, const PolygonRing& points);
   static Strips StripsOf(const PolygonRing& ring);
 
   const std::vector<Face>& all_;
-  std::shared_mutex stripsLock_;
-  std::unordered_map<uint64_t, Strips> strips_;  // by face and ring; elements stay where they are
+  std::array<Shard, kShards> shards_;
 };
 
 }  // namespace display

@@ -1,10 +1,13 @@
 // Contour polygons of lines that the contour engine traced on grids with
 // peaks, pits, saddles, plateaus and blank nodes: they tile the grid, each
-// is valid, and the engine's surface lies in each polygon's band.
+// is valid, and the engine's surface lies in each polygon's band; a busy
+// grid's are the same on any number of threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "tests/components/display_fixture.h"
 #include "tests/contour/engine_fixture.h"
@@ -45,34 +48,49 @@ struct Axes {
   double x0 = 0, dx = 1, y0 = 0, dy = 1;
 };
 
-void ExpectPolygonsOfEngineLines(const Values& z, const std::vector<float>& levels, bool checkBands = true,
-                                 Axes axes = {}) {
+// The engine's lines over z and the polygons built from them, with the
+// engine's surface sampled before smoothing.
+struct EnginePolygons {
+  std::vector<Sample> samples;
+  Rect r;
+  std::vector<ReadPolygon> polygons;
+};
+
+EnginePolygons PolygonsOfEngineLines(const Values& z, const std::vector<float>& levels, Axes axes = {},
+                                     int smoothing = 2) {
   std::unique_ptr<CGridContour> engine = EngineWith(z, 1.0, levels);
   for (int row = 0; row < engine->rows; ++row)
     for (int col = 0; col < engine->cols; ++col)
       engine->nodes(row, col).Set(row, col, axes.x0 + col * axes.dx, axes.y0 + row * axes.dy, z[row][col], 1,
                                   engine->step);
   PrepareCrossings(*engine, false);
+  EnginePolygons result;
   // The centres go with the smoothing.
-  const std::vector<Sample> samples = SurfaceSamples(*engine);
-  engine->SmoothLines(2, 0.03f);
+  result.samples = SurfaceSamples(*engine);
+  engine->SmoothLines(smoothing, 0.03f);
   std::vector<TestLine> lines;
   for (const CContourLine& line : engine->lines) {
     TestLine copy{static_cast<float>(line.level), line.closed != 0, {}};
     for (const LinePoint& p : line.points) copy.points.push_back({p.x, p.y});
     lines.push_back(copy);
   }
-  ASSERT_FALSE(lines.empty());
+  EXPECT_FALSE(lines.empty());
   const int rows = engine->rows, cols = engine->cols;
   const CGridNode &first = engine->nodes(0, 0), &last = engine->nodes(rows - 1, cols - 1);
-  const Rect r{static_cast<float>(first.x), static_cast<float>(last.x), static_cast<float>(first.y),
-               static_cast<float>(last.y)};
+  result.r = {static_cast<float>(first.x), static_cast<float>(last.x), static_cast<float>(first.y),
+              static_cast<float>(last.y)};
   const auto zAt = [&](int row, int col) { return static_cast<float>(engine->nodes(row, col).z); };
   ComPtr<IDisplayServer> d = NewDisplay();
-  HandOver(*d.Get(), lines, engine->GetLevels(), r,
+  HandOver(*d.Get(), lines, engine->GetLevels(), result.r,
            {zAt(0, 0), zAt(0, cols - 1), zAt(rows - 1, cols - 1), zAt(rows - 1, 0)});
-  ASSERT_EQ(d->ConvertToPolygon(), S_OK);
-  const std::vector<ReadPolygon> polygons = ReadPolygons(*d.Get());
+  EXPECT_EQ(d->ConvertToPolygon(), S_OK);
+  result.polygons = ReadPolygons(*d.Get());
+  return result;
+}
+
+void ExpectPolygonsOfEngineLines(const Values& z, const std::vector<float>& levels, bool checkBands = true,
+                                 Axes axes = {}) {
+  const auto [samples, r, polygons] = PolygonsOfEngineLines(z, levels, axes);
   ExpectTiling(polygons, r);
   if (!checkBands) return;
 
@@ -150,4 +168,29 @@ TEST(DisplayEnginePolygons, StripsAndTallGrids) {
     SCOPED_TRACE(grid.name);
     ExpectPolygonsOfEngineLines(waves, Levels(-9, 9, 1), true, grid.axes);
   }
+}
+
+// A busy grid, a smooth surface with noise and a level every step, its
+// lines left unsmoothed, brings the builder's threaded passes long rings,
+// crowded clusters and islands: its polygons on four threads are those of
+// one thread, to the last bit.
+TEST(DisplayEnginePolygons, ABusyGridGivesTheSamePolygonsOnOneThreadAndOnFour) {
+  uint64_t state = 1;
+  auto noise = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return 8.0 * (static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5);
+  };
+  Values z(200, std::vector<double>(210));
+  for (size_t r = 0; r < z.size(); ++r)
+    for (size_t c = 0; c < z[r].size(); ++c)
+      z[r][c] = 100 * std::sin(c / 23.0) * std::cos(r / 31.0) + noise();
+  const std::vector<float> levels = Levels(-100, 100, 5);
+  std::vector<ReadPolygon> serial, threaded;
+  for (const char* threads : {"1", "4"}) {
+    setenv("ZARVO_THREADS", threads, 1);
+    (*threads == '1' ? serial : threaded) = PolygonsOfEngineLines(z, levels, {}, 0).polygons;
+  }
+  unsetenv("ZARVO_THREADS");
+  ASSERT_GT(serial.size(), 1000u);
+  ExpectSamePolygons(threaded, serial);
 }

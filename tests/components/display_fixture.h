@@ -89,6 +89,25 @@ inline std::vector<ReadPolygon> ReadPolygons(IDisplayServer& d) {
   return polygons;
 }
 
+// Every value a caller can read equal, to the last bit.
+inline void ExpectSamePolygons(const std::vector<ReadPolygon>& got,
+                               const std::vector<ReadPolygon>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t p = 0; p < got.size(); ++p) {
+    SCOPED_TRACE(testing::Message() << "polygon " << p);
+    EXPECT_EQ(got[p].holes, expected[p].holes);
+    EXPECT_EQ(got[p].minValue, expected[p].minValue);
+    EXPECT_EQ(got[p].maxValue, expected[p].maxValue);
+    EXPECT_EQ(got[p].area, expected[p].area);
+    EXPECT_EQ(got[p].netArea, expected[p].netArea);
+    ASSERT_EQ(got[p].outer.size(), expected[p].outer.size());
+    for (size_t i = 0; i < got[p].outer.size(); ++i) {
+      EXPECT_EQ(got[p].outer[i].x, expected[p].outer[i].x);
+      EXPECT_EQ(got[p].outer[i].y, expected[p].outer[i].y);
+    }
+  }
+}
+
 inline double SignedArea(const std::vector<Pt>& ring) {
   double sum = 0;
   for (size_t i = 1; i < ring.size(); ++i) sum += ring[i - 1].x * ring[i].y - ring[i].x * ring[i - 1].y;

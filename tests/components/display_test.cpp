@@ -146,22 +146,7 @@ TEST(DisplayLines, PointsInOneCallEqualPointsOneByOne) {
   EXPECT_EQ(inOneCall->SetLinePoints(static_cast<int32_t>(lines.size()), spare, 1), S_OK) << "no such line";
   ASSERT_EQ(inOneCall->ConvertToPolygon(), S_OK);
 
-  const std::vector<ReadPolygon> expected = ReadPolygons(*byPoint.Get()),
-                                 got = ReadPolygons(*inOneCall.Get());
-  ASSERT_EQ(got.size(), expected.size());
-  for (size_t p = 0; p < got.size(); ++p) {
-    SCOPED_TRACE(testing::Message() << "polygon " << p);
-    EXPECT_EQ(got[p].holes, expected[p].holes);
-    EXPECT_EQ(got[p].minValue, expected[p].minValue);
-    EXPECT_EQ(got[p].maxValue, expected[p].maxValue);
-    EXPECT_EQ(got[p].area, expected[p].area);
-    EXPECT_EQ(got[p].netArea, expected[p].netArea);
-    ASSERT_EQ(got[p].outer.size(), expected[p].outer.size());
-    for (size_t i = 0; i < got[p].outer.size(); ++i) {
-      EXPECT_EQ(got[p].outer[i].x, expected[p].outer[i].x);
-      EXPECT_EQ(got[p].outer[i].y, expected[p].outer[i].y);
-    }
-  }
+  ExpectSamePolygons(ReadPolygons(*inOneCall.Get()), ReadPolygons(*byPoint.Get()));
 }
 
 TEST(DisplayFrames, AreaCuttingAndPointQueries) {
