@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "contour/cut_line_block.h"
 #include "contour/grid_smoothing.h"
@@ -226,6 +228,18 @@ CContourLine SmoothedLine(CutLineBlock& cut, size_t i, int method, float toleran
                                     closed ? 1 : 0, buffers.corners);
 }
 
+// A thread that frees lines, or none (the lines freed at once) on a single
+// thread or when no thread can be had.
+std::jthread FreeingInTurn(std::vector<TracedLine> lines) {
+  if (zfw::ThreadLimit() > 1 && !lines.empty()) {
+    try {
+      return std::jthread([lines = std::move(lines)]() mutable { lines = std::vector<TracedLine>(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  return {};
+}
+
 // Traced lines per chunk of the threaded smoothing: enough to outweigh
 // handing out a chunk, few enough that long lines even out.
 constexpr size_t kLinesPerChunk = 64;
@@ -272,6 +286,10 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   CutLineBlock cut(tracedLines_);
   const TriangleCornerCutter cutter(mesh_, nodes, step);
   cutter.CutInto(tracedLines_, cut);
+  // Freeing a busy grid's hundreds of thousands of traced lines one by one
+  // takes milliseconds: with threads to spare, one frees them while the
+  // corner passes run.
+  std::jthread freeing = FreeingInTurn(std::move(tracedLines_));
   DropWorkingData();
   std::vector<size_t> made;
   made.reserve(cut.MadeLines());
