@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/line_point_arena.h"
+#include "core/line_point.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/line_point_arena.h"
+#include "platform/framework/line_point_arena.h"
 
 #include <atomic>
 #include <cstdlib>

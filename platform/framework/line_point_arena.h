@@ -1,4 +1,5 @@
-// Memory for the points of contour lines. Outside an arena a line's points
+// Memory for the points of contour lines, the engine's and the display
+// component's. Outside an arena a line's points
 // come from the heap. While a thread holds an arena open, they are cut one
 // after another from large blocks of that arena, mapped on huge pages:
 // threads that make millions of lines at once then neither grow their heaps
@@ -14,8 +15,6 @@
 #include <mutex>
 #include <new>
 #include <vector>
-
-#include "core/line_point.h"
 
 class LinePointArena {
  public:
@@ -79,5 +78,3 @@ struct LinePointAllocator {
     return true;
   }
 };
-
-using LinePoints = std::vector<LinePoint, LinePointAllocator<LinePoint>>;
