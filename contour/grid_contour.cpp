@@ -322,6 +322,8 @@ void CGridContour::SmoothLines(int method, float tolerance) {
       cut.Done(made[piece], pieceEnd < made.size() ? made[pieceEnd] : cut.Lines());
     }
   });
+  // The threads' last blocks end in huge pages partly used.
+  arena.ReleaseUnused();
   if (budget.Exhausted()) {
     lines = std::move(previous);
     AfxMessageBox(FormatC(

@@ -48,6 +48,12 @@ class LinePointArena {
   // Memory from Allocate, wherever it came from.
   static void Free(void* memory) noexcept;
 
+  // Gives the pages of the blocks beyond what was cut from them back to the
+  // system: the last block of each thread that cut from the arena ends in a
+  // huge page partly used. Only while no thread cuts from the arena; later
+  // cuts get fresh pages.
+  void ReleaseUnused();
+
  private:
   struct Block;
   Block* NewBlock();
