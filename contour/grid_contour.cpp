@@ -1,5 +1,7 @@
 #include "contour/grid_contour.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -228,15 +230,23 @@ CContourLine SmoothedLine(CutLineBlock& cut, size_t i, int method, float toleran
                                     closed ? 1 : 0, buffers.corners);
 }
 
-// A thread that frees lines, or none (the lines freed at once) on a single
-// thread or when no thread can be had.
-std::jthread FreeingInTurn(std::vector<TracedLine> lines) {
+// Frees lines: on a thread of its own, which it returns, when there are
+// threads to spare, else at once. With handBack, the heap memory they held
+// then goes back to the system: the smoothed lines and the display
+// component's copies of them come from blocks outside the heap, which would
+// not reuse it.
+std::jthread FreeInTurn(std::vector<TracedLine> lines, bool handBack) {
+  auto release = [handBack](std::vector<TracedLine>& held) {
+    held = std::vector<TracedLine>();
+    if (handBack) malloc_trim(0);
+  };
   if (zfw::ThreadLimit() > 1 && !lines.empty()) {
     try {
-      return std::jthread([lines = std::move(lines)]() mutable { lines = std::vector<TracedLine>(); });
+      return std::jthread([release, lines = std::move(lines)]() mutable { release(lines); });
     } catch (const std::system_error&) {
     }
   }
+  release(lines);
   return {};
 }
 
@@ -286,10 +296,16 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   CutLineBlock cut(tracedLines_);
   const TriangleCornerCutter cutter(mesh_, nodes, step);
   cutter.CutInto(tracedLines_, cut);
+  // The corner passes make each line at its size, so on a busy grid its
+  // points come from the blocks of one arena, a block per thread at a time;
+  // a few long lines (as on a smooth grid) would leave most of each thread's
+  // block unused, and the subdivision grows its lines: their points come
+  // from the heap.
+  const bool inArena = method == 0 && cut.PointCount() * sizeof(LinePoint) >= kArenaFromBytes;
   // Freeing a busy grid's hundreds of thousands of traced lines one by one
   // takes milliseconds: with threads to spare, one frees them while the
   // corner passes run.
-  std::jthread freeing = FreeingInTurn(std::move(tracedLines_));
+  std::jthread freeing = FreeInTurn(std::move(tracedLines_), inArena);
   DropWorkingData();
   std::vector<size_t> made;
   made.reserve(cut.MadeLines());
@@ -300,13 +316,7 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   AdviseHugePages(lines.data(), made.size() * sizeof(CContourLine));
   lines.resize(made.size());
   PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
-  // The corner passes make each line at its size, so on a busy grid its
-  // points come from the blocks of one arena, a block per thread at a time;
-  // a few long lines (as on a smooth grid) would leave most of each thread's
-  // block unused, and the subdivision grows its lines: their points come
-  // from the heap.
   LinePointArena arena;
-  const bool inArena = method == 0 && cut.PointCount() * sizeof(LinePoint) >= kArenaFromBytes;
   // Few lines (as on a smooth grid) go to the threads one by one.
   const size_t grain = std::clamp<size_t>(made.size() / 256, 1, kLinesPerChunk);
   zfw::ParallelFor(made.size(), grain, [&](size_t begin, size_t end) {
