@@ -231,22 +231,21 @@ CContourLine SmoothedLine(CutLineBlock& cut, size_t i, int method, float toleran
 }
 
 // Frees lines: on a thread of its own, which it returns, when there are
-// threads to spare, else at once. With handBack, the heap memory they held
-// then goes back to the system: the smoothed lines and the display
-// component's copies of them come from blocks outside the heap, which would
-// not reuse it.
+// threads to spare, else at once. With handBack, that thread then hands the
+// heap memory they held back to the system, since the smoothed lines and the
+// display component's copies of them come from blocks outside the heap. A
+// single thread keeps it: trimming there costs the hand-over more than the
+// trim itself.
 std::jthread FreeInTurn(std::vector<TracedLine> lines, bool handBack) {
-  auto release = [handBack](std::vector<TracedLine>& held) {
-    held = std::vector<TracedLine>();
-    if (handBack) malloc_trim(0);
-  };
   if (zfw::ThreadLimit() > 1 && !lines.empty()) {
     try {
-      return std::jthread([release, lines = std::move(lines)]() mutable { release(lines); });
+      return std::jthread([handBack, lines = std::move(lines)]() mutable {
+        lines = std::vector<TracedLine>();
+        if (handBack) malloc_trim(0);
+      });
     } catch (const std::system_error&) {
     }
   }
-  release(lines);
   return {};
 }
 
