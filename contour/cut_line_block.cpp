@@ -18,8 +18,11 @@ constexpr size_t kLinesPerChunk = 4096;
 
 }  // namespace
 
-CutLineBlock::CutLineBlock(const std::vector<TracedLine>& traced)
-    : first_(traced.size() + 1, 0), level_(traced.size(), 0.0), closed_(traced.size(), 0) {
+CutLineBlock::CutLineBlock(const std::vector<TracedLine>& traced) {
+  first_.resize(traced.size() + 1);
+  level_.resize(traced.size());
+  closed_.resize(traced.size());
+  first_[0] = 0;
   std::atomic<size_t> made{0};
   // Each line's room into first_[i + 1] on threads, then summed in order
   // into where each line begins.
@@ -30,7 +33,7 @@ CutLineBlock::CutLineBlock(const std::vector<TracedLine>& traced)
       const size_t size = CutSize(line.crossings.size(), line.closed != 0);
       first_[i + 1] = size + (size > 0 && line.closed ? 1 : 0);
       if (size > 0) ++madeHere;
-      if (!line.crossings.empty()) level_[i] = line.crossings.front()->level;
+      level_[i] = line.crossings.empty() ? 0.0 : line.crossings.front()->level;
       closed_[i] = line.closed;
     }
     made.fetch_add(madeHere, std::memory_order_relaxed);
