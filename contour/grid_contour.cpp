@@ -1,7 +1,5 @@
 #include "contour/grid_contour.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -230,19 +228,14 @@ CContourLine SmoothedLine(CutLineBlock& cut, size_t i, int method, float toleran
                                     closed ? 1 : 0, buffers.corners);
 }
 
-// Frees lines: on a thread of its own, which it returns, when there are
-// threads to spare, else at once. With handBack, that thread then hands the
-// heap memory they held back to the system, since the smoothed lines and the
-// display component's copies of them come from blocks outside the heap. A
-// single thread keeps it: trimming there costs the hand-over more than the
-// trim itself.
-std::jthread FreeInTurn(std::vector<TracedLine> lines, bool handBack) {
-  if (zfw::ThreadLimit() > 1 && !lines.empty()) {
+// Frees lines: the hundreds of thousands of a busy grid on a thread of their
+// own, which it returns, when there are threads to spare; else at once. The
+// heap keeps their memory: handing it back to the system while the corner
+// passes run slows the passes down by more than the freeing takes.
+std::jthread FreeInTurn(std::vector<TracedLine> lines, bool busy) {
+  if (busy && zfw::ThreadLimit() > 1) {
     try {
-      return std::jthread([handBack, lines = std::move(lines)]() mutable {
-        lines = std::vector<TracedLine>();
-        if (handBack) malloc_trim(0);
-      });
+      return std::jthread([lines = std::move(lines)]() mutable { lines = std::vector<TracedLine>(); });
     } catch (const std::system_error&) {
     }
   }
@@ -301,9 +294,8 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   // block unused, and the subdivision grows its lines: their points come
   // from the heap.
   const bool inArena = method == 0 && cut.PointCount() * sizeof(LinePoint) >= kArenaFromBytes;
-  // Freeing a busy grid's hundreds of thousands of traced lines one by one
-  // takes milliseconds: with threads to spare, one frees them while the
-  // corner passes run.
+  // Freeing a busy grid's traced lines one by one takes milliseconds: with
+  // threads to spare, one frees them while the corner passes run.
   std::jthread freeing = FreeInTurn(std::move(tracedLines_), inArena);
   DropWorkingData();
   std::vector<size_t> made;
