@@ -20,6 +20,7 @@
 #include "platform/framework/com_object.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/object_factory.h"
+#include "platform/framework/parallel_for.h"
 #include "platform/framework/server_exports.h"
 
 namespace display {
@@ -29,10 +30,11 @@ namespace {
 // Counts from the host above these are refused rather than allocated.
 constexpr int32_t kMaxCount = 1 << 26;
 
-// From this many lines (a busy grid's), the lines' points come from an
-// arena: threads that take them at once then neither grow their heaps a step
-// at a time nor fault a small page at a time. Fewer lines would leave most
-// of each thread's block unused.
+// From this many lines (a busy grid's), handed over on threads, the lines'
+// points come from an arena: threads that take them at once then neither
+// grow their heaps a step at a time nor fault a small page at a time. Fewer
+// lines would leave most of each thread's block unused, and a single thread
+// grows its heap as fast without waiting for others.
 constexpr int32_t kArenaFromLines = 1 << 16;
 
 // Runs an operation; no C++ exception leaves the component.
@@ -112,7 +114,8 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
       lines_.assign(static_cast<size_t>(count), ContourLine{});
       linePixels_.clear();
       linePoints_.reset();
-      if (count >= kArenaFromLines) linePoints_ = std::make_unique<LinePointArena>();
+      if (count >= kArenaFromLines && zfw::ThreadLimit() > 1)
+        linePoints_ = std::make_unique<LinePointArena>();
       return S_OK;
     });
   }
