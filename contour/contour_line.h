@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/line_point_arena.h"
+#include "core/line_point.h"
 
 class CContourLine {
  public:

@@ -2,20 +2,44 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
+
+#include "platform/framework/parallel_for.h"
+
 size_t CutLineBlock::CutSize(size_t crossings, bool closed) {
   return crossings < 3 ? 0 : (closed ? 0 : 1) + 2 * (crossings - 2) + 1;
 }
 
-CutLineBlock::CutLineBlock(const std::vector<TracedLine>& traced)
-    : first_(traced.size() + 1, 0), level_(traced.size(), 0.0), closed_(traced.size(), 0) {
-  for (size_t i = 0; i < traced.size(); ++i) {
-    const TracedLine& line = traced[i];
-    const size_t size = CutSize(line.crossings.size(), line.closed != 0);
-    first_[i + 1] = first_[i] + size + (size > 0 && line.closed ? 1 : 0);
-    if (size > 0) ++madeLines_;
-    if (!line.crossings.empty()) level_[i] = line.crossings.front()->level;
-    closed_[i] = line.closed;
-  }
+namespace {
+
+// Traced lines per chunk of the threaded sizing: reading each line's first
+// level is a read far into the crossings, which threads overlap.
+constexpr size_t kLinesPerChunk = 4096;
+
+}  // namespace
+
+CutLineBlock::CutLineBlock(const std::vector<TracedLine>& traced) {
+  first_.resize(traced.size() + 1);
+  level_.resize(traced.size());
+  closed_.resize(traced.size());
+  first_[0] = 0;
+  std::atomic<size_t> made{0};
+  // Each line's room into first_[i + 1] on threads, then summed in order
+  // into where each line begins.
+  zfw::ParallelFor(traced.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+    size_t madeHere = 0;
+    for (size_t i = begin; i < end; ++i) {
+      const TracedLine& line = traced[i];
+      const size_t size = CutSize(line.crossings.size(), line.closed != 0);
+      first_[i + 1] = size + (size > 0 && line.closed ? 1 : 0);
+      if (size > 0) ++madeHere;
+      level_[i] = line.crossings.empty() ? 0.0 : line.crossings.front()->level;
+      closed_[i] = line.closed;
+    }
+    made.fetch_add(madeHere, std::memory_order_relaxed);
+  });
+  madeLines_ = made.load();
+  for (size_t i = 0; i < traced.size(); ++i) first_[i + 1] += first_[i];
   points_.resize(first_.back());
   releasable_ = points_.size() * sizeof(LinePoint) >= UnwrittenAllocator<LinePoint>::kHugeFrom;
 }

@@ -50,9 +50,10 @@ class CutLineBlock {
   void Done(size_t first, size_t end);
 
  private:
-  std::vector<size_t> first_;
-  std::vector<double> level_;
-  std::vector<uint8_t> closed_;
+  // Written first by the threads that size the lines.
+  UnwrittenVector<size_t> first_;
+  UnwrittenVector<double> level_;
+  UnwrittenVector<uint8_t> closed_;
   size_t madeLines_ = 0;
   UnwrittenVector<LinePoint> points_;
   // Whether the block lies on huge pages, which it gives back as it is read.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "contour/cut_line_block.h"
 #include "contour/grid_smoothing.h"
@@ -11,13 +13,13 @@
 #include "contour/line_tracer.h"
 #include "contour/tin_contour_host.h"
 #include "contour/triangle_corner_cutting.h"
-#include "core/line_point_arena.h"
 #include "core/memory_budget.h"
 #include "interpolation/lagrange_2d.h"
 #include "interpolation/random_interpolator.h"
 #include "platform/com/c_locale.h"
 #include "platform/com/runtime.h"
 #include "platform/framework/huge_page_array.h"
+#include "platform/framework/line_point_arena.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/parallel_for.h"
 
@@ -226,6 +228,20 @@ CContourLine SmoothedLine(CutLineBlock& cut, size_t i, int method, float toleran
                                     closed ? 1 : 0, buffers.corners);
 }
 
+// Frees lines: the hundreds of thousands of a busy grid on a thread of their
+// own, which it returns, when there are threads to spare; else at once. The
+// heap keeps their memory: handing it back to the system while the corner
+// passes run slows the passes down by more than the freeing takes.
+std::jthread FreeInTurn(std::vector<TracedLine> lines, bool busy) {
+  if (busy && zfw::ThreadLimit() > 1) {
+    try {
+      return std::jthread([lines = std::move(lines)]() mutable { lines = std::vector<TracedLine>(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  return {};
+}
+
 // Traced lines per chunk of the threaded smoothing: enough to outweigh
 // handing out a chunk, few enough that long lines even out.
 constexpr size_t kLinesPerChunk = 64;
@@ -272,6 +288,15 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   CutLineBlock cut(tracedLines_);
   const TriangleCornerCutter cutter(mesh_, nodes, step);
   cutter.CutInto(tracedLines_, cut);
+  // The corner passes make each line at its size, so on a busy grid its
+  // points come from the blocks of one arena, a block per thread at a time;
+  // a few long lines (as on a smooth grid) would leave most of each thread's
+  // block unused, and the subdivision grows its lines: their points come
+  // from the heap.
+  const bool inArena = method == 0 && cut.PointCount() * sizeof(LinePoint) >= kArenaFromBytes;
+  // Freeing a busy grid's traced lines one by one takes milliseconds: with
+  // threads to spare, one frees them while the corner passes run.
+  std::jthread freeing = FreeInTurn(std::move(tracedLines_), inArena);
   DropWorkingData();
   std::vector<size_t> made;
   made.reserve(cut.MadeLines());
@@ -282,13 +307,7 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   AdviseHugePages(lines.data(), made.size() * sizeof(CContourLine));
   lines.resize(made.size());
   PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
-  // The corner passes make each line at its size, so on a busy grid its
-  // points come from the blocks of one arena, a block per thread at a time;
-  // a few long lines (as on a smooth grid) would leave most of each thread's
-  // block unused, and the subdivision grows its lines: their points come
-  // from the heap.
   LinePointArena arena;
-  const bool inArena = method == 0 && cut.PointCount() * sizeof(LinePoint) >= kArenaFromBytes;
   // Few lines (as on a smooth grid) go to the threads one by one.
   const size_t grain = std::clamp<size_t>(made.size() / 256, 1, kLinesPerChunk);
   zfw::ParallelFor(made.size(), grain, [&](size_t begin, size_t end) {
@@ -304,6 +323,8 @@ void CGridContour::SmoothLines(int method, float tolerance) {
       cut.Done(made[piece], pieceEnd < made.size() ? made[pieceEnd] : cut.Lines());
     }
   });
+  // The threads' last blocks end in huge pages partly used.
+  arena.ReleaseUnused();
   if (budget.Exhausted()) {
     lines = std::move(previous);
     AfxMessageBox(FormatC(

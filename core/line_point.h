@@ -2,11 +2,18 @@
 // lines of a busy grid run to tens of millions of points.
 #pragma once
 
+#include <vector>
+
+#include "platform/framework/line_point_arena.h"
+
 struct LinePoint {
   double x = 0.0;
   double y = 0.0;
 };
 static_assert(sizeof(LinePoint) == 16);
+
+// A line's points, from the arena open on the thread that makes them.
+using LinePoints = std::vector<LinePoint, LinePointAllocator<LinePoint>>;
 
 inline LinePoint Midpoint(const LinePoint& a, const LinePoint& b) {
   return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};

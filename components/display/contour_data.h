@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "components/display/geos_support.h"
+#include "platform/framework/line_point_arena.h"
 
 namespace display {
 
@@ -16,12 +17,16 @@ constexpr int32_t kDefaultFill = 0xFFFFFF;
 constexpr int32_t kDefaultBorder = 0x000000;
 constexpr int32_t kSolidFill = -1;
 
+// A line's points in 4-byte reals, from the arena open on the thread that
+// receives them.
+using FloatLinePoints = std::vector<FloatXY, LinePointAllocator<FloatXY>>;
+
 struct ContourLine {
   float level = 0;
   bool closed = false;
   int32_t colour = 0;
   int32_t size = 1;
-  std::vector<FloatXY> points;  // as the component receives them, in 4-byte reals
+  FloatLinePoints points;  // as the component receives them, in 4-byte reals
 };
 
 // A ring of a contour polygon as the component keeps it, and of a face as

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -19,6 +20,7 @@
 #include "platform/framework/com_object.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/object_factory.h"
+#include "platform/framework/parallel_for.h"
 #include "platform/framework/server_exports.h"
 
 namespace display {
@@ -27,6 +29,13 @@ namespace {
 
 // Counts from the host above these are refused rather than allocated.
 constexpr int32_t kMaxCount = 1 << 26;
+
+// From this many lines (a busy grid's), handed over on threads, the lines'
+// points come from an arena: threads that take them at once then neither
+// grow their heaps a step at a time nor fault a small page at a time. Fewer
+// lines would leave most of each thread's block unused, and a single thread
+// grows its heap as fast without waiting for others.
+constexpr int32_t kArenaFromLines = 1 << 16;
 
 // Runs an operation; no C++ exception leaves the component.
 template <class Body>
@@ -71,6 +80,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
 
   HRESULT Clear() override {
     lines_.clear();
+    linePoints_.reset();
     levels_.clear();
     levelStep_ = 0;
     corners_.reset();
@@ -103,6 +113,9 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
     return Guarded([&] {
       lines_.assign(static_cast<size_t>(count), ContourLine{});
       linePixels_.clear();
+      linePoints_.reset();
+      if (count >= kArenaFromLines && zfw::ThreadLimit() > 1)
+        linePoints_ = std::make_unique<LinePointArena>();
       return S_OK;
     });
   }
@@ -131,7 +144,9 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
     return Guarded([&] {
       if (!Holds(lines_, line)) return S_OK;
       // Made at its size and written once: no zeros first.
-      std::vector<FloatXY> points;
+      std::optional<LinePointArena::Open> open;
+      if (linePoints_) open.emplace(*linePoints_);
+      FloatLinePoints points;
       points.reserve(static_cast<size_t>(count));
       for (int32_t j = 0; j < count; ++j)
         points.push_back({static_cast<float>(xy[2 * j]), static_cast<float>(xy[2 * j + 1])});
@@ -174,6 +189,9 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
 
   HRESULT ConvertToPolygon() override {
     return Guarded([&] {
+      // The lines are all handed over: the ends of the threads' blocks go
+      // before the polygons take their memory.
+      if (linePoints_) linePoints_->ReleaseUnused();
       std::vector<ContourPolygon> built;
       try {
         built =
@@ -590,6 +608,9 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
 
   GeosContext geos_;
   std::vector<ContourLine> lines_;
+  // Where the points of many lines handed over at once come from; each
+  // SetLineCount starts a new one, whose blocks go with their last line.
+  std::unique_ptr<LinePointArena> linePoints_;
   std::vector<float> levels_;
   float levelStep_ = 0;
   std::optional<std::array<float, 4>> corners_;

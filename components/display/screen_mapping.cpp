@@ -49,7 +49,7 @@ PixelRing ToScreen(const std::vector<XY>& points, const ViewMapping& mapping) {
   return PixelsOf(points, mapping);
 }
 
-PixelRing ToScreen(const std::vector<FloatXY>& points, const ViewMapping& mapping) {
+PixelRing ToScreen(std::span<const FloatXY> points, const ViewMapping& mapping) {
   return PixelsOf(points, mapping);
 }
 

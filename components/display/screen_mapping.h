@@ -5,6 +5,7 @@
 // are held within ±2^30.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "components/display/contour_data.h"
@@ -17,7 +18,7 @@ POINT RealToScreen(double x, double y, const ViewMapping& mapping);
 
 using PixelRing = std::vector<POINT>;
 PixelRing ToScreen(const std::vector<XY>& points, const ViewMapping& mapping);
-PixelRing ToScreen(const std::vector<FloatXY>& points, const ViewMapping& mapping);
+PixelRing ToScreen(std::span<const FloatXY> points, const ViewMapping& mapping);
 // A polygon's rings in pixels: the outer ring first, then the holes.
 std::vector<PixelRing> ToScreen(const Ring& outer, const std::vector<const Ring*>& holes,
                                 const ViewMapping& mapping);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "tests/components/display_fixture.h"
 #include "tests/support/message_recorder.h"
@@ -147,6 +148,62 @@ TEST(DisplayLines, PointsInOneCallEqualPointsOneByOne) {
   ASSERT_EQ(inOneCall->ConvertToPolygon(), S_OK);
 
   ExpectSamePolygons(ReadPolygons(*inOneCall.Get()), ReadPolygons(*byPoint.Get()));
+}
+
+// Many lines at once, as from a busy grid, take their points from blocks,
+// on several threads: the lines of a small picture handed over among tens of
+// thousands of others, whose neighbours are then replaced, set point by
+// point and deleted, give the polygons of the small picture alone. A new
+// line count and the component's end free the blocks (the leak checker
+// reports a block never freed, the address checker a point read after it).
+TEST(DisplayLines, ManyLinesHandedOverOnThreadsKeepTheirPoints) {
+  const std::vector<TestLine> picture = PeakPitAndCorner();
+  const std::vector<float> levels{0, 1, 2};
+  ComPtr<IDisplayServer> alone = NewDisplay();
+  HandOver(*alone.Get(), picture, levels, kSquare, kCorners);
+  ASSERT_EQ(alone->ConvertToPolygon(), S_OK);
+
+  constexpr int32_t kLines = 70000, kThreads = 4;
+  // The picture's lines first; one filler larger than a block holds.
+  auto pointsOf = [&](int32_t i) {
+    std::vector<double> xy;
+    if (i < static_cast<int32_t>(picture.size())) {
+      for (const Pt& p : picture[i].points) xy.insert(xy.end(), {p.x, p.y});
+      return xy;
+    }
+    const int32_t count = i == 5000 ? 300000 : 2 + i % 40;
+    for (int32_t j = 0; j < count; ++j) xy.insert(xy.end(), {20.0 + i, 20.0 + j});
+    return xy;
+  };
+  auto handOver = [&](IDisplayServer& d, int32_t line) {
+    const std::vector<double> xy = pointsOf(line);
+    const TestLine& style = picture[static_cast<size_t>(line) % picture.size()];
+    EXPECT_EQ(d.SetLineValue(line, style.level, style.closed ? 1 : 0), S_OK);
+    EXPECT_EQ(d.SetLinePoints(line, xy.data(), static_cast<int32_t>(xy.size() / 2)), S_OK);
+  };
+  ComPtr<IDisplayServer> d = NewDisplay();
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(d->Clear(), S_OK);
+    ASSERT_EQ(d->SetLevels(levels.data(), static_cast<int32_t>(levels.size())), S_OK);
+    ASSERT_EQ(d->SetLineCount(kLines), S_OK);
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        for (int32_t i = t; i < kLines; i += kThreads) handOver(*d.Get(), i);
+      });
+    for (std::thread& thread : threads) thread.join();
+  }
+  const double replaced[] = {1, 1, 2, 2, 3, 3};
+  ASSERT_EQ(d->SetLinePoints(4, replaced, 3), S_OK);
+  ASSERT_EQ(d->SetLinePointCount(5, 2), S_OK);
+  ASSERT_EQ(d->SetLinePoint(5, 1, 4, 4), S_OK);
+  for (int32_t i = kLines - 1; i >= static_cast<int32_t>(picture.size()); --i) ASSERT_EQ(d->DeleteLine(i), S_OK);
+  ASSERT_EQ(d->SetCornerValues(kCorners[0], kCorners[1], kCorners[2], kCorners[3]), S_OK);
+  ASSERT_EQ(d->SetGridBounds(kSquare.x0, kSquare.x1, kSquare.y0, kSquare.y1), S_OK);
+  ASSERT_EQ(d->ConvertToPolygon(), S_OK);
+  ExpectSamePolygons(ReadPolygons(*d.Get()), ReadPolygons(*alone.Get()));
+  ASSERT_EQ(d->SetLineCount(kLines), S_OK);
+  handOver(*d.Get(), 7);
 }
 
 TEST(DisplayFrames, AreaCuttingAndPointQueries) {

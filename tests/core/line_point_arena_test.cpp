@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/line_point_arena.h"
+#include "core/line_point.h"
 
 namespace {
 
@@ -98,4 +98,18 @@ TEST(LinePointArena, OpeningsOneAfterAnotherShareTheThreadsBlock) {
     EXPECT_GT(gap, 0);
     EXPECT_LT(gap, 1024) << "line " << i << " in a block of its own";
   }
+}
+
+// Giving the unused ends of the blocks back keeps every point cut before, and
+// the lines cut after it, into the rest of the same blocks, hold what was
+// written.
+TEST(LinePointArena, ReleasingTheUnusedEndsKeepsEveryLine) {
+  LinePointArena arena;
+  LinePointArena::Open open(arena);
+  std::vector<LinePoints> lines;
+  for (size_t i = 0; i < 3000; ++i) {
+    lines.push_back(Numbered(SizeOf(i), static_cast<double>(i)));
+    if (i % 1000 == 999) arena.ReleaseUnused();
+  }
+  for (size_t i = 0; i < lines.size(); ++i) ExpectNumbered(lines[i], SizeOf(i), static_cast<double>(i));
 }

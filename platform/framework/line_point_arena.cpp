@@ -1,4 +1,7 @@
-#include "core/line_point_arena.h"
+#include "platform/framework/line_point_arena.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -63,6 +66,15 @@ LinePointArena::Open::Open(LinePointArena& arena) : outer_{thread.arena, thread.
 LinePointArena::Open::~Open() {
   thread.arena = outer_.arena;
   if (outer_.arena) thread.blockArena = outer_.blockArena, thread.block = outer_.block;
+}
+
+void LinePointArena::ReleaseUnused() {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::lock_guard<std::mutex> lock(guard_);
+  for (Block* block : blocks_) {
+    const size_t used = (block->used + page - 1) / page * page;
+    if (used < kBlockBytes) madvise(block->memory + used, kBlockBytes - used, MADV_DONTNEED);
+  }
 }
 
 LinePointArena::Block* LinePointArena::NewBlock() {

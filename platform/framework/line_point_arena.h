@@ -1,4 +1,5 @@
-// Memory for the points of contour lines. Outside an arena a line's points
+// Memory for the points of contour lines, the engine's and the display
+// component's. Outside an arena a line's points
 // come from the heap. While a thread holds an arena open, they are cut one
 // after another from large blocks of that arena, mapped on huge pages:
 // threads that make millions of lines at once then neither grow their heaps
@@ -14,8 +15,6 @@
 #include <mutex>
 #include <new>
 #include <vector>
-
-#include "core/line_point.h"
 
 class LinePointArena {
  public:
@@ -49,6 +48,12 @@ class LinePointArena {
   // Memory from Allocate, wherever it came from.
   static void Free(void* memory) noexcept;
 
+  // Gives the pages of the blocks beyond what was cut from them back to the
+  // system: the last block of each thread that cut from the arena ends in a
+  // huge page partly used. Only while no thread cuts from the arena; later
+  // cuts get fresh pages.
+  void ReleaseUnused();
+
  private:
   struct Block;
   Block* NewBlock();
@@ -79,5 +84,3 @@ struct LinePointAllocator {
     return true;
   }
 };
-
-using LinePoints = std::vector<LinePoint, LinePointAllocator<LinePoint>>;
