@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "core/memory_budget.h"
@@ -32,6 +33,21 @@ struct LevelKey {
   double end;
 };
 
+// The crossing count of a segment with these end values and keys, which
+// may exceed the limit; 0 for equal values or values that are no numbers.
+// The choices are made with masks on the bits: on a noisy grid a branch
+// would go either way, and the compiler makes branches of selections.
+inline double CrossingCount(double z0, double first0, double end0, double z1, double first1, double end1) {
+  const uint64_t rising = uint64_t{0} - static_cast<uint64_t>(z0 < z1);
+  const uint64_t count = (std::bit_cast<uint64_t>(end1 - first0) & rising) |
+                         (std::bit_cast<uint64_t>(end0 - first1) & ~rising);
+  const bool crosses = (z0 != z1) & (std::bit_cast<double>(count) >= 1.0);
+  return std::bit_cast<double>(count & (uint64_t{0} - static_cast<uint64_t>(crosses)));
+}
+inline double CrossingCount(double z0, const LevelKey& k0, double z1, const LevelKey& k1) {
+  return CrossingCount(z0, k0.first, k0.end, z1, k1.first, k1.end);
+}
+
 }  // namespace
 
 class TriLineMesh::LevelCounter {
@@ -54,18 +70,6 @@ class TriLineMesh::LevelCounter {
     const auto atOrBelow =
         std::upper_bound(below, levels_.end(), z, [](double v, float level) { return v < level; });
     return {static_cast<double>(below - levels_.begin()), static_cast<double>(atOrBelow - levels_.begin())};
-  }
-
-  // The crossing count of a segment with these end values and keys, which
-  // may exceed the limit; 0 for equal values or values that are no numbers.
-  // The choices are made with masks on the bits: on a noisy grid a branch
-  // would go either way, and the compiler makes branches of selections.
-  static double Count(double z0, const LevelKey& k0, double z1, const LevelKey& k1) {
-    const uint64_t rising = uint64_t{0} - static_cast<uint64_t>(z0 < z1);
-    const uint64_t count = (std::bit_cast<uint64_t>(k1.end - k0.first) & rising) |
-                           (std::bit_cast<uint64_t>(k0.end - k1.first) & ~rising);
-    const bool crosses = (z0 != z1) & (std::bit_cast<double>(count) >= 1.0);
-    return std::bit_cast<double>(count & (uint64_t{0} - static_cast<uint64_t>(crosses)));
   }
 
   // Level i of a segment whose low end has key low.
@@ -131,10 +135,22 @@ bool TriLineMesh::Build(const PointGrid& nodes, const CellCentres& centres, doub
   return true;
 }
 
+namespace {
+
+// The values and keys of one grid row, each in an array of its own, so that
+// the counting loops run over them in vector registers.
+struct KeyRow {
+  std::vector<double> z, first, end;
+
+  LevelKey KeyAt(size_t i) const { return {first[i], end[i]}; }
+};
+
+}  // namespace
+
 // The keys of the three grid rows that the segments of node row r join:
 // node rows r and r + 1 and centre row r.
 struct TriLineMesh::RowKeys {
-  std::vector<LevelKey> here, next, middle;
+  KeyRow here, next, middle;
 };
 
 // Built for CPUs with and without SSE 4.1, the loader choosing at start:
@@ -142,9 +158,17 @@ struct TriLineMesh::RowKeys {
 __attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::KeysOfRow(const LevelCounter& counter,
                                                                                 int r, bool continued,
                                                                                 RowKeys& keys) const {
-  auto keysOf = [&counter](auto row, std::vector<LevelKey>& out) __attribute__((always_inline)) {
-    out.resize(row.size());
-    for (size_t i = 0; i < row.size(); ++i) out[i] = counter.KeyOf(ValueOf(row[i]));
+  auto keysOf = [&counter](auto row, KeyRow& out) __attribute__((always_inline)) {
+    out.z.resize(row.size());
+    out.first.resize(row.size());
+    out.end.resize(row.size());
+    for (size_t i = 0; i < row.size(); ++i) {
+      const double z = ValueOf(row[i]);
+      const LevelKey key = counter.KeyOf(z);
+      out.z[i] = z;
+      out.first[i] = key.first;
+      out.end[i] = key.end;
+    }
   };
   if (continued)
     std::swap(keys.here, keys.next);
@@ -163,15 +187,17 @@ void TriLineMesh::ForEachSegmentOfRow(int r, const RowKeys& keys, Visit&& visit)
     const SegmentIndex s = Index(r, c, 0);
     const size_t i = static_cast<size_t>(c);
     const CGridNode& node = (*nodes_)(r, c);
-    if (c + 1 < cols_) visit(c, 0, s, node, keys.here[i], (*nodes_)(r, c + 1), keys.here[i + 1]);
+    const LevelKey here = keys.here.KeyAt(i);
+    if (c + 1 < cols_) visit(c, 0, s, node, here, (*nodes_)(r, c + 1), keys.here.KeyAt(i + 1));
     if (lastRow) continue;
-    visit(c, 1, s + 1, node, keys.here[i], (*nodes_)(r + 1, c), keys.next[i]);
+    visit(c, 1, s + 1, node, here, (*nodes_)(r + 1, c), keys.next.KeyAt(i));
     if (!Exists(r, c, 2)) continue;
     const MeshPoint centre = (*centres_)(r, c);
-    visit(c, 2, s + 2, centre, keys.middle[i], node, keys.here[i]);
-    visit(c, 3, s + 3, centre, keys.middle[i], (*nodes_)(r, c + 1), keys.here[i + 1]);
-    visit(c, 4, s + 4, centre, keys.middle[i], (*nodes_)(r + 1, c), keys.next[i]);
-    visit(c, 5, s + 5, centre, keys.middle[i], (*nodes_)(r + 1, c + 1), keys.next[i + 1]);
+    const LevelKey middle = keys.middle.KeyAt(i);
+    visit(c, 2, s + 2, centre, middle, node, here);
+    visit(c, 3, s + 3, centre, middle, (*nodes_)(r, c + 1), keys.here.KeyAt(i + 1));
+    visit(c, 4, s + 4, centre, middle, (*nodes_)(r + 1, c), keys.next.KeyAt(i));
+    visit(c, 5, s + 5, centre, middle, (*nodes_)(r + 1, c + 1), keys.next.KeyAt(i + 1));
   }
 }
 
@@ -179,6 +205,64 @@ namespace {
 
 // Node rows per chunk of the threaded mesh build.
 constexpr size_t kRowsPerChunk = 8;
+
+// In a node's marks: bit k for its segment k with crossings, and this one
+// for a segment with more than kMaxCrossingsPerSegment.
+constexpr uint64_t kTooManyMark = 64;
+
+// Two doubles, and two 64-bit masks, in one vector register.
+using DoublePair = double __attribute__((vector_size(16)));
+using MaskPair = uint64_t __attribute__((vector_size(16)));
+
+DoublePair LoadPair(const double* p) {
+  DoublePair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// For each i < n, the segment from a's end i to b's end i + bOffset: adds
+// its crossing count (at most 2 · kMaxCrossingsPerSegment) to total[i] and
+// its marks (bit for one with crossings) to marks[i]. Two segments at a time
+// in vector registers, with the operations of CrossingCount lane by lane.
+void CountSegments(const KeyRow& a, const KeyRow& b, size_t bOffset, size_t n, uint64_t bit, double* total,
+                   uint64_t* marks) {
+  const double *z0 = a.z.data(), *first0 = a.first.data(), *end0 = a.end.data();
+  const double *z1 = b.z.data() + bOffset, *first1 = b.first.data() + bOffset, *end1 = b.end.data() + bOffset;
+  constexpr double kLimit = static_cast<double>(kMaxCrossingsPerSegment);
+  size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const DoublePair lo = LoadPair(z0 + i), hi = LoadPair(z1 + i);
+    const MaskPair rising = reinterpret_cast<MaskPair>(lo < hi);
+    const MaskPair bits = (reinterpret_cast<MaskPair>(LoadPair(end1 + i) - LoadPair(first0 + i)) & rising) |
+                          (reinterpret_cast<MaskPair>(LoadPair(end0 + i) - LoadPair(first1 + i)) & ~rising);
+    const DoublePair uncut = reinterpret_cast<DoublePair>(bits);
+    const MaskPair crosses = reinterpret_cast<MaskPair>(lo != hi) & reinterpret_cast<MaskPair>(uncut >= 1.0);
+    const DoublePair count = reinterpret_cast<DoublePair>(bits & crosses);
+    const DoublePair cap = {2.0 * kLimit, 2.0 * kLimit};
+    const MaskPair capped = reinterpret_cast<MaskPair>(cap < count);
+    const DoublePair added =
+        LoadPair(total + i) +
+        reinterpret_cast<DoublePair>((reinterpret_cast<MaskPair>(cap) & capped) |
+                                     (reinterpret_cast<MaskPair>(count) & ~capped));
+    std::memcpy(total + i, &added, sizeof added);
+    MaskPair mark;
+    std::memcpy(&mark, marks + i, sizeof mark);
+    mark |= (reinterpret_cast<MaskPair>(count != 0.0) & bit) | (reinterpret_cast<MaskPair>(count > kLimit) & kTooManyMark);
+    std::memcpy(marks + i, &mark, sizeof mark);
+  }
+  for (; i < n; ++i) {
+    const double count = CrossingCount(z0[i], first0[i], end0[i], z1[i], first1[i], end1[i]);
+    total[i] += std::min(count, 2.0 * kLimit);
+    marks[i] |= (count != 0.0 ? bit : 0) | (count > kLimit ? kTooManyMark : 0);
+  }
+}
+
+// The number of segments with crossings among a node's marks.
+constexpr std::array<uint8_t, 64> kMarkedSegments = [] {
+  std::array<uint8_t, 64> counts{};
+  for (size_t m = 0; m < 64; ++m) counts[m] = static_cast<uint8_t>(std::popcount(m));
+  return counts;
+}();
 
 void ReportCrossingBudget(int64_t budget) {
   AfxMessageBox(
@@ -188,6 +272,24 @@ void ReportCrossingBudget(int64_t budget) {
 }
 
 }  // namespace
+
+void TriLineMesh::CountRow(int r, const RowKeys& keys, std::vector<double>& totals,
+                           std::vector<uint64_t>& marks) const {
+  const size_t cols = static_cast<size_t>(cols_);
+  totals.assign(cols, 0.0);
+  marks.assign(cols, 0);
+  if (cols == 0) return;
+  CountSegments(keys.here, keys.here, 1, cols - 1, 1 << 0, totals.data(), marks.data());
+  if (r + 1 >= rows_) return;
+  CountSegments(keys.here, keys.next, 0, cols, 1 << 1, totals.data(), marks.data());
+  // The centres of a row are there from its first cell on.
+  const size_t centres =
+      r < centres_->Rows() ? std::min(cols - 1, static_cast<size_t>(std::max(centres_->Cols(), 0))) : 0;
+  CountSegments(keys.middle, keys.here, 0, centres, 1 << 2, totals.data(), marks.data());
+  CountSegments(keys.middle, keys.here, 1, centres, 1 << 3, totals.data(), marks.data());
+  CountSegments(keys.middle, keys.next, 0, centres, 1 << 4, totals.data(), marks.data());
+  CountSegments(keys.middle, keys.next, 1, centres, 1 << 5, totals.data(), marks.data());
+}
 
 bool TriLineMesh::BuildCrossings(const LevelCounter& counter) {
   const int64_t budget = MemoryBudgetItems(kBytesPerCrossing);
@@ -230,7 +332,7 @@ __attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::FillMarked
         const MeshPoint a = End0(row, c, k);
         const MeshPoint b = End1(row, c, k);
         const LevelKey ka = counter.KeyOf(a.z), kb = counter.KeyOf(b.z);
-        const double n = LevelCounter::Count(a.z, ka, b.z, kb);
+        const double n = CrossingCount(a.z, ka, b.z, kb);
         const LevelKey& low = a.z < b.z ? ka : kb;
         firstCrossings_[record++] = static_cast<uint32_t>(crossing);
         for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
@@ -256,6 +358,8 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
   std::atomic<bool> refused{false};
   zfw::ParallelFor(rows, kRowsPerChunk, [&](size_t first, size_t end) {
     RowKeys keys;
+    std::vector<double> totals;
+    std::vector<uint64_t> marks;
     bool tooMany = false;
     // The bits of one word of the bit set, gathered before they are set:
     // neighbouring bands may share the word.
@@ -267,23 +371,30 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
     };
     for (size_t r = first; r < end; ++r) {
       KeysOfRow(counter, static_cast<int>(r), r > first, keys);
-      // Summed in doubles, without branches on the counts: a row's counts,
-      // each at most 2 · kMaxCrossingsPerSegment, add up exactly.
+      CountRow(static_cast<int>(r), keys, totals, marks);
+      // Summed in doubles: a row's counts, each at most
+      // 2 · kMaxCrossingsPerSegment, add up exactly in any order.
       double crossings = 0.0;
-      uint64_t records = 0;
-      ForEachSegmentOfRow(static_cast<int>(r), keys,
-                          [&](int, int, SegmentIndex s, const auto& a, const LevelKey& ka, const auto& b,
-                              const LevelKey& kb) {
-                            const double n = LevelCounter::Count(a.z, ka, b.z, kb);
-                            tooMany |= n > static_cast<double>(kMaxCrossingsPerSegment);
-                            crossings += std::min(n, 2.0 * kMaxCrossingsPerSegment);
-                            records += n != 0.0;
-                            if (s / 64 != word) {
-                              setBits();
-                              word = s / 64;
-                            }
-                            bits |= uint64_t{n != 0.0} << (s % 64);
-                          });
+      uint64_t records = 0, tooManyMarks = 0;
+      SegmentIndex s = Index(static_cast<int>(r), 0, 0);
+      for (size_t c = 0; c < marks.size(); ++c, s += 6) {
+        crossings += totals[c];
+        const uint64_t segments = marks[c] & 63;
+        records += kMarkedSegments[segments];
+        tooManyMarks |= marks[c];
+        if (s / 64 != word) {
+          setBits();
+          word = s / 64;
+        }
+        bits |= segments << (s % 64);
+        // A node's six bits may reach into the next word.
+        if (s % 64 > 58 && (segments >> (64 - s % 64)) != 0) {
+          setBits();
+          word = s / 64 + 1;
+          bits = segments >> (64 - s % 64);
+        }
+      }
+      tooMany |= (tooManyMarks & kTooManyMark) != 0;
       crossingsBefore[r + 1] = static_cast<uint64_t>(crossings);
       recordsBefore[r + 1] = records;
     }
@@ -318,7 +429,7 @@ bool TriLineMesh::BuildCrossingsInOrder(const LevelCounter& counter, int64_t bud
                  const LevelKey& kb) {
     c = col;
     k = kind;
-    const double n = LevelCounter::Count(a.z, ka, b.z, kb);
+    const double n = CrossingCount(a.z, ka, b.z, kb);
     if (n == 0.0) return;
     if (n > static_cast<double>(kMaxCrossingsPerSegment) ||
         crossings_.size() + static_cast<size_t>(n) > UINT32_MAX) {
