@@ -22,6 +22,34 @@ bool SharesAxes(std::span<const CGridNode> row, std::span<const CGridNode> first
   return same;
 }
 
+// The centres of rows [first, end) of cells into values; gives whether
+// their node rows share the axes of firstRow (SharesAxes). Built for CPUs
+// with and without SSE 4.1, the loader choosing at start: with it, the
+// rounding of KeepOffLevel is one instruction instead of a call.
+__attribute__((target_clones("sse4.1", "default"))) bool CentresOfRows(
+    const PointGrid& nodes, Grid<double, UnwrittenAllocator<double>>& values, int first, int end, bool snap,
+    double step, std::span<const CGridNode> firstRow) {
+  bool sharesAxes = true;
+  for (int r = first; r < end; ++r) {
+    const std::span<double> row = values.Row(r);
+    for (int c = 0; c < values.Cols(); ++c) {
+      const CGridNode& a = nodes(r, c);
+      const CGridNode& b = nodes(r, c + 1);
+      const CGridNode& d = nodes(r + 1, c);
+      const CGridNode& e = nodes(r + 1, c + 1);
+      // Each corner value is rounded to a 4-byte real; the mean is taken in
+      // doubles.
+      double z = (static_cast<double>(static_cast<float>(a.z)) + static_cast<float>(b.z) +
+                  static_cast<float>(d.z) + static_cast<float>(e.z)) /
+                 4.0;
+      if (snap) z = KeepOffLevel(z, step);
+      row[static_cast<size_t>(c)] = r == 0 || c == 0 ? KeepOffLevel(z, step) : z;
+    }
+    sharesAxes &= SharesAxes(nodes.Row(r), firstRow);
+  }
+  return sharesAxes;
+}
+
 }  // namespace
 
 CellCentres::CellCentres(const PointGrid& nodes, bool snap, double step)
@@ -35,24 +63,8 @@ CellCentres::CellCentres(const PointGrid& nodes, bool snap, double step)
   std::atomic<bool> rectilinear{true};
   const std::span<const CGridNode> firstRow = nodes.Row(0);
   zfw::ParallelFor(static_cast<size_t>(Rows()), kCentreRowsPerChunk, [&](size_t first, size_t end) {
-    bool sharesAxes = true;
-    for (int r = static_cast<int>(first); r < static_cast<int>(end); ++r) {
-      const std::span<double> row = values_.Row(r);
-      for (int c = 0; c < Cols(); ++c) {
-        const CGridNode& a = nodes(r, c);
-        const CGridNode& b = nodes(r, c + 1);
-        const CGridNode& d = nodes(r + 1, c);
-        const CGridNode& e = nodes(r + 1, c + 1);
-        // Each corner value is rounded to a 4-byte real; the mean is taken in
-        // doubles.
-        double z = (static_cast<double>(static_cast<float>(a.z)) + static_cast<float>(b.z) +
-                    static_cast<float>(d.z) + static_cast<float>(e.z)) /
-                   4.0;
-        if (snap) z = KeepOffLevel(z, step);
-        row[static_cast<size_t>(c)] = r == 0 || c == 0 ? KeepOffLevel(z, step) : z;
-      }
-      sharesAxes &= SharesAxes(nodes.Row(r), firstRow);
-    }
+    bool sharesAxes =
+        CentresOfRows(nodes, values_, static_cast<int>(first), static_cast<int>(end), snap, step, firstRow);
     // The last band also checks the last node row, which only its cells reach.
     if (end == static_cast<size_t>(Rows())) sharesAxes &= SharesAxes(nodes.Row(Rows()), firstRow);
     if (!sharesAxes) rectilinear.store(false, std::memory_order_relaxed);

@@ -12,15 +12,6 @@ void CGridNode::Set(int32_t row_, int32_t col_, double x_, double y_, double z_,
   z = (row_ == 0 || col_ == 0) ? KeepOffLevel(z_, step) : z_;
 }
 
-double KeepOffLevel(double value, double step) {
-  if (!(step > 0.0) || !std::isfinite(step)) return value;
-  const double below = std::floor(value / step) * step;
-  const double margin = 0.01 * step;
-  if (value - below < margin) value = below + margin;
-  if ((below + step) - value < margin) return below + step - margin;
-  return value;
-}
-
 void MoveOffLevels(double& value, std::span<const float> levels) {
   if (levels.empty()) return;
   if (value < static_cast<double>(levels.front()) - 0.0001 ||

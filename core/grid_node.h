@@ -2,6 +2,7 @@
 // node values off contour levels so that no crossing falls on a segment end.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -28,7 +29,16 @@ static_assert(sizeof(CGridNode) == 40);
 // A value within 1 % of a step above a multiple of step moves to exactly 1 %
 // above it, one within 1 % below the next multiple to exactly 1 % below it.
 // A step that is not a positive finite number leaves the value as it is.
-double KeepOffLevel(double value, double step);
+// Inline, so that loops over many values built for CPUs with SSE 4.1 round
+// with its instruction.
+inline double KeepOffLevel(double value, double step) {
+  if (!(step > 0.0) || !std::isfinite(step)) return value;
+  const double below = std::floor(value / step) * step;
+  const double margin = 0.01 * step;
+  if (value - below < margin) value = below + margin;
+  if ((below + step) - value < margin) return below + step - margin;
+  return value;
+}
 
 // Moves value by 0.0001 away from the first level within 0.001 of it
 // (compared in 4-byte reals), once; levels ascending. Values more than
