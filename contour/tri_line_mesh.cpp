@@ -206,55 +206,57 @@ namespace {
 // Node rows per chunk of the threaded mesh build.
 constexpr size_t kRowsPerChunk = 8;
 
-// In a node's marks: bit k for its segment k with crossings, and this one
-// for a segment with more than kMaxCrossingsPerSegment.
-constexpr uint64_t kTooManyMark = 64;
-
-// Two doubles, and two 64-bit masks, in one vector register.
-using DoublePair = double __attribute__((vector_size(16)));
-using MaskPair = uint64_t __attribute__((vector_size(16)));
-
-DoublePair LoadPair(const double* p) {
-  DoublePair v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+// Four doubles, and four 64-bit masks, in vector registers.
+using Doubles = double __attribute__((vector_size(32)));
+using Masks = uint64_t __attribute__((vector_size(32)));
 
 // For each i < n, the segment from a's end i to b's end i + bOffset: adds
-// its crossing count (at most 2 · kMaxCrossingsPerSegment) to total[i] and
-// its marks (bit for one with crossings) to marks[i]. Two segments at a time
-// in vector registers, with the operations of CrossingCount lane by lane.
-void CountSegments(const KeyRow& a, const KeyRow& b, size_t bOffset, size_t n, uint64_t bit, double* total,
-                   uint64_t* marks) {
+// its crossing count to total[i] and bit to marks[i] when it has crossings.
+// Gives the largest count. Four segments at a time in vector registers, with
+// the operations of CrossingCount lane by lane; built for CPUs with and
+// without AVX2, the loader choosing at start, so that with it the four take
+// one instruction where two are needed without.
+__attribute__((target_clones("avx2", "default"))) double CountSegments(const KeyRow& a, const KeyRow& b,
+                                                                       size_t bOffset, size_t n, uint64_t bit,
+                                                                       double* total, uint64_t* marks) {
   const double *z0 = a.z.data(), *first0 = a.first.data(), *end0 = a.end.data();
   const double *z1 = b.z.data() + bOffset, *first1 = b.first.data() + bOffset, *end1 = b.end.data() + bOffset;
-  constexpr double kLimit = static_cast<double>(kMaxCrossingsPerSegment);
+  Doubles largest = {0.0, 0.0, 0.0, 0.0};
   size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    const DoublePair lo = LoadPair(z0 + i), hi = LoadPair(z1 + i);
-    const MaskPair rising = reinterpret_cast<MaskPair>(lo < hi);
-    const MaskPair bits = (reinterpret_cast<MaskPair>(LoadPair(end1 + i) - LoadPair(first0 + i)) & rising) |
-                          (reinterpret_cast<MaskPair>(LoadPair(end0 + i) - LoadPair(first1 + i)) & ~rising);
-    const DoublePair uncut = reinterpret_cast<DoublePair>(bits);
-    const MaskPair crosses = reinterpret_cast<MaskPair>(lo != hi) & reinterpret_cast<MaskPair>(uncut >= 1.0);
-    const DoublePair count = reinterpret_cast<DoublePair>(bits & crosses);
-    const DoublePair cap = {2.0 * kLimit, 2.0 * kLimit};
-    const MaskPair capped = reinterpret_cast<MaskPair>(cap < count);
-    const DoublePair added =
-        LoadPair(total + i) +
-        reinterpret_cast<DoublePair>((reinterpret_cast<MaskPair>(cap) & capped) |
-                                     (reinterpret_cast<MaskPair>(count) & ~capped));
+  for (; i + 4 <= n; i += 4) {
+    Doubles lo, hi, low0, high0, low1, high1, added;
+    std::memcpy(&lo, z0 + i, sizeof lo);
+    std::memcpy(&hi, z1 + i, sizeof hi);
+    std::memcpy(&low0, first0 + i, sizeof low0);
+    std::memcpy(&high0, end0 + i, sizeof high0);
+    std::memcpy(&low1, first1 + i, sizeof low1);
+    std::memcpy(&high1, end1 + i, sizeof high1);
+    std::memcpy(&added, total + i, sizeof added);
+    const Masks rising = reinterpret_cast<Masks>(lo < hi);
+    const Masks bits = (reinterpret_cast<Masks>(high1 - low0) & rising) |
+                       (reinterpret_cast<Masks>(high0 - low1) & ~rising);
+    const Masks crosses =
+        reinterpret_cast<Masks>(lo != hi) & reinterpret_cast<Masks>(reinterpret_cast<Doubles>(bits) >= 1.0);
+    const Doubles count = reinterpret_cast<Doubles>(bits & crosses);
+    added += count;
     std::memcpy(total + i, &added, sizeof added);
-    MaskPair mark;
+    Masks mark;
     std::memcpy(&mark, marks + i, sizeof mark);
-    mark |= (reinterpret_cast<MaskPair>(count != 0.0) & bit) | (reinterpret_cast<MaskPair>(count > kLimit) & kTooManyMark);
+    mark |= reinterpret_cast<Masks>(count != 0.0) & bit;
     std::memcpy(marks + i, &mark, sizeof mark);
+    // A count is never NaN: CrossingCount gives 0 for values without a number.
+    const Masks larger = reinterpret_cast<Masks>(count > largest);
+    largest = reinterpret_cast<Doubles>((reinterpret_cast<Masks>(count) & larger) |
+                                        (reinterpret_cast<Masks>(largest) & ~larger));
   }
+  double most = std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
   for (; i < n; ++i) {
     const double count = CrossingCount(z0[i], first0[i], end0[i], z1[i], first1[i], end1[i]);
-    total[i] += std::min(count, 2.0 * kLimit);
-    marks[i] |= (count != 0.0 ? bit : 0) | (count > kLimit ? kTooManyMark : 0);
+    total[i] += count;
+    marks[i] |= count != 0.0 ? bit : 0;
+    most = std::max(most, count);
   }
+  return most;
 }
 
 // The number of segments with crossings among a node's marks.
@@ -273,22 +275,22 @@ void ReportCrossingBudget(int64_t budget) {
 
 }  // namespace
 
-void TriLineMesh::CountRow(int r, const RowKeys& keys, std::vector<double>& totals,
-                           std::vector<uint64_t>& marks) const {
+double TriLineMesh::CountRow(int r, const RowKeys& keys, std::vector<double>& totals,
+                             std::vector<uint64_t>& marks) const {
   const size_t cols = static_cast<size_t>(cols_);
   totals.assign(cols, 0.0);
   marks.assign(cols, 0);
-  if (cols == 0) return;
-  CountSegments(keys.here, keys.here, 1, cols - 1, 1 << 0, totals.data(), marks.data());
-  if (r + 1 >= rows_) return;
-  CountSegments(keys.here, keys.next, 0, cols, 1 << 1, totals.data(), marks.data());
+  if (cols == 0) return 0.0;
+  double most = CountSegments(keys.here, keys.here, 1, cols - 1, 1 << 0, totals.data(), marks.data());
+  if (r + 1 >= rows_) return most;
+  most = std::max(most, CountSegments(keys.here, keys.next, 0, cols, 1 << 1, totals.data(), marks.data()));
   // The centres of a row are there from its first cell on.
   const size_t centres =
       r < centres_->Rows() ? std::min(cols - 1, static_cast<size_t>(std::max(centres_->Cols(), 0))) : 0;
-  CountSegments(keys.middle, keys.here, 0, centres, 1 << 2, totals.data(), marks.data());
-  CountSegments(keys.middle, keys.here, 1, centres, 1 << 3, totals.data(), marks.data());
-  CountSegments(keys.middle, keys.next, 0, centres, 1 << 4, totals.data(), marks.data());
-  CountSegments(keys.middle, keys.next, 1, centres, 1 << 5, totals.data(), marks.data());
+  most = std::max(most, CountSegments(keys.middle, keys.here, 0, centres, 1 << 2, totals.data(), marks.data()));
+  most = std::max(most, CountSegments(keys.middle, keys.here, 1, centres, 1 << 3, totals.data(), marks.data()));
+  most = std::max(most, CountSegments(keys.middle, keys.next, 0, centres, 1 << 4, totals.data(), marks.data()));
+  return std::max(most, CountSegments(keys.middle, keys.next, 1, centres, 1 << 5, totals.data(), marks.data()));
 }
 
 bool TriLineMesh::BuildCrossings(const LevelCounter& counter) {
@@ -371,17 +373,18 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
     };
     for (size_t r = first; r < end; ++r) {
       KeysOfRow(counter, static_cast<int>(r), r > first, keys);
-      CountRow(static_cast<int>(r), keys, totals, marks);
+      const bool rowRefused =
+          CountRow(static_cast<int>(r), keys, totals, marks) > static_cast<double>(kMaxCrossingsPerSegment);
       // Summed in doubles: a row's counts, each at most
-      // 2 · kMaxCrossingsPerSegment, add up exactly in any order.
+      // kMaxCrossingsPerSegment unless the row is refused, add up exactly in
+      // any order.
       double crossings = 0.0;
-      uint64_t records = 0, tooManyMarks = 0;
+      uint64_t records = 0;
       SegmentIndex s = Index(static_cast<int>(r), 0, 0);
       for (size_t c = 0; c < marks.size(); ++c, s += 6) {
         crossings += totals[c];
-        const uint64_t segments = marks[c] & 63;
+        const uint64_t segments = marks[c];
         records += kMarkedSegments[segments];
-        tooManyMarks |= marks[c];
         if (s / 64 != word) {
           setBits();
           word = s / 64;
@@ -394,8 +397,10 @@ TriLineMesh::RowsBuild TriLineMesh::BuildCrossingsByRows(const LevelCounter& cou
           bits = segments >> (64 - s % 64);
         }
       }
-      tooMany |= (tooManyMarks & kTooManyMark) != 0;
-      crossingsBefore[r + 1] = static_cast<uint64_t>(crossings);
+      tooMany |= rowRefused;
+      // A refused row's sum may be beyond any count; the build goes in
+      // order then.
+      crossingsBefore[r + 1] = rowRefused ? 0 : static_cast<uint64_t>(crossings);
       recordsBefore[r + 1] = records;
     }
     setBits();

@@ -214,8 +214,9 @@ class TriLineMesh {
   // continued: keys holds the keys of row − 1, whose next row is this one.
   void KeysOfRow(const LevelCounter& counter, int row, bool continued, RowKeys& keys) const;
   // The crossing counts of the segments of node row r, node by node, into
-  // totals, and which of them have crossings, as marks (see the source).
-  void CountRow(int r, const RowKeys& keys, std::vector<double>& totals, std::vector<uint64_t>& marks) const;
+  // totals, and which of them have crossings, as marks (bit k for segment
+  // k); gives the largest count.
+  double CountRow(int r, const RowKeys& keys, std::vector<double>& totals, std::vector<uint64_t>& marks) const;
   template <class Visit>
   void ForEachSegmentOfRow(int row, const RowKeys& keys, Visit&& visit) const;
   // False, with a message, when the crossings pass the budget.
