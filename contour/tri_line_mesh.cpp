@@ -5,9 +5,12 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+#include <immintrin.h>
 
 #include "core/memory_budget.h"
 #include "platform/com/c_locale.h"
@@ -72,6 +75,9 @@ class TriLineMesh::LevelCounter {
     return {static_cast<double>(below - levels_.begin()), static_cast<double>(atOrBelow - levels_.begin())};
   }
 
+  // The keys of values[0, n) into first and end.
+  void KeysOf(const double* values, size_t n, double* first, double* end) const;
+
   // Level i of a segment whose low end has key low.
   double LevelAt(const LevelKey& low, int64_t i) const {
     if (levels_.empty()) return low.first * step_ + static_cast<double>(i) * step_;
@@ -84,6 +90,51 @@ class TriLineMesh::LevelCounter {
   double step_;
   std::span<const float> levels_;
 };
+
+namespace {
+
+// The keys of values[0, n) for the multiples of step, four at a time with
+// the operations of LevelCounter::KeyOf lane by lane, for CPUs with AVX
+// (its roundings); gives how many it did, n rounded down to a multiple of 4.
+__attribute__((target("avx"))) size_t StepKeysInFours(const double* values, size_t n, double step,
+                                                       double* keys) {
+  const __m256d steps = _mm256_set1_pd(step);
+  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+  const __m256d nearness = _mm256_set1_pd(1e-12), least = _mm256_set1_pd(1e-9);
+  const __m256d largest = _mm256_set1_pd(DBL_MAX), noNumber = _mm256_set1_pd(std::nan(""));
+  const __m256d one = _mm256_set1_pd(1.0);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m256d q = _mm256_div_pd(_mm256_loadu_pd(values + i), steps);
+    const __m256d whole = _mm256_round_pd(q, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+    const __m256d off = _mm256_and_pd(_mm256_sub_pd(q, whole), magnitude);
+    // max(|q| · 1e-12, 1e-9) is 1e-9 for a q without a number, as std::max(1e-9, …).
+    const __m256d within = _mm256_max_pd(_mm256_mul_pd(_mm256_and_pd(q, magnitude), nearness), least);
+    q = _mm256_blendv_pd(q, whole, _mm256_cmp_pd(off, within, _CMP_LE_OQ));
+    const __m256d finite = _mm256_cmp_pd(_mm256_and_pd(q, magnitude), largest, _CMP_LE_OQ);
+    const __m256d atOrBelow =
+        _mm256_blendv_pd(noNumber, _mm256_round_pd(q, _MM_FROUND_FLOOR | _MM_FROUND_NO_EXC), finite);
+    _mm256_storeu_pd(keys + i, _mm256_add_pd(atOrBelow, one));
+  }
+  return i;
+}
+
+const bool kHasAvx = __builtin_cpu_supports("avx");
+
+}  // namespace
+
+void TriLineMesh::LevelCounter::KeysOf(const double* values, size_t n, double* first, double* end) const {
+  size_t i = 0;
+  if (levels_.empty() && kHasAvx) {
+    i = StepKeysInFours(values, n, step_, first);
+    std::memcpy(end, first, i * sizeof(double));
+  }
+  for (; i < n; ++i) {
+    const LevelKey key = KeyOf(values[i]);
+    first[i] = key.first;
+    end[i] = key.end;
+  }
+}
 
 LinePoint InterpolateLevelPoint(double level, double x0, double y0, double z0, double x1, double y1,
                                 double z1) {
@@ -162,13 +213,8 @@ __attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::KeysOfRow(
     out.z.resize(row.size());
     out.first.resize(row.size());
     out.end.resize(row.size());
-    for (size_t i = 0; i < row.size(); ++i) {
-      const double z = ValueOf(row[i]);
-      const LevelKey key = counter.KeyOf(z);
-      out.z[i] = z;
-      out.first[i] = key.first;
-      out.end[i] = key.end;
-    }
+    for (size_t i = 0; i < row.size(); ++i) out.z[i] = ValueOf(row[i]);
+    counter.KeysOf(out.z.data(), out.z.size(), out.first.data(), out.end.data());
   };
   if (continued)
     std::swap(keys.here, keys.next);
