@@ -1,7 +1,9 @@
 // Level crossings on the segments of the cell mesh.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <utility>
@@ -140,7 +142,9 @@ TEST(LevelCrossings, SegmentsAndLinksOfTheMesh) {
 
 // On a grid whose rows share words of the mesh's bit set and are built in
 // several bands, every segment holds the crossings that a mesh of its two
-// ends alone gives it, and no others are made.
+// ends alone gives it, and no others are made: the rows, counted several
+// segments at a time, agree with the single segments, also at values on a
+// multiple of the step, within rounding of one, and without a number.
 TEST(LevelCrossings, EverySegmentOfABandedMeshHoldsTheCrossingsOfItsEnds) {
   const std::vector<std::vector<float>> levelLists = {{}, {-3.5f, 0.25f, 1.0f, 2.75f}};
   for (const char* threads : {"1", "4"}) {
@@ -154,6 +158,16 @@ TEST(LevelCrossings, EverySegmentOfABandedMeshHoldsTheCrossingsOfItsEnds) {
           nodes(r, c).x = c;
           nodes(r, c).y = r;
           nodes(r, c).z = static_cast<double>(seed >> 8) / (1 << 24) * 10.0 - 5.0;
+          const double multiple = std::round(nodes(r, c).z / 0.7) * 0.7;
+          switch ((r * nodes.Cols() + c) % 29) {
+            case 3: nodes(r, c).z = multiple; break;
+            case 7: nodes(r, c).z = multiple * (1 + 3e-13); break;
+            case 11: nodes(r, c).z = multiple * (1 - 3e-13); break;
+            case 13: nodes(r, c).z = std::nan(""); break;
+            case 17: nodes(r, c).z = INFINITY; break;
+            case 19: nodes(r, c).z = -INFINITY; break;
+            default: break;
+          }
         }
       const CellCentres centres(nodes, false, 0.7);
       TriLineMesh mesh;
@@ -179,8 +193,9 @@ TEST(LevelCrossings, EverySegmentOfABandedMeshHoldsTheCrossingsOfItsEnds) {
             for (size_t i = 0; i < actual.size(); ++i) {
               EXPECT_EQ(actual[i].segment, s);
               EXPECT_EQ(actual[i].level, expected[i].level);
-              EXPECT_EQ(actual[i].x, expected[i].x);
-              EXPECT_EQ(actual[i].y, expected[i].y);
+              // Bit for bit: an end without a number makes both no number.
+              EXPECT_EQ(std::bit_cast<uint64_t>(actual[i].x), std::bit_cast<uint64_t>(expected[i].x));
+              EXPECT_EQ(std::bit_cast<uint64_t>(actual[i].y), std::bit_cast<uint64_t>(expected[i].y));
             }
             crossings += actual.size();
           }
