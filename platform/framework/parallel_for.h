@@ -2,14 +2,19 @@
 // body gets [begin, end) and must not touch what another chunk touches; an
 // exception from any chunk stops the others from starting new chunks and is
 // rethrown once all have ended. A body that writes only the slots of its own
-// indices gives the same result on any number of threads.
+// indices gives the same result on any number of threads. The threads that
+// help the caller wait between loops in a pool of this library's own, so
+// that a calculation of a dozen loops does not start and end a dozen sets
+// of threads.
 #pragma once
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +54,112 @@ inline size_t WorkerCount(size_t count, size_t grain) {
   return std::clamp<size_t>(count / std::max<size_t>(grain, 1), 1, ThreadLimit());
 }
 
+// Threads that help the callers of ParallelFor, started as the loops ask
+// for them and kept until the library is unloaded. A caller posts its loop
+// with the number of helpers it wants, works on it itself, and at the end
+// takes back the places no helper has taken: it waits only for helpers
+// already at work. A loop run inside a loop's body therefore never waits
+// for a thread that is busy with the outer loop.
+class HelperPool {
+ public:
+  // A loop posted to the pool: run(context) for each helper that joins.
+  struct Loop {
+    void (*run)(void*);
+    void* context;
+    size_t places;  // helpers still wanted
+    size_t working = 0;
+  };
+
+  // The pool, made on first use. It ends with the library, its threads
+  // joined; a child process forked from the pool's has none of its threads,
+  // and its lock and waits may have been held at the fork: there it is left
+  // to the system.
+  static HelperPool& Instance() {
+    struct Owner {
+      HelperPool* pool = new HelperPool;
+      ~Owner() {
+        if (getpid() == pool->owner_) delete pool;
+      }
+    };
+    static Owner owner;
+    return *owner.pool;
+  }
+
+  ~HelperPool() {
+    {
+      std::lock_guard<std::mutex> lock(guard_);
+      stopping_ = true;
+    }
+    posted_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // Posts loop, runs own() (which must not throw) on this thread, then
+  // withdraws loop once every helper that joined it has returned. In a
+  // forked child own() does all the work.
+  template <class Own>
+  void Run(Loop& loop, Own&& own) {
+    if (getpid() != owner_) {
+      own();
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(guard_);
+      loops_.push_back(&loop);
+      Grow(busy_ + loop.places);
+    }
+    posted_.notify_all();
+    own();
+    std::unique_lock<std::mutex> lock(guard_);
+    loop.places = 0;
+    loops_.erase(std::find(loops_.begin(), loops_.end(), &loop));
+    finished_.wait(lock, [&] { return loop.working == 0; });
+  }
+
+ private:
+  HelperPool() = default;
+
+  // At least wanted threads, as far as the system gives them.
+  void Grow(size_t wanted) {
+    try {
+      while (threads_.size() < wanted) threads_.emplace_back([this] { Serve(); });
+    } catch (const std::system_error&) {
+      // No more threads to be had: the ones there are do the work.
+    }
+  }
+
+  void Serve() {
+    std::unique_lock<std::mutex> lock(guard_);
+    for (;;) {
+      Loop* loop = nullptr;
+      posted_.wait(lock, [&] { return stopping_ || (loop = Wanting()) != nullptr; });
+      if (!loop) return;
+      --loop->places;
+      ++loop->working;
+      ++busy_;
+      lock.unlock();
+      loop->run(loop->context);
+      lock.lock();
+      --busy_;
+      if (--loop->working == 0) finished_.notify_all();
+    }
+  }
+
+  Loop* Wanting() const {
+    for (Loop* loop : loops_)
+      if (loop->places > 0) return loop;
+    return nullptr;
+  }
+
+  std::mutex guard_;
+  std::condition_variable posted_, finished_;
+  std::vector<Loop*> loops_;
+  std::vector<std::thread> threads_;
+  const pid_t owner_ = getpid();
+  size_t busy_ = 0;
+  bool stopping_ = false;
+};
+
 // Chunks of grain indices go to whichever thread is free, so that uneven
 // work evens out.
 template <class Body>
@@ -72,15 +183,8 @@ void ParallelFor(size_t count, size_t grain, Body&& body) {
       next = count;
     }
   };
-  std::vector<std::thread> threads;
-  threads.reserve(workers - 1);
-  try {
-    for (size_t w = 1; w < workers; ++w) threads.emplace_back(run);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the ones there are do the work.
-  }
-  run();
-  for (std::thread& t : threads) t.join();
+  HelperPool::Loop loop{[](void* context) { (*static_cast<decltype(run)*>(context))(); }, &run, workers - 1};
+  HelperPool::Instance().Run(loop, run);
   if (failure) std::rethrow_exception(failure);
 }
 
