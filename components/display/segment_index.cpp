@@ -1,11 +1,10 @@
 #include "components/display/segment_index.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "components/display/crowded_windows.h"
@@ -144,8 +143,8 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
     const size_t first = band * kRowsPerBand * static_cast<size_t>(nx_);
     return std::pair{first, std::min(cells_, first + kRowsPerBand * static_cast<size_t>(nx_))};
   };
-  // Calls file(cell, line, index) for every cell of the band that a
-  // segment is filed in, in line order.
+  // Calls file(cell, line, index, points of the segment) for every cell of
+  // the band that a segment is filed in, in line order.
   auto forCellsInBand = [&](size_t band, auto&& file) {
     const int row0 = static_cast<int>(band) * kRowsPerBand, row1 = std::min(ny_, row0 + kRowsPerBand) - 1;
     for (uint32_t k = bandStretchStart[band]; k < bandStretchStart[band + 1]; ++k) {
@@ -158,7 +157,7 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
         if (cy0 > cy1) continue;
         const int cx0 = CellX(std::min(a.x, b.x) - pad), cx1 = CellX(std::max(a.x, b.x) + pad);
         for (int cy = cy0; cy <= cy1; ++cy)
-          for (int cx = cx0; cx <= cx1; ++cx) file(Cell(cx, cy), stretch.line, i);
+          for (int cx = cx0; cx <= cx1; ++cx) file(Cell(cx, cy), stretch.line, i, &p[i]);
       }
     }
   };
@@ -173,7 +172,7 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
     for (size_t band = begin; band < end; ++band) {
       const auto [first, last] = cellsOfBand(band);
       std::fill(start_.get() + first + 2, start_.get() + last + 2, 0u);
-      forCellsInBand(band, [&](size_t c, int32_t, int32_t) { ++start_[c + 2]; });
+      forCellsInBand(band, [&](size_t c, int32_t, int32_t, const FloatXY*) { ++start_[c + 2]; });
       // Summed apart: the bands' totals share cache lines.
       uint64_t filed = 0;
       int64_t pairs = 0;
@@ -210,8 +209,7 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
         const uint64_t offset = bandEntries[band];
         std::vector<Filed>& filed = buffersOf[w].filed;
         filed.resize(bandEntries[band + 1] - offset);
-        forCellsInBand(band, [&](size_t c, int32_t line, int32_t i) {
-          const FloatXY* p = lines_[line].points.data() + i;
+        forCellsInBand(band, [&](size_t c, int32_t line, int32_t i, const FloatXY* p) {
           filed[start_[c + 1]++ - offset] = {p[0], p[1], {line, i}};
         });
         uint32_t* e = entries_.get() + offset;
@@ -299,23 +297,28 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<cons
   if (n < kSweptFrom) {
     // Each segment's box against those of the segments after it, two at a
     // time: a mask of those whose boxes, widened by tol, overlap its own.
+    using Pair = double __attribute__((vector_size(16)));
+    using PairMask = int64_t __attribute__((vector_size(16)));
     alignas(16) double left[kSweptFrom], right[kSweptFrom], bottom[kSweptFrom], top[kSweptFrom];
     for (size_t k = 0; k < n; ++k) {
       left[k] = cell[k].low.x, right[k] = cell[k].high.x + tol;
       bottom[k] = cell[k].low.y, top[k] = cell[k].high.y + tol;
     }
     left[n] = right[n] = bottom[n] = top[n] = 0;  // read beside the last when n is odd, and masked off
+    auto at = [](const double* values, size_t t) {
+      Pair pair;
+      std::memcpy(&pair, values + t, sizeof pair);
+      return pair;
+    };
     const uint32_t all = (uint32_t{1} << n) - 1;
     for (size_t s = 0; s + 1 < n; ++s) {
-      const __m128d sLeft = _mm_set1_pd(left[s]), sRight = _mm_set1_pd(right[s]);
-      const __m128d sBottom = _mm_set1_pd(bottom[s]), sTop = _mm_set1_pd(top[s]);
+      const Pair sLeft = {left[s], left[s]}, sRight = {right[s], right[s]};
+      const Pair sBottom = {bottom[s], bottom[s]}, sTop = {top[s], top[s]};
       uint32_t near = 0;
       for (size_t t = (s + 1) & ~size_t{1}; t < n; t += 2) {
-        const __m128d inX = _mm_and_pd(_mm_cmpnlt_pd(sRight, _mm_load_pd(left + t)),
-                                       _mm_cmpnlt_pd(_mm_load_pd(right + t), sLeft));
-        const __m128d inY = _mm_and_pd(_mm_cmpnlt_pd(sTop, _mm_load_pd(bottom + t)),
-                                       _mm_cmpnlt_pd(_mm_load_pd(top + t), sBottom));
-        near |= static_cast<uint32_t>(_mm_movemask_pd(_mm_and_pd(inX, inY))) << t;
+        const PairMask overlap = ~(sRight < at(left, t)) & ~(at(right, t) < sLeft) & ~(sTop < at(bottom, t)) &
+                                 ~(at(top, t) < sBottom);
+        near |= static_cast<uint32_t>((overlap[0] & 1) | (overlap[1] & 2)) << t;
       }
       near &= all & ~((uint32_t{2} << s) - 1);
       // The next segment of the line, filed next, is its neighbour.
