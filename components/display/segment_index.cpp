@@ -143,10 +143,11 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
     const size_t first = band * kRowsPerBand * static_cast<size_t>(nx_);
     return std::pair{first, std::min(cells_, first + kRowsPerBand * static_cast<size_t>(nx_))};
   };
-  // Calls file(cell, line, index, points of the segment) for every cell of
-  // the band that a segment is filed in, in line order.
-  auto forCellsInBand = [&](size_t band, auto&& file) {
-    const int row0 = static_cast<int>(band) * kRowsPerBand, row1 = std::min(ny_, row0 + kRowsPerBand) - 1;
+  // Calls file(cell, line, index, points of the segment) for every cell
+  // cellFirst … cellEnd − 1 of the band that a segment is filed in, in line
+  // order.
+  auto forCellsInBand = [&](size_t band, size_t cellFirst, size_t cellEnd, auto&& file) {
+    const int row0 = static_cast<int>(cellFirst / nx_), row1 = static_cast<int>((cellEnd - 1) / nx_);
     for (uint32_t k = bandStretchStart[band]; k < bandStretchStart[band + 1]; ++k) {
       const Stretch& stretch = stretches[bandStretches[k]];
       const std::span<const FloatXY> p = lines_[stretch.line].points;
@@ -157,7 +158,8 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
         if (cy0 > cy1) continue;
         const int cx0 = CellX(std::min(a.x, b.x) - pad), cx1 = CellX(std::max(a.x, b.x) + pad);
         for (int cy = cy0; cy <= cy1; ++cy)
-          for (int cx = cx0; cx <= cx1; ++cx) file(Cell(cx, cy), stretch.line, i, &p[i]);
+          for (int cx = cx0; cx <= cx1; ++cx)
+            if (const size_t c = Cell(cx, cy); c >= cellFirst && c < cellEnd) file(c, stretch.line, i, &p[i]);
       }
     }
   };
@@ -172,7 +174,7 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
     for (size_t band = begin; band < end; ++band) {
       const auto [first, last] = cellsOfBand(band);
       std::fill(start_.get() + first + 2, start_.get() + last + 2, 0u);
-      forCellsInBand(band, [&](size_t c, int32_t, int32_t, const FloatXY*) { ++start_[c + 2]; });
+      forCellsInBand(band, first, last, [&](size_t c, int32_t, int32_t, const FloatXY*) { ++start_[c + 2]; });
       // Summed apart: the bands' totals share cache lines.
       uint64_t filed = 0;
       int64_t pairs = 0;
@@ -198,6 +200,9 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
     }
   });
   entries_ = MakeHugePageArray<uint32_t>(entries);
+  // A worker's copy of the segments stays small even where a band holds
+  // most of them (a plane much wider than high has a few rows of cells).
+  constexpr uint64_t kMostFiledAtOnce = uint64_t{1} << 20;
   std::vector<Crowding> found(crowding ? bands : 0);
   const size_t workers = WorkerCount(bands, 1);
   std::vector<BandBuffers> buffersOf(workers);
@@ -206,20 +211,29 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
     for (size_t w = begin; w < end; ++w)
       for (size_t band; (band = nextBand++) < bands;) {
         const auto [first, last] = cellsOfBand(band);
-        const uint64_t offset = bandEntries[band];
-        std::vector<Filed>& filed = buffersOf[w].filed;
-        filed.resize(bandEntries[band + 1] - offset);
-        forCellsInBand(band, [&](size_t c, int32_t line, int32_t i, const FloatXY* p) {
-          filed[start_[c + 1]++ - offset] = {p[0], p[1], {line, i}};
-        });
-        uint32_t* e = entries_.get() + offset;
-        for (const Filed& f : filed) *e++ = firstSegment_[f.ref.line] + static_cast<uint32_t>(f.ref.index);
-        if (!crowding) continue;
-        // The cell before the band is another band's, filled at the same time.
-        for (size_t c = first, cellBegin = offset; c < last; cellBegin = start_[c + 1], ++c) {
-          const std::span<const Filed> in(filed.data() + (cellBegin - offset), start_[c + 1] - cellBegin);
-          FindCrowdingInCell(static_cast<int>(c % nx_), static_cast<int>(c / nx_), pad, in, buffersOf[w],
-                             found[band]);
+        // Where a cell's entries end. The cell after the band is another
+        // band's, filled at the same time.
+        auto endOf = [&, last = last](size_t c) -> uint64_t {
+          return c + 1 == last ? bandEntries[band + 1] : start_[c + 2];
+        };
+        // The band's cells a run at a time, each run of at most
+        // kMostFiledAtOnce entries unless it is one cell.
+        for (size_t runFirst = first, runEnd; runFirst < last; runFirst = runEnd) {
+          const uint64_t offset = start_[runFirst + 1];
+          for (runEnd = runFirst + 1; runEnd < last && endOf(runEnd) - offset <= kMostFiledAtOnce;) ++runEnd;
+          std::vector<Filed>& filed = buffersOf[w].filed;
+          filed.resize(endOf(runEnd - 1) - offset);
+          forCellsInBand(band, runFirst, runEnd, [&](size_t c, int32_t line, int32_t i, const FloatXY* p) {
+            filed[start_[c + 1]++ - offset] = {p[0], p[1], {line, i}};
+          });
+          uint32_t* e = entries_.get() + offset;
+          for (const Filed& f : filed) *e++ = firstSegment_[f.ref.line] + static_cast<uint32_t>(f.ref.index);
+          if (!crowding) continue;
+          for (size_t c = runFirst, cellBegin = offset; c < runEnd; cellBegin = start_[c + 1], ++c) {
+            const std::span<const Filed> in(filed.data() + (cellBegin - offset), start_[c + 1] - cellBegin);
+            FindCrowdingInCell(static_cast<int>(c % nx_), static_cast<int>(c / nx_), pad, in, buffersOf[w],
+                               found[band]);
+          }
         }
       }
   });

@@ -186,6 +186,44 @@ TEST_P(SegmentIndexTest, CrowdingFindsEveryNearPairAcrossTheCells) {
   EXPECT_EQ(found, expected);
 }
 
+// Lines across a plane much wider than high fill a band of a few rows of
+// cells with over a million entries, which are filed and judged a run of
+// cells at a time; the same lines with x and y swapped fall in many bands.
+// Swapping changes no distance, so both must find the same crowding.
+TEST_P(SegmentIndexTest, CrowdingOfAWidePlaneIsThatOfItsTransposedOne) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> along(0, 19000), across(0, 8), step(-0.4, 0.4), ahead(0, 0.8);
+  std::vector<PreparedLine> wide, tall;
+  for (int l = 0; l < 900; ++l) {
+    std::vector<FloatXY> points{FloatXY::Nearest({along(random), across(random)})}, swapped;
+    for (int i = 0; i < 1100; ++i) {
+      const XY p = points.back();
+      points.push_back(FloatXY::Nearest({std::clamp(p.x + ahead(random), 0.0, 20000.0),
+                                         std::clamp(p.y + step(random) / 4, 0.0, 8.0)}));
+    }
+    for (const FloatXY& p : points) swapped.push_back({p.fy, p.fx});
+    wide.push_back(PreparedLine::Owning(std::move(points), false, 0));
+    tall.push_back(PreparedLine::Owning(std::move(swapped), false, 0));
+  }
+  auto crowdingOf = [](const std::vector<PreparedLine>& lines, const GridRectangle& r) {
+    display::Crowding crowding;
+    const SegmentIndex index(lines, r, 0.01, &crowding);
+    std::sort(crowding.segments.begin(), crowding.segments.end());
+    crowding.segments.erase(std::unique(crowding.segments.begin(), crowding.segments.end()), crowding.segments.end());
+    for (auto& [a, b] : crowding.linePairs)
+      if (a > b) std::swap(a, b);
+    std::sort(crowding.linePairs.begin(), crowding.linePairs.end());
+    crowding.linePairs.erase(std::unique(crowding.linePairs.begin(), crowding.linePairs.end()),
+                             crowding.linePairs.end());
+    return crowding;
+  };
+  const display::Crowding byRows = crowdingOf(wide, {0, 20000, 0, 8});
+  const display::Crowding byColumns = crowdingOf(tall, {0, 8, 0, 20000});
+  ASSERT_GT(byRows.segments.size(), 1000u);
+  EXPECT_EQ(byRows.segments, byColumns.segments);
+  EXPECT_EQ(byRows.linePairs, byColumns.linePairs);
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, SegmentIndexTest, ::testing::Values("1", "4"));
 
 }  // namespace
