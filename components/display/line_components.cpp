@@ -54,11 +54,9 @@ std::vector<PreparedLine> PrepareLines(const PolygonScale& scale, const std::vec
 }
 
 LineComponents FindComponents(const PolygonScale& scale, const std::vector<PreparedLine>& lines,
-                              const SegmentIndex& index) {
+                              const Crowding& crowding) {
   LineComponents found;
   found.crowded.assign(lines.size(), {});
-  CheckCrowdingBudget(index.PairsToJudge(), index.Segments());
-  const Crowding crowding = index.FindCrowding(scale.near);
   for (const SegmentRef& s : crowding.segments) found.crowded[s.line].push_back(s.index);
 
   const int32_t rectangle = static_cast<int32_t>(lines.size());

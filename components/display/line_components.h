@@ -44,8 +44,8 @@ struct LineComponents {
 std::vector<PreparedLine> PrepareLines(const PolygonScale& scale, const std::vector<ContourLine>& lines,
                                        const std::vector<float>& levels, int yScale);
 
-// index: over the prepared lines, padded by scale.near.
+// crowding: the segment index's, found within scale.near.
 LineComponents FindComponents(const PolygonScale& scale, const std::vector<PreparedLine>& lines,
-                              const SegmentIndex& index);
+                              const Crowding& crowding);
 
 }  // namespace display

@@ -73,8 +73,9 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
   LineComponents found;
   std::vector<RayHit> hits;
   {
-    const SegmentIndex index(lines, scale.r, scale.near);
-    found = FindComponents(scale, lines, index);
+    Crowding crowding;
+    const SegmentIndex index(lines, scale.r, scale.near, &crowding);
+    found = FindComponents(scale, lines, crowding);
     hits = CastNestingRays(found, index);
   }
   PolygonFaces faces = FaceRectangle(h, scale, lines, std::move(found));

@@ -1,7 +1,10 @@
 #include "components/display/segment_index.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "components/display/crowded_windows.h"
@@ -10,6 +13,11 @@
 namespace display {
 
 namespace {
+
+void Append(Crowding& to, const Crowding& from) {
+  to.segments.insert(to.segments.end(), from.segments.begin(), from.segments.end());
+  to.linePairs.insert(to.linePairs.end(), from.linePairs.begin(), from.linePairs.end());
+}
 
 double Cross(XY o, XY a, XY b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
@@ -32,7 +40,8 @@ double SegmentDistance2(XY a, XY b, XY c, XY d) {
 
 }  // namespace
 
-SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRectangle& r, double pad)
+SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRectangle& r, double pad,
+                           Crowding* crowding)
     : lines_(lines) {
   size_t segments = 0;
   pointsOf_.reserve(lines.size());
@@ -57,36 +66,56 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   if (segments == 0) {
     start_ = MakeHugePageArray<uint32_t>(2);
     start_[0] = start_[1] = 0;
-    return;
+  } else {
+    // About two segments per cell, and no more cells than segments.
+    const double width = std::max(r.x1 - r.x0, 1e-300), height = std::max(r.y1 - r.y0, 1e-300);
+    cell_ = std::sqrt(width * height * 2 / static_cast<double>(segments));
+    cell_ = std::max({cell_, width / 8192, height / 8192});
+    origin_ = {r.x0, r.y0};
+    nx_ = std::max(1, static_cast<int>(width / cell_) + 1);
+    ny_ = std::max(1, static_cast<int>(height / cell_) + 1);
+    cells_ = static_cast<size_t>(nx_) * ny_;
+    FileSegments(pad, crowding);
   }
-  // About two segments per cell, and no more cells than segments.
-  const double width = std::max(r.x1 - r.x0, 1e-300), height = std::max(r.y1 - r.y0, 1e-300);
-  cell_ = std::sqrt(width * height * 2 / static_cast<double>(segments));
-  cell_ = std::max({cell_, width / 8192, height / 8192});
-  origin_ = {r.x0, r.y0};
-  nx_ = std::max(1, static_cast<int>(width / cell_) + 1);
-  ny_ = std::max(1, static_cast<int>(height / cell_) + 1);
-  cells_ = static_cast<size_t>(nx_) * ny_;
+  if (crowding) FindFolds(pad, *crowding);
+}
 
-  // Counting sort of the segments into their cells, in line order, so that
-  // every cell lists its segments by line and index. Bands of cell rows are
-  // counted and filled on several threads, each band going through the
-  // stretches of lines that reach its rows and writing only its own cells.
-  struct Stretch {
-    int32_t line, first, end;  // segments first … end − 1
-    int rowFirst, rowLast;
-  };
-  constexpr int32_t kSegmentsPerStretch = 256;
-  std::vector<size_t> firstStretch(lines.size() + 1, 0);
-  for (size_t l = 0; l < lines.size(); ++l) {
-    const size_t n = lines[l].points.size() - 1;
+namespace {
+
+// The segments of a stretch of a line, and the rows of cells they reach.
+struct Stretch {
+  int32_t line, first, end;  // segments first … end − 1
+  int rowFirst, rowLast;
+};
+
+}  // namespace
+
+// What one worker keeps from band to band.
+struct SegmentIndex::BandBuffers {
+  std::vector<Filed> filed;  // the band's segments in the order of their cells
+  std::vector<CellSegment> cell;
+  std::vector<std::pair<double, uint32_t>> byLeft;
+};
+
+// A counting sort of the segments into their cells, in line order, so that
+// every cell lists its segments by line and index. Bands of cell rows are
+// counted and filled on several threads, each band going through the
+// stretches of lines that reach its rows and writing only its own cells.
+// Filling puts each band's segments with their points in a buffer of its
+// own, writes its entries from there at once, and judges its crowding there
+// while the points are at hand.
+void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
+  constexpr int32_t kSegmentsPerStretch = 64;
+  std::vector<size_t> firstStretch(lines_.size() + 1, 0);
+  for (size_t l = 0; l < lines_.size(); ++l) {
+    const size_t n = lines_[l].points.size() - 1;
     firstStretch[l + 1] = firstStretch[l] + (n + kSegmentsPerStretch - 1) / kSegmentsPerStretch;
   }
   std::vector<Stretch> stretches(firstStretch.back());
   constexpr size_t kLinesPerChunk = 256;
-  ParallelFor(lines.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
+  ParallelFor(lines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
     for (size_t l = begin; l < end; ++l) {
-      const std::span<const FloatXY> p = lines[l].points;
+      const std::span<const FloatXY> p = lines_[l].points;
       const int32_t n = static_cast<int32_t>(p.size()) - 1;
       for (int32_t first = 0, k = 0; first < n; first += kSegmentsPerStretch, ++k) {
         const int32_t last = std::min(n, first + kSegmentsPerStretch);
@@ -99,18 +128,29 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
       }
     }
   });
-  const size_t workers = WorkerCount(lines.size(), kLinesPerChunk);
-  const int bandRows = workers == 1 ? ny_ : std::max(1, ny_ / static_cast<int>(4 * workers));
-  const size_t bands = static_cast<size_t>((ny_ + bandRows - 1) / bandRows);
-  auto rowsOfBand = [&](size_t band) {
-    const int row0 = static_cast<int>(band) * bandRows;
-    return std::pair{row0, std::min(ny_, row0 + bandRows) - 1};
+  // Each band's stretches, in line order.
+  constexpr int kRowsPerBand = 8;
+  const size_t bands = static_cast<size_t>((ny_ + kRowsPerBand - 1) / kRowsPerBand);
+  std::vector<uint32_t> bandStretchStart(bands + 2, 0);
+  for (const Stretch& s : stretches)
+    for (int b = s.rowFirst / kRowsPerBand; b <= s.rowLast / kRowsPerBand; ++b) ++bandStretchStart[b + 2];
+  for (size_t b = 2; b < bands + 2; ++b) bandStretchStart[b] += bandStretchStart[b - 1];
+  std::vector<uint32_t> bandStretches(bandStretchStart[bands + 1]);
+  for (uint32_t k = 0; k < stretches.size(); ++k)
+    for (int b = stretches[k].rowFirst / kRowsPerBand; b <= stretches[k].rowLast / kRowsPerBand; ++b)
+      bandStretches[bandStretchStart[b + 1]++] = k;
+  auto cellsOfBand = [&](size_t band) {
+    const size_t first = band * kRowsPerBand * static_cast<size_t>(nx_);
+    return std::pair{first, std::min(cells_, first + kRowsPerBand * static_cast<size_t>(nx_))};
   };
-  auto forCellsInBand = [&](size_t band, auto&& f) {
-    const auto [row0, row1] = rowsOfBand(band);
-    for (const Stretch& stretch : stretches) {
-      if (stretch.rowLast < row0 || stretch.rowFirst > row1) continue;
-      const std::span<const FloatXY> p = lines[stretch.line].points;
+  // Calls file(cell, line, index, points of the segment) for every cell
+  // cellFirst … cellEnd − 1 of the band that a segment is filed in, in line
+  // order.
+  auto forCellsInBand = [&](size_t band, size_t cellFirst, size_t cellEnd, auto&& file) {
+    const int row0 = static_cast<int>(cellFirst / nx_), row1 = static_cast<int>((cellEnd - 1) / nx_);
+    for (uint32_t k = bandStretchStart[band]; k < bandStretchStart[band + 1]; ++k) {
+      const Stretch& stretch = stretches[bandStretches[k]];
+      const std::span<const FloatXY> p = lines_[stretch.line].points;
       for (int32_t i = stretch.first; i < stretch.end; ++i) {
         const XY a = p[i], b = p[i + 1];
         const int cy0 = std::max(row0, CellY(std::min(a.y, b.y) - pad));
@@ -118,7 +158,8 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
         if (cy0 > cy1) continue;
         const int cx0 = CellX(std::min(a.x, b.x) - pad), cx1 = CellX(std::max(a.x, b.x) + pad);
         for (int cy = cy0; cy <= cy1; ++cy)
-          for (int cx = cx0; cx <= cx1; ++cx) f(firstSegment_[stretch.line] + static_cast<uint32_t>(i), Cell(cx, cy));
+          for (int cx = cx0; cx <= cx1; ++cx)
+            if (const size_t c = Cell(cx, cy); c >= cellFirst && c < cellEnd) file(c, stretch.line, i, &p[i]);
       }
     }
   };
@@ -127,21 +168,17 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   // end, which is where cell c + 1 starts.
   start_ = MakeHugePageArray<uint32_t>(cells_ + 2);
   start_[0] = start_[1] = 0;
-  auto slotsOfBand = [&](size_t band) {
-    const auto [row0, row1] = rowsOfBand(band);
-    return std::pair{static_cast<size_t>(row0) * nx_ + 2, static_cast<size_t>(row1 + 1) * nx_ + 2};
-  };
-  std::vector<uint64_t> bandEntries(bands, 0);
+  std::vector<uint64_t> bandEntries(bands + 1, 0);
   std::vector<int64_t> bandPairs(bands, 0);
   ParallelFor(bands, 1, [&](size_t begin, size_t end) {
     for (size_t band = begin; band < end; ++band) {
-      const auto [first, last] = slotsOfBand(band);
-      std::fill(start_.get() + first, start_.get() + last, 0u);
-      forCellsInBand(band, [&](uint32_t, size_t c) { ++start_[c + 2]; });
+      const auto [first, last] = cellsOfBand(band);
+      std::fill(start_.get() + first + 2, start_.get() + last + 2, 0u);
+      forCellsInBand(band, first, last, [&](size_t c, int32_t, int32_t, const FloatXY*) { ++start_[c + 2]; });
       // Summed apart: the bands' totals share cache lines.
       uint64_t filed = 0;
       int64_t pairs = 0;
-      for (size_t k = first; k < last; ++k) {
+      for (size_t k = first + 2; k < last + 2; ++k) {
         const int64_t n = start_[k];
         filed += n;
         pairs += n * (n - 1) / 2;
@@ -153,19 +190,55 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   for (int64_t pairs : bandPairs) pairsToJudge_ += pairs;
   uint64_t entries = 0;
   for (uint64_t& n : bandEntries) entries += std::exchange(n, entries);  // becomes the band's first entry
-  CheckIndexBudget(entries, segments);
+  CheckIndexBudget(entries, static_cast<uint64_t>(segments_));
+  if (crowding) CheckCrowdingBudget(pairsToJudge_, segments_);
   ParallelFor(bands, 1, [&](size_t begin, size_t end) {
     for (size_t band = begin; band < end; ++band) {
-      const auto [first, last] = slotsOfBand(band);
+      const auto [first, last] = cellsOfBand(band);
       uint32_t sum = static_cast<uint32_t>(bandEntries[band]);
-      for (size_t k = first; k < last; ++k) sum = start_[k] += sum;
+      for (size_t k = first + 2; k < last + 2; ++k) sum = start_[k] += sum;
     }
   });
   entries_ = MakeHugePageArray<uint32_t>(entries);
-  ParallelFor(bands, 1, [&](size_t begin, size_t end) {
-    for (size_t band = begin; band < end; ++band)
-      forCellsInBand(band, [&](uint32_t g, size_t c) { entries_[start_[c + 1]++] = g; });
+  // A worker's copy of the segments stays small even where a band holds
+  // most of them (a plane much wider than high has a few rows of cells).
+  constexpr uint64_t kMostFiledAtOnce = uint64_t{1} << 20;
+  std::vector<Crowding> found(crowding ? bands : 0);
+  const size_t workers = WorkerCount(bands, 1);
+  std::vector<BandBuffers> buffersOf(workers);
+  std::atomic<size_t> nextBand{0};
+  ParallelFor(workers, 1, [&](size_t begin, size_t end) {
+    for (size_t w = begin; w < end; ++w)
+      for (size_t band; (band = nextBand++) < bands;) {
+        const auto [first, last] = cellsOfBand(band);
+        // Where a cell's entries end. The cell after the band is another
+        // band's, filled at the same time.
+        auto endOf = [&, last = last](size_t c) -> uint64_t {
+          return c + 1 == last ? bandEntries[band + 1] : start_[c + 2];
+        };
+        // The band's cells a run at a time, each run of at most
+        // kMostFiledAtOnce entries unless it is one cell.
+        for (size_t runFirst = first, runEnd; runFirst < last; runFirst = runEnd) {
+          const uint64_t offset = start_[runFirst + 1];
+          for (runEnd = runFirst + 1; runEnd < last && endOf(runEnd) - offset <= kMostFiledAtOnce;) ++runEnd;
+          std::vector<Filed>& filed = buffersOf[w].filed;
+          filed.resize(endOf(runEnd - 1) - offset);
+          forCellsInBand(band, runFirst, runEnd, [&](size_t c, int32_t line, int32_t i, const FloatXY* p) {
+            filed[start_[c + 1]++ - offset] = {p[0], p[1], {line, i}};
+          });
+          uint32_t* e = entries_.get() + offset;
+          for (const Filed& f : filed) *e++ = firstSegment_[f.ref.line] + static_cast<uint32_t>(f.ref.index);
+          if (!crowding) continue;
+          for (size_t c = runFirst, cellBegin = offset; c < runEnd; cellBegin = start_[c + 1], ++c) {
+            const std::span<const Filed> in(filed.data() + (cellBegin - offset), start_[c + 1] - cellBegin);
+            FindCrowdingInCell(static_cast<int>(c % nx_), static_cast<int>(c / nx_), pad, in, buffersOf[w],
+                               found[band]);
+          }
+        }
+      }
   });
+  if (crowding)
+    for (const Crowding& band : found) Append(*crowding, band);
 }
 
 int SegmentIndex::CellX(double x) const {
@@ -177,39 +250,20 @@ int SegmentIndex::CellY(double y) const {
 
 bool SegmentIndex::Neighbours(SegmentRef s, SegmentRef t) const {
   if (s.line != t.line) return false;
-  const int32_t last = static_cast<int32_t>(lines_[s.line].points.size()) - 2;
   const int32_t gap = std::abs(s.index - t.index);
-  return gap == 1 || (lines_[s.line].closed && gap == last);
+  return gap == 1 || (lines_[s.line].closed && gap == static_cast<int32_t>(lines_[s.line].points.size()) - 2);
 }
 
-Crowding SegmentIndex::FindCrowding(double tol) const {
-  // Bands of rows of cells on several threads, each with its own findings,
-  // and the joints of the lines on several threads.
-  constexpr int kRowsPerBand = 16;
-  const size_t bands = (ny_ + kRowsPerBand - 1) / kRowsPerBand;
+void SegmentIndex::FindFolds(double tol, Crowding& crowding) const {
   constexpr size_t kLinesPerJointTask = 256;
-  const size_t jointTasks = (lines_.size() + kLinesPerJointTask - 1) / kLinesPerJointTask;
-  std::vector<Crowding> found(bands + jointTasks);
-  ParallelFor(bands, 1, [&](size_t first, size_t last) {
-    std::vector<CellSegment> cell;
-    for (size_t band = first; band < last; ++band) {
-      const int rowEnd = std::min(ny_, static_cast<int>(band + 1) * kRowsPerBand);
-      for (int cy = static_cast<int>(band) * kRowsPerBand; cy < rowEnd; ++cy)
-        for (int cx = 0; cx < nx_; ++cx) FindCrowdingInCell(cx, cy, tol, cell, found[band]);
-    }
-  });
-  ParallelFor(jointTasks, 1, [&](size_t first, size_t last) {
+  std::vector<Crowding> found((lines_.size() + kLinesPerJointTask - 1) / kLinesPerJointTask);
+  ParallelFor(found.size(), 1, [&](size_t first, size_t last) {
     for (size_t task = first; task < last; ++task) {
       const size_t end = std::min(lines_.size(), (task + 1) * kLinesPerJointTask);
-      for (size_t l = task * kLinesPerJointTask; l < end; ++l) FindFoldsAtJoints(static_cast<int32_t>(l), tol, found[bands + task]);
+      for (size_t l = task * kLinesPerJointTask; l < end; ++l) FindFoldsAtJoints(static_cast<int32_t>(l), tol, found[task]);
     }
   });
-  Crowding crowding = std::move(found[0]);
-  for (size_t w = 1; w < found.size(); ++w) {
-    crowding.segments.insert(crowding.segments.end(), found[w].segments.begin(), found[w].segments.end());
-    crowding.linePairs.insert(crowding.linePairs.end(), found[w].linePairs.begin(), found[w].linePairs.end());
-  }
-  return crowding;
+  for (Crowding& task : found) Append(crowding, task);
 }
 
 void SegmentIndex::FindFoldsAtJoints(int32_t line, double tol, Crowding& crowding) const {
@@ -223,27 +277,20 @@ void SegmentIndex::FindFoldsAtJoints(int32_t line, double tol, Crowding& crowdin
   if (lines_[line].closed && segments > 2) judge({line, 0}, {line, segments - 1});
 }
 
-void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::vector<CellSegment>& cell,
-                                      Crowding& crowding) const {
-  const uint32_t *const first = CellBegin(cx, cy), *const end = CellEnd(cx, cy);
+void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<const Filed> filed,
+                                      BandBuffers& buffers, Crowding& crowding) const {
   // Joined segments are judged at their joint, so a cell of one segment,
   // or of two joined ones, holds no pair to judge.
-  if (end - first < 2) return;
-  if (end - first == 2) {
-    int32_t line = 0;
-    const SegmentRef s = RefOf(first[0], line);
-    if (Neighbours(s, RefOf(first[1], line))) return;
-  }
+  if (filed.size() < 2 || (filed.size() == 2 && Neighbours(filed[0].ref, filed[1].ref))) return;
   const double tol2 = tol * tol;
   // The cell's segments with their points and boxes side by side, so the
   // pairs below read them from one place.
+  std::vector<CellSegment>& cell = buffers.cell;
   cell.clear();
-  int32_t line = 0;
-  for (const uint32_t* e = first; e != end; ++e) {
-    const SegmentRef s = RefOf(*e, line);
-    const XY a = Start(s), b = End(s);
+  for (const Filed& f : filed) {
+    const XY a = f.a, b = f.b;
     cell.push_back(
-        {a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, s});
+        {a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, f.ref});
   }
   // Pairs whose boxes, widened by tol, overlap in x.
   auto judge = [&](const CellSegment& s, const CellSegment& t) {
@@ -260,15 +307,51 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::vector<Ce
   };
   // Lines piled into a cell are swept along x; a few are paired directly.
   constexpr size_t kSweptFrom = 16;
-  if (cell.size() < kSweptFrom) {
-    for (auto s = cell.begin(); s != cell.end(); ++s)
-      for (auto t = s + 1; t != cell.end(); ++t)
-        if (!(s->high.x + tol < t->low.x || t->high.x + tol < s->low.x)) judge(*s, *t);
+  const size_t n = cell.size();
+  if (n < kSweptFrom) {
+    // Each segment's box against those of the segments after it, two at a
+    // time: a mask of those whose boxes, widened by tol, overlap its own.
+    using Pair = double __attribute__((vector_size(16)));
+    using PairMask = int64_t __attribute__((vector_size(16)));
+    alignas(16) double left[kSweptFrom], right[kSweptFrom], bottom[kSweptFrom], top[kSweptFrom];
+    for (size_t k = 0; k < n; ++k) {
+      left[k] = cell[k].low.x, right[k] = cell[k].high.x + tol;
+      bottom[k] = cell[k].low.y, top[k] = cell[k].high.y + tol;
+    }
+    left[n] = right[n] = bottom[n] = top[n] = 0;  // read beside the last when n is odd, and masked off
+    auto at = [](const double* values, size_t t) {
+      Pair pair;
+      std::memcpy(&pair, values + t, sizeof pair);
+      return pair;
+    };
+    const uint32_t all = (uint32_t{1} << n) - 1;
+    for (size_t s = 0; s + 1 < n; ++s) {
+      const Pair sLeft = {left[s], left[s]}, sRight = {right[s], right[s]};
+      const Pair sBottom = {bottom[s], bottom[s]}, sTop = {top[s], top[s]};
+      uint32_t near = 0;
+      for (size_t t = (s + 1) & ~size_t{1}; t < n; t += 2) {
+        const PairMask overlap = ~(sRight < at(left, t)) & ~(at(right, t) < sLeft) & ~(sTop < at(bottom, t)) &
+                                 ~(at(top, t) < sBottom);
+        near |= static_cast<uint32_t>((overlap[0] & 1) | (overlap[1] & 2)) << t;
+      }
+      near &= all & ~((uint32_t{2} << s) - 1);
+      // The next segment of the line, filed next, is its neighbour.
+      const SegmentRef ref = cell[s].ref, next = cell[s + 1].ref;
+      if (next.line == ref.line && next.index == ref.index + 1) near &= ~(uint32_t{1} << (s + 1));
+      for (; near != 0; near &= near - 1) judge(cell[s], cell[std::countr_zero(near)]);
+    }
     return;
   }
-  std::sort(cell.begin(), cell.end(), [](const CellSegment& s, const CellSegment& t) { return s.low.x < t.low.x; });
-  for (auto s = cell.begin(); s != cell.end(); ++s)
-    for (auto t = s + 1; t != cell.end() && !(s->high.x + tol < t->low.x); ++t) judge(*s, *t);
+  // The segments' places in the order of their boxes' left sides.
+  std::vector<std::pair<double, uint32_t>>& byLeft = buffers.byLeft;
+  byLeft.clear();
+  for (uint32_t k = 0; k < n; ++k) byLeft.push_back({cell[k].low.x, k});
+  std::sort(byLeft.begin(), byLeft.end(), [](const auto& s, const auto& t) { return s.first < t.first; });
+  for (auto s = byLeft.begin(); s != byLeft.end(); ++s) {
+    const CellSegment& first = cell[s->second];
+    const double right = first.high.x + tol;
+    for (auto t = s + 1; t != byLeft.end() && !(right < t->first); ++t) judge(first, cell[t->second]);
+  }
 }
 
 bool SegmentIndex::FoldsBack(SegmentRef s, SegmentRef t, double tol) const {

@@ -35,13 +35,15 @@ struct Crowding {
 
 class SegmentIndex {
  public:
-  // Segments are filed in every cell that they come within pad of.
-  SegmentIndex(const std::vector<PreparedLine>& lines, const GridRectangle& r, double pad);
+  // Segments are filed in every cell that they come within pad of. With
+  // crowding, also finds the segments that come within pad of another
+  // segment of any line, or of their own line away from the joints of
+  // neighbours; throws NodingBudgetExceeded when that would judge more
+  // pairs than CheckCrowdingBudget allows.
+  SegmentIndex(const std::vector<PreparedLine>& lines, const GridRectangle& r, double pad,
+               Crowding* crowding = nullptr);
 
-  // The segments that come within tol (at most pad) of another segment of
-  // any line, or of their own line away from the joints of neighbours.
-  Crowding FindCrowding(double tol) const;
-  // The pairs of segments that FindCrowding judges: those filed in one cell.
+  // The pairs of segments that the crowding search judges: those filed in one cell.
   int64_t PairsToJudge() const { return pairsToJudge_; }
   int64_t Segments() const { return segments_; }
 
@@ -75,8 +77,17 @@ class SegmentIndex {
     XY a, b, low, high;
     SegmentRef ref;
   };
-  void FindCrowdingInCell(int cx, int cy, double tol, std::vector<CellSegment>& cell,
+  // A segment filed in a cell, with its points, while a band of cells is filled.
+  struct Filed {
+    FloatXY a, b;
+    SegmentRef ref;
+  };
+  struct BandBuffers;
+  void FileSegments(double pad, Crowding* crowding);
+  void FindCrowdingInCell(int cx, int cy, double tol, std::span<const Filed> filed, BandBuffers& buffers,
                           Crowding& crowding) const;
+  // The joints of every line where the second segment turns back along the first.
+  void FindFolds(double tol, Crowding& crowding) const;
   // The joints of a line where the second segment turns back along the first.
   void FindFoldsAtJoints(int32_t line, double tol, Crowding& crowding) const;
   bool Neighbours(SegmentRef s, SegmentRef t) const;

@@ -131,12 +131,97 @@ TEST_P(SegmentIndexTest, CrowdingNamesTheSegmentsThatComeNear) {
       points.push_back(FloatXY::Nearest({0.3 * i, base + (l == count ? 0 : 0.4 * (i % 2))}));
     lines.push_back(PreparedLine::Owning(std::move(points), false, 0));
   }
-  const SegmentIndex index(lines, {0, 40, 0, 60}, 0.01);
-  const display::Crowding crowding = index.FindCrowding(0.01);
+  display::Crowding crowding;
+  const SegmentIndex index(lines, {0, 40, 0, 60}, 0.01, &crowding);
   std::vector<SegmentRef> segments = crowding.segments;
   std::sort(segments.begin(), segments.end());
   EXPECT_EQ(segments, (std::vector<SegmentRef>{{0, 0}, {count, 5}}));
   EXPECT_EQ(crowding.linePairs, (std::vector<std::pair<int32_t, int32_t>>{{0, count}}));
+}
+
+// The squared distance from p to segment a–b.
+double DistanceToSegment2(XY p, XY a, XY b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+  const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
+  const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+  return ex * ex + ey * ey;
+}
+
+// Random walks crossing each other and themselves across many bands of
+// cells: the crowded segments are those that cross or come within tol of a
+// segment that is not their neighbour, and joined segments where the second
+// turns back along the first, found here by trying every pair.
+TEST_P(SegmentIndexTest, CrowdingFindsEveryNearPairAcrossTheCells) {
+  std::vector<PreparedLine> lines = RandomWalks();
+  lines.erase(lines.begin() + 60, lines.end());
+  constexpr double tol = 0.05;
+  std::vector<SegmentRef> expected;
+  auto side = [](XY o, XY a, XY b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+  for (int32_t l = 0; l < 60; ++l)
+    for (int32_t i = 0; i + 1 < static_cast<int32_t>(lines[l].points.size()); ++i)
+      for (int32_t m = l; m < 60; ++m)
+        for (int32_t j = m == l ? i + 1 : 0; j + 1 < static_cast<int32_t>(lines[m].points.size()); ++j) {
+          const XY a = lines[l].points[i], b = lines[l].points[i + 1];
+          const XY c = lines[m].points[j], d = lines[m].points[j + 1];
+          bool near;
+          if (m == l && j == i + 1) {
+            const double dot = (a.x - b.x) * (d.x - b.x) + (a.y - b.y) * (d.y - b.y);
+            near = dot > 0 && std::abs(side(b, a, d)) <= tol * std::hypot(a.x - b.x, a.y - b.y);
+          } else {
+            const bool cross = side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+            near = cross || std::min({DistanceToSegment2(a, c, d), DistanceToSegment2(b, c, d),
+                                      DistanceToSegment2(c, a, b), DistanceToSegment2(d, a, b)}) < tol * tol;
+          }
+          if (near) expected.push_back({l, i}), expected.push_back({m, j});
+        }
+  std::sort(expected.begin(), expected.end());
+  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+  ASSERT_GT(expected.size(), 100u);
+
+  display::Crowding crowding;
+  const SegmentIndex index(lines, kPlane, tol, &crowding);
+  std::vector<SegmentRef> found = crowding.segments;
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  EXPECT_EQ(found, expected);
+}
+
+// Lines across a plane much wider than high fill a band of a few rows of
+// cells with over a million entries, which are filed and judged a run of
+// cells at a time; the same lines with x and y swapped fall in many bands.
+// Swapping changes no distance, so both must find the same crowding.
+TEST_P(SegmentIndexTest, CrowdingOfAWidePlaneIsThatOfItsTransposedOne) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> along(0, 19000), across(0, 8), step(-0.4, 0.4), ahead(0, 0.8);
+  std::vector<PreparedLine> wide, tall;
+  for (int l = 0; l < 900; ++l) {
+    std::vector<FloatXY> points{FloatXY::Nearest({along(random), across(random)})}, swapped;
+    for (int i = 0; i < 1100; ++i) {
+      const XY p = points.back();
+      points.push_back(FloatXY::Nearest({std::clamp(p.x + ahead(random), 0.0, 20000.0),
+                                         std::clamp(p.y + step(random) / 4, 0.0, 8.0)}));
+    }
+    for (const FloatXY& p : points) swapped.push_back({p.fy, p.fx});
+    wide.push_back(PreparedLine::Owning(std::move(points), false, 0));
+    tall.push_back(PreparedLine::Owning(std::move(swapped), false, 0));
+  }
+  auto crowdingOf = [](const std::vector<PreparedLine>& lines, const GridRectangle& r) {
+    display::Crowding crowding;
+    const SegmentIndex index(lines, r, 0.01, &crowding);
+    std::sort(crowding.segments.begin(), crowding.segments.end());
+    crowding.segments.erase(std::unique(crowding.segments.begin(), crowding.segments.end()), crowding.segments.end());
+    for (auto& [a, b] : crowding.linePairs)
+      if (a > b) std::swap(a, b);
+    std::sort(crowding.linePairs.begin(), crowding.linePairs.end());
+    crowding.linePairs.erase(std::unique(crowding.linePairs.begin(), crowding.linePairs.end()),
+                             crowding.linePairs.end());
+    return crowding;
+  };
+  const display::Crowding byRows = crowdingOf(wide, {0, 20000, 0, 8});
+  const display::Crowding byColumns = crowdingOf(tall, {0, 8, 0, 20000});
+  ASSERT_GT(byRows.segments.size(), 1000u);
+  EXPECT_EQ(byRows.segments, byColumns.segments);
+  EXPECT_EQ(byRows.linePairs, byColumns.linePairs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, SegmentIndexTest, ::testing::Values("1", "4"));
