@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include "components/display/parallel_for.h"
+#include "platform/framework/huge_page_array.h"
 
 namespace display {
 
@@ -35,12 +36,19 @@ PolygonRing Kept(PolygonRing&& ring, int yScale) {
 }
 
 // A closed line that is a face is its shell, clockwise; its points are let
-// go, and a copy that preparing made becomes the ring itself.
+// go. They are written once, in the shell's turn, or a copy that preparing
+// made becomes the ring itself.
 PolygonRing KeptLine(PreparedLine& line, bool reversed, int yScale) {
-  std::vector<FloatXY> points =
-      line.owned.empty() ? std::vector<FloatXY>(line.points.begin(), line.points.end()) : std::move(line.owned);
+  std::vector<FloatXY> points;
+  if (!line.owned.empty()) {
+    points = std::move(line.owned);
+    if (reversed) std::reverse(points.begin(), points.end());
+  } else if (reversed) {
+    points.assign(line.points.rbegin(), line.points.rend());
+  } else {
+    points.assign(line.points.begin(), line.points.end());
+  }
   line.Release();
-  if (reversed) std::reverse(points.begin(), points.end());
   return Kept(PolygonRing(std::move(points)), yScale);
 }
 
@@ -117,7 +125,11 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   // before the polygons are made; left in the threads' arenas, it would lie
   // under them at the stage's peak.
   malloc_trim(0);
-  std::vector<ContourPolygon> polygons(order.size());
+  // One polygon a face: on a busy grid tens of megabytes, written at once.
+  std::vector<ContourPolygon> polygons;
+  polygons.reserve(order.size());
+  AdviseHugePages(polygons.data(), order.size() * sizeof(ContourPolygon));
+  polygons.resize(order.size());
   std::vector<ShellLine> shellLines(order.size());
   const OutputPass pass{levels, step, yScale, faces, position};
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
