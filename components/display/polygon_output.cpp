@@ -12,20 +12,34 @@ namespace display {
 
 namespace {
 
-std::pair<float, float> BandValues(const std::vector<float>& levels, float step, int32_t band) {
-  const int32_t n = static_cast<int32_t>(levels.size());
-  float gap = 1;
-  if (step > 0 && std::isfinite(step)) {
-    gap = step;
-  } else if (n > 1) {
-    gap = INFINITY;
-    for (int32_t i = 1; i < n; ++i) gap = std::min(gap, levels[i] - levels[i - 1]);
+// The values of each band: the levels around it, and beyond the outer
+// levels one gap further out.
+class BandValues {
+ public:
+  // The gap is the step when that is a positive number; else the narrowest
+  // gap between levels, 1 with a single level.
+  BandValues(const std::vector<float>& levels, float step) : levels_(levels) {
+    const size_t n = levels.size();
+    if (step > 0 && std::isfinite(step)) {
+      gap_ = step;
+    } else if (n > 1) {
+      gap_ = INFINITY;
+      for (size_t i = 1; i < n; ++i) gap_ = std::min(gap_, levels[i] - levels[i - 1]);
+    }
   }
-  band = std::clamp(band, 0, n);
-  if (band == 0) return {levels[0] - gap, levels[0]};
-  if (band == n) return {levels[n - 1], levels[n - 1] + gap};
-  return {levels[band - 1], levels[band]};
-}
+
+  std::pair<float, float> operator()(int32_t band) const {
+    const int32_t n = static_cast<int32_t>(levels_.size());
+    band = std::clamp(band, 0, n);
+    if (band == 0) return {levels_[0] - gap_, levels_[0]};
+    if (band == n) return {levels_[n - 1], levels_[n - 1] + gap_};
+    return {levels_[band - 1], levels_[band]};
+  }
+
+ private:
+  const std::vector<float>& levels_;
+  float gap_ = 1;
+};
 
 // A ring of the builder's plane as the component keeps it: y scaled back by
 // 2^-yScale, in the builder's ring's own room.
@@ -60,8 +74,7 @@ struct ShellLine {
 };
 
 struct OutputPass {
-  const std::vector<float>& levels;
-  float step;
+  BandValues bandValues;
   int yScale;
   PolygonFaces& faces;
   const std::vector<int32_t>& position;
@@ -87,7 +100,7 @@ struct OutputPass {
         polygon.holes.push_back(position[child.faces[0]]);
       }
     }
-    std::tie(polygon.minValue, polygon.maxValue) = BandValues(levels, step, face.band);
+    std::tie(polygon.minValue, polygon.maxValue) = bandValues(face.band);
     polygon.area = std::ldexp(polygon.area, -yScale);
     polygon.netArea = std::ldexp(polygon.netArea, -yScale);
     if (const int32_t l = face.ringLine; l != kNone)
@@ -131,7 +144,7 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   AdviseHugePages(polygons.data(), order.size() * sizeof(ContourPolygon));
   polygons.resize(order.size());
   std::vector<ShellLine> shellLines(order.size());
-  const OutputPass pass{levels, step, yScale, faces, position};
+  const OutputPass pass{BandValues(levels, step), yScale, faces, position};
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) pass.Fill(all[order[i]], polygons[i], shellLines[i]);
   });
