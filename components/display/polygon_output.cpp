@@ -117,6 +117,7 @@ struct OutputPass {
 
 std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, float step, int yScale,
                                            std::vector<PreparedLine> lines, PolygonFaces faces) {
+  faces.strips.reset();  // the locators are done
   std::vector<Face>& all = faces.faces;
   std::vector<Component>& components = faces.found.components;
   std::vector<int32_t> order = components[0].faces;
