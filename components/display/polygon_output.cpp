@@ -49,10 +49,17 @@ PolygonRing Kept(PolygonRing&& ring, int yScale) {
   return kept;
 }
 
-// A closed line that is a face is its shell, clockwise; its points are let
-// go. They are written once, in the shell's turn, or a copy that preparing
-// made becomes the ring itself.
+// A closed line that is a face is its shell, clockwise. Where preparing
+// left the line's points as the component keeps them, in the component's
+// plane, the shell reads them there; else a copy that preparing made
+// becomes the ring itself, or they are written once, in the shell's turn.
+// The prepared line lets its points go.
 PolygonRing KeptLine(PreparedLine& line, bool reversed, int yScale) {
+  if (line.owned.empty() && yScale == 0) {
+    PolygonRing shell = PolygonRing::Reading(line.points, reversed);
+    line.Release();
+    return shell;
+  }
   std::vector<FloatXY> points;
   if (!line.owned.empty()) {
     points = std::move(line.owned);
@@ -150,9 +157,9 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
     for (size_t i = begin; i < end; ++i) pass.Fill(all[order[i]], polygons[i], shellLines[i]);
   });
   // The faces and components go, and their memory is handed back to the
-  // system, before the closed lines are copied into the polygons: on a busy
-  // grid those copies are most of the polygons' points, and the threads
-  // making them would not reuse the many small blocks freed here.
+  // system, before the shells of the closed lines are made: those that do
+  // not read the source lines are copies, and the threads making them would
+  // not reuse the many small blocks freed here.
   // The many small lists of the components are let go on threads too.
   ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
     for (size_t c = begin; c < end; ++c) components[c] = Component{};
