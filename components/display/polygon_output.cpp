@@ -127,7 +127,9 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   faces.strips.reset();  // the locators are done
   std::vector<Face>& all = faces.faces;
   std::vector<Component>& components = faces.found.components;
-  std::vector<int32_t> order = components[0].faces;
+  std::vector<int32_t> order;
+  order.reserve(all.size());
+  order = components[0].faces;
   for (size_t i = 0; i < order.size(); ++i)
     for (int32_t c : all[order[i]].children)
       order.insert(order.end(), components[c].faces.begin(), components[c].faces.end());
@@ -156,16 +158,16 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) pass.Fill(all[order[i]], polygons[i], shellLines[i]);
   });
-  // The faces and components go, and their memory is handed back to the
-  // system, before the shells of the closed lines are made: those that do
-  // not read the source lines are copies, and the threads making them would
-  // not reuse the many small blocks freed here.
+  // The faces and components go before the shells of the closed lines are
+  // made. With y scaled, the shells are copies, which the threads making
+  // them would not make in the many small blocks freed here: their memory
+  // is handed back to the system first. Else the shells take no memory.
   // The many small lists of the components are let go on threads too.
   ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
     for (size_t c = begin; c < end; ++c) components[c] = Component{};
   });
   faces = PolygonFaces{};
-  malloc_trim(0);
+  if (yScale != 0) malloc_trim(0);
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)
       if (const ShellLine s = shellLines[i]; s.line != kNone)
