@@ -44,12 +44,6 @@ class SegmentTable {
 
 }  // namespace
 
-Box BoxOf(const PolygonRing& ring) {
-  Box box;
-  for (size_t k = 0; k < ring.size(); ++k) box.Add(ring[k]);
-  return box;
-}
-
 void AddFaces(std::vector<PolygonizedFace>& faces, Component& c, std::vector<Face>& all) {
   std::vector<TracedFace> kept = Narrowed(std::move(faces));
   AddFaces(kept, c, all);
@@ -66,7 +60,7 @@ void AddFaces(std::vector<TracedFace>& faces, Component& c, std::vector<Face>& a
     face.holes = std::move(inHoles[f]);
     face.area = faces[f].area;
     face.shell = std::move(faces[f].shell);
-    face.box = BoxOf(face.shell);
+    face.box = faces[f].box;
     face.holeRings = std::move(faces[f].holes);
   }
 }

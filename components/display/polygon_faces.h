@@ -95,9 +95,6 @@ template <class FaceList>
 std::vector<std::vector<int32_t>> FacesInHoles(const FaceList& faces, std::span<const int32_t> of,
                                                int32_t first);
 
-// The box of a ring's points.
-Box BoxOf(const PolygonRing& ring);
-
 // Finds the faces that hold points, for many points in turn and from
 // several threads at once: rings of many points are tested through their
 // strips (see FaceStrips). The faces' rings must not change while a
