@@ -58,7 +58,7 @@ class Nester {
   // ringFace: the face that each closed line of its own becomes.
   Nester(const GridRectangle& r, const std::vector<PreparedLine>& lines, const PolygonFaces& faces,
          const std::vector<int32_t>& ringFace)
-      : r_(r), lines_(lines), faces_(faces), found_(faces.found), ringFace_(ringFace), locator_(faces.faces) {}
+      : r_(r), lines_(lines), faces_(faces), found_(faces.found), ringFace_(ringFace), locator_(faces) {}
 
   // What lies just left of the component's leftmost point; asked from
   // several threads at once.

@@ -32,10 +32,18 @@ struct ContourLine {
 // A ring of a contour polygon as the component keeps it, and of a face as
 // the polygon builder keeps it: in 4-byte reals, in half the room of a
 // Ring, when every vertex is one (as the builder's vertices are); else in
-// doubles.
+// doubles. A ring may instead read the points of a closed line that the
+// component keeps, first to last or last to first, until it is made to own
+// them: the line must stay as it is until then.
 class PolygonRing {
  public:
   PolygonRing() = default;
+  static PolygonRing Reading(std::span<const FloatXY> line, bool reversed) {
+    PolygonRing ring;
+    ring.read_ = line;
+    ring.reversed_ = reversed;
+    return ring;
+  }
   explicit PolygonRing(std::vector<FloatXY> points) : narrow_(std::move(points)) {}
   explicit PolygonRing(Ring points) {
     if (!AllNarrow(points)) {
@@ -50,14 +58,33 @@ class PolygonRing {
     else
       wide_.assign(points.begin(), points.end());
   }
-  size_t size() const { return narrow_.empty() ? wide_.size() : narrow_.size(); }
-  XY operator[](size_t i) const { return narrow_.empty() ? wide_[i] : XY(narrow_[i]); }
-  Ring Points() const { return narrow_.empty() ? wide_ : Ring(narrow_.begin(), narrow_.end()); }
+  size_t size() const { return !read_.empty() ? read_.size() : narrow_.empty() ? wide_.size() : narrow_.size(); }
+  XY operator[](size_t i) const {
+    if (!read_.empty()) return read_[reversed_ ? read_.size() - 1 - i : i];
+    return narrow_.empty() ? wide_[i] : XY(narrow_[i]);
+  }
+  Ring Points() const {
+    if (!read_.empty()) return reversed_ ? Ring(read_.rbegin(), read_.rend()) : Ring(read_.begin(), read_.end());
+    return narrow_.empty() ? wide_ : Ring(narrow_.begin(), narrow_.end());
+  }
+
+  // Whether the ring reads a line's points.
+  bool Reads() const { return !read_.empty(); }
+  // A ring that reads a line's points takes a copy of them.
+  void Own() {
+    if (read_.empty()) return;
+    if (reversed_)
+      narrow_.assign(read_.rbegin(), read_.rend());
+    else
+      narrow_.assign(read_.begin(), read_.end());
+    read_ = {};
+  }
 
   // Every y times 2^k; the ring stays in 4-byte reals when every scaled
   // vertex is one (as a ring of doubles scaled, then kept, would be).
   void ScaleY(int k) {
     if (k == 0) return;
+    Own();
     if (!narrow_.empty()) {
       const bool stays = std::all_of(narrow_.begin(), narrow_.end(),
                                      [k](FloatXY p) { return FloatXY::Holds(std::ldexp(double{p.fy}, k)); });
@@ -86,6 +113,8 @@ class PolygonRing {
 
   std::vector<FloatXY> narrow_;
   Ring wide_;
+  std::span<const FloatXY> read_;
+  bool reversed_ = false;
 };
 
 // One face: its outer ring (clockwise with y up, closed) and its holes,

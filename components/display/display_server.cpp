@@ -86,6 +86,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
     corners_.reset();
     bounds_.reset();
     polygons_.clear();
+    polygonsReadLines_ = false;
     cutLines_.clear();
     cutPolygons_.clear();
     for (MaskedResult& result : masked_) result = MaskedResult{};
@@ -111,6 +112,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   HRESULT SetLineCount(int32_t count) override {
     if (count < 0 || count > kMaxCount) return E_INVALIDARG;
     return Guarded([&] {
+      PolygonsOwnPoints();
       lines_.assign(static_cast<size_t>(count), ContourLine{});
       linePixels_.clear();
       linePoints_.reset();
@@ -130,19 +132,24 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   HRESULT SetLinePointCount(int32_t line, int32_t count) override {
     if (count < 0 || count > kMaxCount) return E_INVALIDARG;
     return Guarded([&] {
+      PolygonsOwnPoints();
       if (Holds(lines_, line)) lines_[line].points.assign(static_cast<size_t>(count), FloatXY{0, 0});
       return S_OK;
     });
   }
   HRESULT SetLinePoint(int32_t line, int32_t point, float x, float y) override {
-    if (Holds(lines_, line) && Holds(lines_[line].points, point)) lines_[line].points[point] = FloatXY{x, y};
-    return S_OK;
+    return Guarded([&] {
+      PolygonsOwnPoints();
+      if (Holds(lines_, line) && Holds(lines_[line].points, point)) lines_[line].points[point] = FloatXY{x, y};
+      return S_OK;
+    });
   }
   HRESULT SetLinePoints(int32_t line, const double* xy, int32_t count) override {
     if (count < 0 || count > kMaxCount) return E_INVALIDARG;
     if (count > 0 && !xy) return E_POINTER;
     return Guarded([&] {
       if (!Holds(lines_, line)) return S_OK;
+      PolygonsOwnPoints();
       // Made at its size and written once: no zeros first.
       std::optional<LinePointArena::Open> open;
       if (linePoints_) open.emplace(*linePoints_);
@@ -176,9 +183,12 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   }
   HRESULT DeleteLine(int32_t line) override {
     if (!Holds(lines_, line)) return S_OK;
-    lines_.erase(lines_.begin() + line);
-    if (Holds(linePixels_, line)) linePixels_.erase(linePixels_.begin() + line);
-    return S_OK;
+    return Guarded([&] {
+      PolygonsOwnPoints();
+      lines_.erase(lines_.begin() + line);
+      if (Holds(linePixels_, line)) linePixels_.erase(linePixels_.begin() + line);
+      return S_OK;
+    });
   }
   HRESULT SetCutLineColor(int32_t line, int32_t colour) override {
     if (Holds(cutLines_, line)) cutLines_[line].colour = colour;
@@ -201,6 +211,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
         return E_FAIL;
       }
       polygons_ = std::move(built);
+      polygonsReadLines_ = true;
       polygonPixels_.clear();
       masked_[static_cast<int>(MaskMode::Polygon)] = MaskedResult{};
       return S_OK;
@@ -590,6 +601,13 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
     }
   }
 
+  // Before the lines change: the shells that read their points take copies.
+  void PolygonsOwnPoints() {
+    if (!polygonsReadLines_) return;
+    for (ContourPolygon& p : polygons_) p.outer.Own();
+    polygonsReadLines_ = false;
+  }
+
   bool PaintPolygon(HDC dc, int32_t i) {
     if (!Holds(polygonPixels_, i) || !Holds(polygons_, i)) return true;
     const ContourPolygon& p = polygons_[i];
@@ -617,6 +635,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   std::optional<GridRectangle> bounds_;
   int32_t showProgress_ = 0;
   std::vector<ContourPolygon> polygons_;
+  bool polygonsReadLines_ = false;  // some shells read the points of lines_
   std::vector<CutLine> cutLines_;
   std::vector<CutPolygon> cutPolygons_;
   FrameSet frames_;

@@ -132,7 +132,7 @@ class BandFinder {
   const std::vector<float>& levels_;
   const std::vector<PreparedLine>& lines_;
   PolygonFaces& faces_;
-  FaceLocator locator_{faces_.faces};
+  FaceLocator locator_{faces_};
   std::unordered_map<int32_t, int32_t> fromCorner_;  // by face
 };
 

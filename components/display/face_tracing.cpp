@@ -146,6 +146,7 @@ void AppendPoints(const HalfEdges& graph, uint32_t h, Points& ring) {
 
 struct TracedRing {
   PolygonRing points;
+  Box box;
   int32_t face = -1;  // the maximal ring it was split from
   double area2 = 0;
 };
@@ -189,6 +190,7 @@ std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
         kept.reserve(points);
         for (size_t k = ringStart[r]; k < ringStart[r + 1]; ++k) AppendPoints(graph, halves[k], kept);
         ring.area2 = SignedArea2(kept);
+        for (const auto& q : kept) ring.box.Add(XY(q));
         if (kept.size() <= 3 || ring.area2 == 0) degenerate = true;
         ring.points = PolygonRing(std::move(kept));
       };
@@ -288,7 +290,7 @@ std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<co
     if (shellCount[ring.face] > 1 && hasHoles[ring.face]) return std::nullopt;
     faceOf[ring.face] = static_cast<int32_t>(faces.size());
     inside -= ring.area2 / 2;
-    faces.push_back({std::move(ring.points), {}, -ring.area2 / 2});
+    faces.push_back({ring.box, std::move(ring.points), {}, -ring.area2 / 2});
   }
   // The face made from each ring of all the edges; none where several are.
   constexpr int32_t kSeveral = -2;

@@ -29,15 +29,17 @@ namespace display {
 // A face as the builder keeps it: the rings of a polygonized face, in
 // 4-byte reals where every point of a ring is one.
 struct TracedFace {
+  Box box;  // of the shell
   PolygonRing shell;
   std::vector<PolygonRing> holes;
   double area = 0;  // of the shell
 
   TracedFace() = default;
-  TracedFace(PolygonRing s, std::vector<PolygonRing> h, double a)
-      : shell(std::move(s)), holes(std::move(h)), area(a) {}
+  TracedFace(Box b, PolygonRing s, std::vector<PolygonRing> h, double a)
+      : box(b), shell(std::move(s)), holes(std::move(h)), area(a) {}
   // The rings of a polygonized face, each let go as it is narrowed.
-  explicit TracedFace(PolygonizedFace&& face) : shell(std::move(face.shell)), area(face.area) {
+  explicit TracedFace(PolygonizedFace&& face)
+      : box(face.shell), shell(std::move(face.shell)), area(face.area) {
     holes.reserve(face.holes.size());
     for (Ring& hole : face.holes) holes.emplace_back(std::move(hole));
     face.holes = {};

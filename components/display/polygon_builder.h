@@ -34,7 +34,9 @@ struct PolygonSource {
 };
 
 // The polygons in list order: the faces that touch the rectangle first, then
-// the faces inside closed lines, each after the polygon that holds it.
+// the faces inside closed lines, each after the polygon that holds it. Shells
+// that are closed lines may read the source lines' points (see PolygonRing):
+// the lines must stay as they are while the polygons read them.
 std::vector<ContourPolygon> BuildContourPolygons(GEOSContextHandle_t h, const PolygonSource& source);
 
 }  // namespace display

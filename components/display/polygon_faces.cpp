@@ -44,12 +44,6 @@ class SegmentTable {
 
 }  // namespace
 
-Box BoxOf(const PolygonRing& ring) {
-  Box box;
-  for (size_t k = 0; k < ring.size(); ++k) box.Add(ring[k]);
-  return box;
-}
-
 void AddFaces(std::vector<PolygonizedFace>& faces, Component& c, std::vector<Face>& all) {
   std::vector<TracedFace> kept = Narrowed(std::move(faces));
   AddFaces(kept, c, all);
@@ -66,7 +60,7 @@ void AddFaces(std::vector<TracedFace>& faces, Component& c, std::vector<Face>& a
     face.holes = std::move(inHoles[f]);
     face.area = faces[f].area;
     face.shell = std::move(faces[f].shell);
-    face.box = BoxOf(face.shell);
+    face.box = faces[f].box;
     face.holeRings = std::move(faces[f].holes);
   }
 }
@@ -107,7 +101,7 @@ template std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<Polygo
 template std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<TracedFace>&,
                                                         std::span<const int32_t>, int32_t);
 
-int32_t FaceLocator::Holding(const std::vector<int32_t>& faces, XY p) {
+int32_t FaceLocator::Holding(const std::vector<int32_t>& faces, XY p) const {
   for (int32_t f : faces) {
     const Face& face = all_[f];
     if (!face.box.Holds(p) || !Contains(f, 0, p)) continue;
@@ -120,11 +114,11 @@ int32_t FaceLocator::Holding(const std::vector<int32_t>& faces, XY p) {
 
 // The same crossings as RingContains counts, from the segments of p's strip
 // only: a segment that the ray crosses spans p.y, so it is filed there.
-bool FaceLocator::Contains(int32_t face, size_t ring, XY p) {
+bool FaceLocator::Contains(int32_t face, size_t ring, XY p) const {
   const PolygonRing& points = ring == 0 ? all_[face].shell : all_[face].holeRings[ring - 1];
   constexpr size_t kFewPoints = 64;
   if (points.size() < kFewPoints) return RingContains(points, p);
-  const Strips& strips = StripsFor(face, ring, points);
+  const FaceStrips::Strips& strips = strips_.For(face, ring, points);
   if (!(p.y >= strips.y0 && p.y < strips.y1)) return false;  // no segment spans p.y
   const int32_t k = strips.Of(p.y);
   bool inside = false;
@@ -135,7 +129,7 @@ bool FaceLocator::Contains(int32_t face, size_t ring, XY p) {
   return inside;
 }
 
-const FaceLocator::Strips& FaceLocator::StripsFor(int32_t face, size_t ring, const PolygonRing& points) {
+const FaceStrips::Strips& FaceStrips::For(int32_t face, size_t ring, const PolygonRing& points) {
   const uint64_t key = (static_cast<uint64_t>(face) << 32) | ring;
   Shard& shard = shards_[(static_cast<uint64_t>(face) * 0x9E3779B97F4A7C15ull + ring) >> 58];
   Entry* entry;
@@ -149,7 +143,7 @@ const FaceLocator::Strips& FaceLocator::StripsFor(int32_t face, size_t ring, con
 
 // Each point's strip is worked out once: as Of is monotonic, a segment
 // spans the strips from its lower end's to its upper end's.
-FaceLocator::Strips FaceLocator::StripsOf(const PolygonRing& ring) {
+FaceStrips::Strips FaceStrips::StripsOf(const PolygonRing& ring) {
   const size_t n = ring.size();
   Strips strips;
   double y0 = INFINITY, y1 = -INFINITY;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <unordered_map>
@@ -32,6 +33,45 @@ struct Face {
   int32_t band = kUnknownBand;
 };
 
+// The segments of the faces' long rings by strips across y, for finding
+// the faces that hold points (see FaceLocator): each ring's are built the
+// first time a locator asks about it, by the thread that asks first (others
+// asking about that ring meanwhile wait for it; those asking about other
+// rings go on), and serve every later locator over the same faces. They
+// stay right while the rings they were built from stay as they are; faces
+// may be added.
+class FaceStrips {
+ public:
+  // The segments of a ring (segment i ends at point i) by strips across y.
+  struct Strips {
+    double y0 = 0, y1 = 0, height = 1;
+    int32_t count = 0;
+    std::vector<uint32_t> start, segments;
+    int32_t Of(double y) const { return std::clamp(static_cast<int32_t>((y - y0) / height), 0, count - 1); }
+  };
+
+  // Those of ring `ring` of face `face` (0 its shell, k its hole k - 1),
+  // whose points are given.
+  const Strips& For(int32_t face, size_t ring, const PolygonRing& points);
+
+ private:
+  struct Entry {
+    std::once_flag built;
+    Strips strips;
+  };
+  // The entries by face and ring, spread over shards so that threads asking
+  // about different rings seldom wait on one lock; entries stay where they are.
+  struct alignas(64) Shard {
+    std::mutex lock;
+    std::unordered_map<uint64_t, Entry> entries;
+  };
+  static constexpr size_t kShards = 64;
+
+  static Strips StripsOf(const PolygonRing& ring);
+
+  std::array<Shard, kShards> shards_;
+};
+
 struct PolygonFaces {
   LineComponents found;
   std::vector<Face> faces;
@@ -40,6 +80,7 @@ struct PolygonFaces {
   std::vector<int32_t> sideFaces;      // the face inside each
   std::vector<int32_t> loopFaces;      // of the loops that hang from lines of component 0
   size_t firstApart = 0;               // the components split off component 0 start here
+  std::unique_ptr<FaceStrips> strips = std::make_unique<FaceStrips>();  // of the faces' rings
 };
 
 // Adds the faces of one polygonizing or tracing to all and to the
@@ -54,50 +95,24 @@ template <class FaceList>
 std::vector<std::vector<int32_t>> FacesInHoles(const FaceList& faces, std::span<const int32_t> of,
                                                int32_t first);
 
-// The box of a ring's points.
-Box BoxOf(const PolygonRing& ring);
-
 // Finds the faces that hold points, for many points in turn and from
-// several threads at once: rings of many points are tested through strips
-// of their segments across y, built the first time a ring is asked about
-// by the thread that asks first (others asking about that ring meanwhile
-// wait for it; those asking about other rings go on). The faces' rings must
-// not change while a locator is in use; faces may be added while no other
-// thread asks.
+// several threads at once: rings of many points are tested through their
+// strips (see FaceStrips). The faces' rings must not change while a
+// locator is in use; faces may be added while no other thread asks.
 class FaceLocator {
  public:
-  explicit FaceLocator(const std::vector<Face>& all) : all_(all) {}
+  // Over the faces of the passes, with the strips that they keep.
+  explicit FaceLocator(const PolygonFaces& faces) : FaceLocator(faces.faces, *faces.strips) {}
+  FaceLocator(const std::vector<Face>& all, FaceStrips& strips) : all_(all), strips_(strips) {}
 
   // The first of the faces that holds p, or kNone.
-  int32_t Holding(const std::vector<int32_t>& faces, XY p);
+  int32_t Holding(const std::vector<int32_t>& faces, XY p) const;
 
  private:
-  // The segments of a ring (segment i ends at point i) by strips across y.
-  struct Strips {
-    double y0 = 0, y1 = 0, height = 1;
-    int32_t count = 0;
-    std::vector<uint32_t> start, segments;
-    int32_t Of(double y) const { return std::clamp(static_cast<int32_t>((y - y0) / height), 0, count - 1); }
-  };
-
-  struct Entry {
-    std::once_flag built;
-    Strips strips;
-  };
-  // The entries by face and ring, spread over shards so that threads asking
-  // about different rings seldom wait on one lock; entries stay where they are.
-  struct alignas(64) Shard {
-    std::mutex lock;
-    std::unordered_map<uint64_t, Entry> entries;
-  };
-  static constexpr size_t kShards = 64;
-
-  bool Contains(int32_t face, size_t ring, XY p);
-  const Strips& StripsFor(int32_t face, size_t ring, const PolygonRing& points);
-  static Strips StripsOf(const PolygonRing& ring);
+  bool Contains(int32_t face, size_t ring, XY p) const;
 
   const std::vector<Face>& all_;
-  std::array<Shard, kShards> shards_;
+  FaceStrips& strips_;
 };
 
 }  // namespace display

@@ -6,25 +6,40 @@
 #include <malloc.h>
 
 #include "components/display/parallel_for.h"
+#include "platform/framework/huge_page_array.h"
 
 namespace display {
 
 namespace {
 
-std::pair<float, float> BandValues(const std::vector<float>& levels, float step, int32_t band) {
-  const int32_t n = static_cast<int32_t>(levels.size());
-  float gap = 1;
-  if (step > 0 && std::isfinite(step)) {
-    gap = step;
-  } else if (n > 1) {
-    gap = INFINITY;
-    for (int32_t i = 1; i < n; ++i) gap = std::min(gap, levels[i] - levels[i - 1]);
+// The values of each band: the levels around it, and beyond the outer
+// levels one gap further out.
+class BandValues {
+ public:
+  // The gap is the step when that is a positive number; else the narrowest
+  // gap between levels, 1 with a single level.
+  BandValues(const std::vector<float>& levels, float step) : levels_(levels) {
+    const size_t n = levels.size();
+    if (step > 0 && std::isfinite(step)) {
+      gap_ = step;
+    } else if (n > 1) {
+      gap_ = INFINITY;
+      for (size_t i = 1; i < n; ++i) gap_ = std::min(gap_, levels[i] - levels[i - 1]);
+    }
   }
-  band = std::clamp(band, 0, n);
-  if (band == 0) return {levels[0] - gap, levels[0]};
-  if (band == n) return {levels[n - 1], levels[n - 1] + gap};
-  return {levels[band - 1], levels[band]};
-}
+
+  std::pair<float, float> operator()(int32_t band) const {
+    const int32_t n = static_cast<int32_t>(levels_.size());
+    band = std::clamp(band, 0, n);
+    if (band == 0) return {levels_[0] - gap_, levels_[0]};
+    if (band == n) return {levels_[n - 1], levels_[n - 1] + gap_};
+    return {levels_[band - 1], levels_[band]};
+  }
+
+ private:
+  const std::vector<float>& levels_;
+  float gap_ = 1;
+};
 
 // A ring of the builder's plane as the component keeps it: y scaled back by
 // 2^-yScale, in the builder's ring's own room.
@@ -34,13 +49,27 @@ PolygonRing Kept(PolygonRing&& ring, int yScale) {
   return kept;
 }
 
-// A closed line that is a face is its shell, clockwise; its points are let
-// go, and a copy that preparing made becomes the ring itself.
+// A closed line that is a face is its shell, clockwise. Where preparing
+// left the line's points as the component keeps them, in the component's
+// plane, the shell reads them there; else a copy that preparing made
+// becomes the ring itself, or they are written once, in the shell's turn.
+// The prepared line lets its points go.
 PolygonRing KeptLine(PreparedLine& line, bool reversed, int yScale) {
-  std::vector<FloatXY> points =
-      line.owned.empty() ? std::vector<FloatXY>(line.points.begin(), line.points.end()) : std::move(line.owned);
+  if (line.owned.empty() && yScale == 0) {
+    PolygonRing shell = PolygonRing::Reading(line.points, reversed);
+    line.Release();
+    return shell;
+  }
+  std::vector<FloatXY> points;
+  if (!line.owned.empty()) {
+    points = std::move(line.owned);
+    if (reversed) std::reverse(points.begin(), points.end());
+  } else if (reversed) {
+    points.assign(line.points.rbegin(), line.points.rend());
+  } else {
+    points.assign(line.points.begin(), line.points.end());
+  }
   line.Release();
-  if (reversed) std::reverse(points.begin(), points.end());
   return Kept(PolygonRing(std::move(points)), yScale);
 }
 
@@ -52,8 +81,7 @@ struct ShellLine {
 };
 
 struct OutputPass {
-  const std::vector<float>& levels;
-  float step;
+  BandValues bandValues;
   int yScale;
   PolygonFaces& faces;
   const std::vector<int32_t>& position;
@@ -79,7 +107,7 @@ struct OutputPass {
         polygon.holes.push_back(position[child.faces[0]]);
       }
     }
-    std::tie(polygon.minValue, polygon.maxValue) = BandValues(levels, step, face.band);
+    std::tie(polygon.minValue, polygon.maxValue) = bandValues(face.band);
     polygon.area = std::ldexp(polygon.area, -yScale);
     polygon.netArea = std::ldexp(polygon.netArea, -yScale);
     if (const int32_t l = face.ringLine; l != kNone)
@@ -96,9 +124,12 @@ struct OutputPass {
 
 std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, float step, int yScale,
                                            std::vector<PreparedLine> lines, PolygonFaces faces) {
+  faces.strips.reset();  // the locators are done
   std::vector<Face>& all = faces.faces;
   std::vector<Component>& components = faces.found.components;
-  std::vector<int32_t> order = components[0].faces;
+  std::vector<int32_t> order;
+  order.reserve(all.size());
+  order = components[0].faces;
   for (size_t i = 0; i < order.size(); ++i)
     for (int32_t c : all[order[i]].children)
       order.insert(order.end(), components[c].faces.begin(), components[c].faces.end());
@@ -117,22 +148,26 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   // before the polygons are made; left in the threads' arenas, it would lie
   // under them at the stage's peak.
   malloc_trim(0);
-  std::vector<ContourPolygon> polygons(order.size());
+  // One polygon a face: on a busy grid tens of megabytes, written at once.
+  std::vector<ContourPolygon> polygons;
+  polygons.reserve(order.size());
+  AdviseHugePages(polygons.data(), order.size() * sizeof(ContourPolygon));
+  polygons.resize(order.size());
   std::vector<ShellLine> shellLines(order.size());
-  const OutputPass pass{levels, step, yScale, faces, position};
+  const OutputPass pass{BandValues(levels, step), yScale, faces, position};
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) pass.Fill(all[order[i]], polygons[i], shellLines[i]);
   });
-  // The faces and components go, and their memory is handed back to the
-  // system, before the closed lines are copied into the polygons: on a busy
-  // grid those copies are most of the polygons' points, and the threads
-  // making them would not reuse the many small blocks freed here.
+  // The faces and components go before the shells of the closed lines are
+  // made. With y scaled, the shells are copies, which the threads making
+  // them would not make in the many small blocks freed here: their memory
+  // is handed back to the system first. Else the shells take no memory.
   // The many small lists of the components are let go on threads too.
   ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
     for (size_t c = begin; c < end; ++c) components[c] = Component{};
   });
   faces = PolygonFaces{};
-  malloc_trim(0);
+  if (yScale != 0) malloc_trim(0);
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)
       if (const ShellLine s = shellLines[i]; s.line != kNone)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "tests/components/display_fixture.h"
@@ -148,6 +149,31 @@ TEST(DisplayLines, PointsInOneCallEqualPointsOneByOne) {
   ASSERT_EQ(inOneCall->ConvertToPolygon(), S_OK);
 
   ExpectSamePolygons(ReadPolygons(*inOneCall.Get()), ReadPolygons(*byPoint.Get()));
+}
+
+// The shells of closed lines read the lines' points: whatever changes the
+// lines after the polygons are built leaves the polygons as they were (the
+// address checker reports a shell read after its line went).
+TEST(DisplayPolygons, PolygonsStayAsBuiltWhenTheirLinesChange) {
+  const double xy[6] = {1, 1, 2, 1, 1, 2};
+  const std::pair<const char*, std::function<HRESULT(IDisplayServer&)>> changes[] = {
+      {"a point set", [](IDisplayServer& d) { return d.SetLinePoint(1, 3, 5, 5); }},
+      {"points replaced", [&](IDisplayServer& d) { return d.SetLinePoints(2, xy, 3); }},
+      {"a point count set", [](IDisplayServer& d) { return d.SetLinePointCount(3, 2); }},
+      {"a line deleted", [](IDisplayServer& d) { return d.DeleteLine(1); }},
+      {"a line count set", [](IDisplayServer& d) { return d.SetLineCount(0); }},
+  };
+  ComPtr<IDisplayServer> d = NewDisplay();
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    HandOver(*d.Get(), PeakPitAndCorner(), {0, 1, 2}, kSquare, kCorners);
+    ASSERT_EQ(d->ConvertToPolygon(), S_OK);
+    const std::vector<ReadPolygon> built = ReadPolygons(*d.Get());
+    ASSERT_EQ(change(*d.Get()), S_OK);
+    ExpectSamePolygons(ReadPolygons(*d.Get()), built);
+    ASSERT_EQ(change(*d.Get()), S_OK) << "once more, with the polygons' own points";
+    ExpectSamePolygons(ReadPolygons(*d.Get()), built);
+  }
 }
 
 // Many lines at once, as from a busy grid, take their points from blocks,

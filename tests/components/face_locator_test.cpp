@@ -1,7 +1,7 @@
 // Which face holds a point: the locator's strips of a long ring must give
 // the ray-crossing answer of the whole ring, on and between its vertices,
-// with the rings kept in doubles or in 4-byte reals, and when several
-// threads ask at once.
+// with the rings kept in doubles or in 4-byte reals, when several threads
+// ask at once, and for a later locator that the strips serve.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +16,7 @@ namespace {
 using display::Box;
 using display::Face;
 using display::FaceLocator;
+using display::FaceStrips;
 using display::FloatXY;
 using display::kNone;
 using display::PolygonRing;
@@ -80,7 +81,8 @@ class FaceLocatorTest : public testing::TestWithParam<bool> {};
 
 TEST_P(FaceLocatorTest, AnswersAsTheWholeRingsDo) {
   const Scene scene(GetParam());
-  FaceLocator locator(scene.all);
+  FaceStrips strips;
+  const FaceLocator locator(scene.all, strips);
   for (XY p : scene.points)
     ASSERT_EQ(locator.Holding(scene.order, p), scene.Expected(p)) << p.x << ", " << p.y;
 }
@@ -90,7 +92,8 @@ TEST_P(FaceLocatorTest, AnswersAsTheWholeRingsDo) {
 // rings.
 TEST_P(FaceLocatorTest, AnswersAsTheWholeRingsDoOnSeveralThreadsAtOnce) {
   const Scene scene(GetParam());
-  FaceLocator locator(scene.all);
+  FaceStrips strips;
+  const FaceLocator locator(scene.all, strips);
   constexpr int kThreads = 4;
   std::vector<int> wrong(kThreads, 0);
   std::atomic<int> ready{0};
@@ -118,11 +121,27 @@ TEST_P(FaceLocatorTest, AnswersAsTheWholeRingDoesForAVeryLongRing) {
     for (double y = -12; y <= 12; y += 1.9) points.push_back({x, y});
   for (size_t k = 0; k < shell.size(); k += 4999)
     points.push_back(shell[k]), points.push_back({shell[k].x - 0.01, shell[k].y});
-  FaceLocator locator(all);
+  FaceStrips strips;
+  const FaceLocator locator(all, strips);
   const std::vector<int32_t> only{0};
   int wrong = 0;
   for (XY p : points) wrong += locator.Holding(only, p) != (RingContains(shell, p) ? 0 : kNone);
   EXPECT_EQ(wrong, 0);
+}
+
+// The strips are kept by face, not by place in the list asked about, and
+// hold no pointer into the faces, which may move as faces are added.
+TEST_P(FaceLocatorTest, StripsServeALaterLocatorAfterFacesAreAdded) {
+  Scene scene(GetParam());
+  FaceStrips strips;
+  {
+    const FaceLocator first(scene.all, strips);
+    for (XY p : scene.points) ASSERT_EQ(first.Holding(scene.order, p), scene.Expected(p));
+  }
+  scene.all.push_back(FaceOf(Wobbly(500, -2, 1, 9, true, GetParam())));
+  scene.order = {3, 0, 1, 2};
+  const FaceLocator second(scene.all, strips);
+  for (XY p : scene.points) ASSERT_EQ(second.Holding(scene.order, p), scene.Expected(p)) << p.x << ", " << p.y;
 }
 
 INSTANTIATE_TEST_SUITE_P(InDoublesAndIn4ByteReals, FaceLocatorTest, testing::Bool());
