@@ -370,12 +370,16 @@ TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const Bend& b
   BendSide& first = IsBetween(d, bend.a, e) ? sc : sa;
   const LineEquation bd = LineThrough(bend.b, d);
   // Where the line from B through D leaves the triangle: through the side
-  // first, else through the third side of the triangle (found only then).
-  std::optional<ValuedPoint> exit = ExitThrough(first.e0, first.e1, first.Line(), bd);
-  if (!exit)
-    if (MeshPoint g0, g1; ThirdSideEnds(first, sb, g0, g1))
-      exit = ExitThrough(g0, g1, LineThrough(PointOf(g0), PointOf(g1)), bd);
-  return exit ? *exit : ValuedPoint{PointOf(v), v.z};
+  // first, else through the third side of the triangle. The line fails the
+  // side first at most bends, and the third side's ends come without a
+  // look-up: both sides are tried at once, so neither waits on the other.
+  MeshPoint g0, g1;
+  const bool hasThird = ThirdSideEnds(first, sb, g0, g1);
+  const std::optional<ValuedPoint> exitFirst = ExitThrough(first.e0, first.e1, first.Line(), bd);
+  std::optional<ValuedPoint> exitThird;
+  if (hasThird) exitThird = ExitThrough(g0, g1, LineThrough(PointOf(g0), PointOf(g1)), bd);
+  if (exitFirst) return *exitFirst;
+  return exitThird ? *exitThird : ValuedPoint{PointOf(v), v.z};
 }
 
 std::optional<TriangleCornerCutter::ValuedPoint> TriangleCornerCutter::ExitThrough(const MeshPoint& g0,
