@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -214,32 +215,73 @@ SegmentIndex CommonLink(const std::array<SegmentIndex, 4>& ofG, const std::array
   return kNoSegment;
 }
 
-// For each k and slot n of the links of a segment k: the slot of the third
-// side of the triangle that the segment shares with its link in slot n.
-constexpr std::array<std::array<uint8_t, 4>, 6> kThirdSlot = {
-    {{1, 0, 3, 2}, {1, 0, 3, 2}, {2, 3, 0, 1}, {1, 0, 3, 2}, {1, 0, 3, 2}, {2, 3, 0, 1}}};
+// Where segment kh lies from the node of a segment kg when they are two
+// sides of one triangle (the mesh's links): the step in node rows and
+// columns; linked is 0 for segment numbers never linked. Every pair of
+// numbers has at most one such place.
+struct LinkStep {
+  int8_t rows, cols, linked;
+};
+constexpr std::array<std::array<LinkStep, 6>, 6> kLinkSteps = {{
+    {{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {-1, 0, 1}, {-1, 0, 1}}},
+    {{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, -1, 1}, {0, 0, 1}, {0, -1, 1}}},
+    {{{0, 0, 1}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {0, 0, 0}}},
+    {{{0, 0, 1}, {0, 1, 1}, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 1}}},
+    {{{1, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 1}}},
+    {{{1, 0, 1}, {0, 1, 1}, {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, {0, 0, 0}}},
+}};
 
-// CommonLink(ofG, linksOfH()) for segment g with links ofG. Two sides of one
-// triangle have only its third side among the links of both, so the links
-// of h, when it exists, are looked up only if h is not one of g's.
-template <class LinksOfH>
-SegmentIndex ThirdSideOf(SegmentIndex g, const std::array<SegmentIndex, 4>& ofG, SegmentIndex h,
-                         bool hExists, LinksOfH&& linksOfH) {
-  if (hExists)
-    for (size_t n = 0; n < ofG.size(); ++n)
-      if (ofG[n] == h) return ofG[kThirdSlot[g % 6u][n]];
-  return CommonLink(ofG, linksOfH());
+// The ends (End0, End1) of the third side of the triangle of two of its
+// sides: g, of number kg with ends g0 and g1, and h, of kh with h0 and h1.
+// A spoke (k 2..5) runs from its cell's centre to corner k − 2 of the cell
+// (bit 0 the column, bit 1 the row, counted from the cell's first node), a
+// cell edge (k 0 or 1) from its first node along the columns or the rows.
+// Two spokes have the edge between their corners as third side, from the
+// lower corner; an edge and a spoke have the centre's spoke to the edge's
+// other end.
+std::pair<MeshPoint, MeshPoint> ThirdSideEndsOf(unsigned kg, const MeshPoint& g0, const MeshPoint& g1,
+                                                unsigned kh, const MeshPoint& h0, const MeshPoint& h1) {
+  if (kg >= 2 && kh >= 2) return kg < kh ? std::pair{g1, h1} : std::pair{h1, g1};
+  const bool gIsEdge = kg < 2;
+  const unsigned kEdge = gIsEdge ? kg : kh, kSpoke = gIsEdge ? kh : kg;
+  const MeshPoint &edge0 = gIsEdge ? g0 : h0, &edge1 = gIsEdge ? g1 : h1, &centre = gIsEdge ? h0 : g0;
+  const bool spokeToEdge0 = (((kSpoke - 2) >> kEdge) & 1u) == 0;
+  return {centre, spokeToEdge0 ? edge1 : edge0};
 }
 
 }  // namespace
 
 SegmentIndex TriangleCornerCutter::ThirdSide(SegmentIndex g, SegmentIndex h) const {
-  return ThirdSideOf(g, mesh_.Links(g), h, mesh_.Exists(h), [&] { return mesh_.Links(h); });
+  return CommonLink(mesh_.Links(g), mesh_.Links(h));
 }
 
-SegmentIndex TriangleCornerCutter::ThirdSide(BendSide& g, BendSide& h) const {
-  // A crossing's segment exists.
-  return ThirdSideOf(g.segment, g.Links(mesh_), h.segment, true, [&] { return h.Links(mesh_); });
+std::optional<std::pair<MeshPoint, MeshPoint>> TriangleCornerCutter::ThirdSideEnds(SegmentIndex g,
+                                                                                   SegmentIndex h) const {
+  BendSide sg, sh;
+  sg.Hold(g, mesh_.End0(g), mesh_.End1(g));
+  sh.Hold(h, mesh_.End0(h), mesh_.End1(h));
+  MeshPoint end0, end1;
+  if (!ThirdSideEnds(sg, sh, end0, end1)) return std::nullopt;
+  return std::pair{end0, end1};
+}
+
+bool TriangleCornerCutter::ThirdSideEnds(BendSide& g, BendSide& h, MeshPoint& end0, MeshPoint& end1) const {
+  // Two sides of one triangle, h one of the links of g: the third side
+  // exists, in the same cell. Both segments exist, so a step to a node
+  // outside the grid (which would wrap to another row) never meets h.
+  const SegmentIndex nodeG = g.segment / 6u, nodeH = h.segment / 6u;
+  const unsigned kg = g.segment - 6u * nodeG, kh = h.segment - 6u * nodeH;
+  const LinkStep step = kLinkSteps[kg][kh];
+  if (step.linked && static_cast<int64_t>(nodeG) + int64_t{step.rows} * mesh_.Cols() + step.cols ==
+                         static_cast<int64_t>(nodeH)) {
+    std::tie(end0, end1) = ThirdSideEndsOf(kg, g.e0, g.e1, kh, h.e0, h.e1);
+    return true;
+  }
+  const SegmentIndex third = CommonLink(g.Links(mesh_), h.Links(mesh_));
+  if (third == kNoSegment || !mesh_.Exists(third)) return false;
+  end0 = mesh_.End0(third);
+  end1 = mesh_.End1(third);
+  return true;
 }
 
 bool TriangleCornerCutter::IsInsideGridBox(const LinePoint& p1, const LinePoint& p2) const {
@@ -328,15 +370,16 @@ TriangleCornerCutter::ValuedPoint TriangleCornerCutter::BulgePoint(const Bend& b
   BendSide& first = IsBetween(d, bend.a, e) ? sc : sa;
   const LineEquation bd = LineThrough(bend.b, d);
   // Where the line from B through D leaves the triangle: through the side
-  // first, else through the third side of the triangle (looked up only then).
-  std::optional<ValuedPoint> exit = ExitThrough(first.e0, first.e1, first.Line(), bd);
-  if (!exit)
-    if (const SegmentIndex third = ThirdSide(first, sb); third != kNoSegment && mesh_.Exists(third)) {
-      const MeshPoint g0 = mesh_.End0(third);
-      const MeshPoint g1 = mesh_.End1(third);
-      exit = ExitThrough(g0, g1, LineThrough(PointOf(g0), PointOf(g1)), bd);
-    }
-  return exit ? *exit : ValuedPoint{PointOf(v), v.z};
+  // first, else through the third side of the triangle. The line fails the
+  // side first at most bends, and the third side's ends come without a
+  // look-up: both sides are tried at once, so neither waits on the other.
+  MeshPoint g0, g1;
+  const bool hasThird = ThirdSideEnds(first, sb, g0, g1);
+  const std::optional<ValuedPoint> exitFirst = ExitThrough(first.e0, first.e1, first.Line(), bd);
+  std::optional<ValuedPoint> exitThird;
+  if (hasThird) exitThird = ExitThrough(g0, g1, LineThrough(PointOf(g0), PointOf(g1)), bd);
+  if (exitFirst) return *exitFirst;
+  return exitThird ? *exitThird : ValuedPoint{PointOf(v), v.z};
 }
 
 std::optional<TriangleCornerCutter::ValuedPoint> TriangleCornerCutter::ExitThrough(const MeshPoint& g0,

@@ -66,6 +66,9 @@ class TriangleCornerCutter {
 
   // The one segment linked from both g and h, or kNoSegment.
   SegmentIndex ThirdSide(SegmentIndex g, SegmentIndex h) const;
+  // The ends of ThirdSide(g, h) of segments g and h that exist, when it
+  // exists: End0 then End1.
+  std::optional<std::pair<MeshPoint, MeshPoint>> ThirdSideEnds(SegmentIndex g, SegmentIndex h) const;
   // Both points within one unit of the rectangle of the grid's corner nodes.
   bool IsInsideGridBox(const LinePoint& p1, const LinePoint& p2) const;
 
@@ -116,8 +119,10 @@ class TriangleCornerCutter {
     bool hasLine_ = false;
     bool hasLinks_ = false;
   };
-  // ThirdSide of the segments of g and h.
-  SegmentIndex ThirdSide(BendSide& g, BendSide& h) const;
+  // The ends of the existing third side of the segments of g and h into
+  // end0 and end1; false when there is none. Sides of one triangle (h a
+  // link of g) give the third side's ends from their own, with no look-up.
+  bool ThirdSideEnds(BendSide& g, BendSide& h, MeshPoint& end0, MeshPoint& end1) const;
   // The points of bends first … end − 1 (bend i is at crossing i + 1) at
   // their places in room, the range of the whole cut line, with the line's
   // first point when first is 0 and its last when end is the last bend (a

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -185,4 +186,34 @@ TEST(CornerCutting, ThirdSideIsTheFirstLinkThatBothSegmentsShare) {
       if (mesh.Exists(h) && std::find(ofG.begin(), ofG.end(), h) != ofG.end()) ++sharingATriangle;
     }
   EXPECT_GT(sharingATriangle, 100);
+}
+
+// The third side's ends, taken from those of two sides of its triangle, are
+// the mesh's own ends of the third side, bit for bit; any other pair gives
+// those of their common link. A moved node keeps the centres off a shared
+// axis.
+TEST(CornerCutting, ThirdSideEndsAreTheMeshEndsOfTheThirdSide) {
+  auto engine = EngineWith({{0, 1, 2, 3}, {1, 3, 2, 0}, {2, 0, 1, 3}}, 1.0);
+  engine->nodes(1, 2).x = 2.3;
+  engine->nodes(1, 2).y = 0.9;
+  PrepareCrossings(*engine);
+  const TriLineMesh& mesh = engine->Segments();
+  const TriangleCornerCutter cutter(mesh, engine->nodes, engine->step);
+  const SegmentIndex segments = static_cast<SegmentIndex>(mesh.Rows() * mesh.Cols() * 6);
+  auto same = [](const MeshPoint& p, const MeshPoint& q) {
+    return std::bit_cast<std::array<uint64_t, 3>>(p) == std::bit_cast<std::array<uint64_t, 3>>(q);
+  };
+  int withEnds = 0;
+  for (SegmentIndex g = 0; g < segments; ++g)
+    for (SegmentIndex h = 0; h < segments; ++h) {
+      if (!mesh.Exists(g) || !mesh.Exists(h)) continue;
+      const SegmentIndex third = cutter.ThirdSide(g, h);
+      const auto ends = cutter.ThirdSideEnds(g, h);
+      ASSERT_EQ(ends.has_value(), third != kNoSegment && mesh.Exists(third)) << g << " and " << h;
+      if (!ends) continue;
+      ++withEnds;
+      ASSERT_TRUE(same(ends->first, mesh.End0(third)) && same(ends->second, mesh.End1(third)))
+          << "segments " << g << " and " << h;
+    }
+  EXPECT_GT(withEnds, 100);
 }
