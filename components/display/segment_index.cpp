@@ -80,15 +80,11 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
   if (crowding) FindFolds(pad, *crowding);
 }
 
-namespace {
-
 // The segments of a stretch of a line, and the rows of cells they reach.
-struct Stretch {
+struct SegmentIndex::Stretch {
   int32_t line, first, end;  // segments first … end − 1
   int rowFirst, rowLast;
 };
-
-}  // namespace
 
 // What one worker keeps from band to band.
 struct SegmentIndex::BandBuffers {
@@ -96,6 +92,27 @@ struct SegmentIndex::BandBuffers {
   std::vector<CellSegment> cell;
   std::vector<std::pair<double, uint32_t>> byLeft;
 };
+
+// Every band a stretch reaches files at least one of its segments, so where
+// the stretches reach more bands than the index may hold entries, the index
+// is refused before the bands' lists of stretches are made: they would take
+// more memory than the index, and more entries than 32 bits count. The
+// refusal names the entries that filing would have made.
+void SegmentIndex::RefuseWhereStretchesReachTooFar(std::span<const Stretch> stretches, int rowsPerBand,
+                                                   double pad) const {
+  uint64_t reaches = 0;
+  for (const Stretch& s : stretches) reaches += s.rowLast / rowsPerBand - s.rowFirst / rowsPerBand + 1;
+  if (reaches <= MaxIndexEntries(static_cast<uint64_t>(segments_))) return;
+  uint64_t entries = 0;
+  for (const PreparedLine& line : lines_)
+    for (size_t i = 0; i + 1 < line.points.size(); ++i) {
+      const XY a = line.points[i], b = line.points[i + 1];
+      const uint64_t rows = CellY(std::max(a.y, b.y) + pad) - CellY(std::min(a.y, b.y) - pad) + 1;
+      const uint64_t columns = CellX(std::max(a.x, b.x) + pad) - CellX(std::min(a.x, b.x) - pad) + 1;
+      entries += rows * columns;
+    }
+  CheckIndexBudget(std::max(entries, reaches), static_cast<uint64_t>(segments_));
+}
 
 // A counting sort of the segments into their cells, in line order, so that
 // every cell lists its segments by line and index. Bands of cell rows are
@@ -131,6 +148,7 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
   // Each band's stretches, in line order.
   constexpr int kRowsPerBand = 8;
   const size_t bands = static_cast<size_t>((ny_ + kRowsPerBand - 1) / kRowsPerBand);
+  RefuseWhereStretchesReachTooFar(stretches, kRowsPerBand, pad);
   std::vector<uint32_t> bandStretchStart(bands + 2, 0);
   for (const Stretch& s : stretches)
     for (int b = s.rowFirst / kRowsPerBand; b <= s.rowLast / kRowsPerBand; ++b) ++bandStretchStart[b + 2];

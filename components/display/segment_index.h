@@ -83,7 +83,9 @@ class SegmentIndex {
     SegmentRef ref;
   };
   struct BandBuffers;
+  struct Stretch;
   void FileSegments(double pad, Crowding* crowding);
+  void RefuseWhereStretchesReachTooFar(std::span<const Stretch> stretches, int rowsPerBand, double pad) const;
   void FindCrowdingInCell(int cx, int cy, double tol, std::span<const Filed> filed, BandBuffers& buffers,
                           Crowding& crowding) const;
   // The joints of every line where the second segment turns back along the first.

@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "components/display/crowded_windows.h"
 #include "components/display/segment_index.h"
 
 namespace display {
@@ -222,6 +224,31 @@ TEST_P(SegmentIndexTest, CrowdingOfAWidePlaneIsThatOfItsTransposedOne) {
   ASSERT_GT(byRows.segments.size(), 1000u);
   EXPECT_EQ(byRows.segments, byColumns.segments);
   EXPECT_EQ(byRows.linePairs, byColumns.linePairs);
+}
+
+// Segments that each run the whole height of a tall plane file an entry in
+// every row of cells. Some thousands of them are refused when their entries
+// are counted; thirty-two thousand reach so many bands that they are refused
+// before the bands' lists are made. Both refusals name the entries filing
+// would make, eight times as many for eight times the lines.
+TEST_P(SegmentIndexTest, LinesFiledTooOftenAreRefusedWithTheirCount) {
+  auto refusedCount = [](int lines) -> uint64_t {
+    std::vector<PreparedLine> upright;
+    for (int l = 0; l < lines; ++l)
+      upright.push_back(PreparedLine::Owning({FloatXY::Nearest({0.005, 0}), FloatXY::Nearest({0.005, 8192})}, false, 0));
+    try {
+      const SegmentIndex index(upright, {0, 0.01, 0, 8192}, 0.001, nullptr);
+    } catch (const display::NodingBudgetExceeded& refusal) {
+      const std::string text = refusal.what();
+      const std::string before = "filed ";
+      const size_t at = text.find(before);
+      return at == std::string::npos ? 0 : std::stoull(text.substr(at + before.size()));
+    }
+    return 0;
+  };
+  const uint64_t few = refusedCount(4000), many = refusedCount(32000);
+  EXPECT_GT(few, 32'000'000u);
+  EXPECT_EQ(many, 8 * few);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, SegmentIndexTest, ::testing::Values("1", "4"));
