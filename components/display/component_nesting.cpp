@@ -106,19 +106,28 @@ class Nester {
 
 }  // namespace
 
-// Components go in order of their leftmost points: what holds a component,
-// and what lies left of it, comes before it. What lies left of each is
-// looked up on threads first; the parents then follow in that order.
+std::future<std::vector<int32_t>> StartNestingOrder(const LineComponents& found) {
+  const std::vector<Component>& components = found.components;
+  std::vector<std::pair<double, int32_t>> byAnchor(components.size() - 1);
+  ParallelFor(byAnchor.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) byAnchor[i] = {components[i + 1].anchor.x, static_cast<int32_t>(i + 1)};
+  });
+  const auto policy = ThreadLimit() > 1 ? std::launch::async : std::launch::deferred;
+  return std::async(policy, [byAnchor = std::move(byAnchor)]() mutable {
+    std::sort(byAnchor.begin(), byAnchor.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int32_t> order(byAnchor.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = byAnchor[i].second;
+    return order;
+  });
+}
+
+// What lies left of each component is looked up on threads first; the
+// parents then follow in order.
 PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
-                            const std::vector<RayHit>& hits, PolygonFaces faces) {
+                            const std::vector<RayHit>& hits, const std::vector<int32_t>& order,
+                            PolygonFaces faces) {
   std::vector<Component>& components = faces.found.components;
   std::vector<Face>& all = faces.faces;
-  std::vector<std::pair<double, int32_t>> byAnchor(faces.firstApart - 1);
-  for (size_t c = 1; c < faces.firstApart; ++c) byAnchor[c - 1] = {components[c].anchor.x, static_cast<int32_t>(c)};
-  std::sort(byAnchor.begin(), byAnchor.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<int32_t> order(byAnchor.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = byAnchor[i].second;
-  byAnchor = {};
   auto vanished = [&](const Component& c) {
     return c.lines.empty() || faces.found.componentOf[c.lines[0]] == kNone;
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <future>
 #include <malloc.h>
 
 #include "components/display/cluster_faces.h"
@@ -77,6 +78,8 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
     found = FindComponents(scale, lines, index);
     hits = CastNestingRays(found, index);
   }
+  // Sorted meanwhile; the rectangle's passes run on one thread for long stretches.
+  std::future<std::vector<int32_t>> order = StartNestingOrder(found);
   PolygonFaces faces = FaceRectangle(h, scale, lines, std::move(found));
   faces = BandRectangleFaces(h, scale, levels, settings.corners, lines, std::move(faces));
   faces = FaceClusters(scale, lines, std::move(faces));
@@ -85,7 +88,7 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
     RecastVanished(faces, index, hits);
   }
   const int32_t bandCount = static_cast<int32_t>(levels.size()) + 1;
-  faces = NestComponents(scale.r, bandCount, lines, hits, std::move(faces));
+  faces = NestComponents(scale.r, bandCount, lines, hits, order.get(), std::move(faces));
   std::vector<ContourPolygon> polygons =
       OutputPolygons(levels, settings.step, yScale, std::move(lines), std::move(faces));
   // The passes' working memory, freed on many threads, stays with their
