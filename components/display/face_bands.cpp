@@ -138,10 +138,9 @@ class BandFinder {
 
 }  // namespace
 
-PolygonFaces BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale,
-                                const std::vector<float>& levels,
-                                const std::optional<std::array<float, 4>>& corners,
-                                const std::vector<PreparedLine>& lines, PolygonFaces faces) {
+void BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<float>& levels,
+                        const std::optional<std::array<float, 4>>& corners, const std::vector<PreparedLine>& lines,
+                        PolygonFaces& faces) {
   BandFinder finder(h, scale, levels, lines, faces);
   const int32_t cornerBand = finder.AssignRectangleBands(corners);
   const std::vector<Component>& components = faces.found.components;
@@ -152,7 +151,6 @@ PolygonFaces BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale
   const std::vector<int32_t> parents = finder.IslandParents(faces.firstApart, outlined);
   for (size_t c = faces.firstApart; c < components.size(); ++c)
     finder.NestIsland(static_cast<int32_t>(c), parents[c - faces.firstApart], cornerBand);
-  return faces;
 }
 
 }  // namespace display

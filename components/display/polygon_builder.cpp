@@ -81,8 +81,13 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
   // Sorted meanwhile; the rectangle's passes run on one thread for long stretches.
   std::future<std::vector<int32_t>> order = StartNestingOrder(found);
   PolygonFaces faces = FaceRectangle(h, scale, lines, std::move(found));
-  faces = BandRectangleFaces(h, scale, levels, settings.corners, lines, std::move(faces));
-  faces = FaceClusters(scale, lines, std::move(faces));
+  {
+    // The bands run mostly on one thread: the clusters are framed on the
+    // others meanwhile.
+    ClusterFraming clusters(scale, lines, faces);
+    BandRectangleFaces(h, scale, levels, settings.corners, lines, faces);
+    clusters.AddTo(faces);
+  }
   {
     SegmentIndexOnDemand index(lines, scale.r, scale.near);
     RecastVanished(faces, index, hits);
