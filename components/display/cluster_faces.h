@@ -49,6 +49,8 @@ class ClusterFraming {
   ClusterFraming& operator=(const ClusterFraming&) = delete;
 
   void AddTo(PolygonFaces& faces);
+  // Whether other threads frame clusters until AddTo.
+  bool Helped() const { return helpers_.valid(); }
 
  private:
   // Frames clusters until none is left or one failed.

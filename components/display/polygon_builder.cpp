@@ -83,9 +83,10 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
   PolygonFaces faces = FaceRectangle(h, scale, lines, std::move(found));
   {
     // The bands run mostly on one thread: the clusters are framed on the
-    // others meanwhile.
+    // others meanwhile, and then the islands are looked up on this one too,
+    // so that no more threads than there are allocate at once.
     ClusterFraming clusters(scale, lines, faces);
-    BandRectangleFaces(h, scale, levels, settings.corners, lines, faces);
+    BandRectangleFaces(h, scale, levels, settings.corners, lines, !clusters.Helped(), faces);
     clusters.AddTo(faces);
   }
   {
