@@ -57,8 +57,8 @@ class Nester {
  public:
   // ringFace: the face that each closed line of its own becomes.
   Nester(const GridRectangle& r, const std::vector<PreparedLine>& lines, const PolygonFaces& faces,
-         const std::vector<int32_t>& ringFace)
-      : r_(r), lines_(lines), faces_(faces), found_(faces.found), ringFace_(ringFace), locator_(faces.faces) {}
+         const std::vector<int32_t>& ringFace, FaceLocator& locator)
+      : r_(r), lines_(lines), faces_(faces), found_(faces.found), ringFace_(ringFace), locator_(locator) {}
 
   // What lies just left of the component's leftmost point; asked from
   // several threads at once.
@@ -101,7 +101,7 @@ class Nester {
   const PolygonFaces& faces_;
   const LineComponents& found_;
   const std::vector<int32_t>& ringFace_;
-  FaceLocator locator_;
+  FaceLocator& locator_;
 };
 
 }  // namespace
@@ -123,9 +123,9 @@ std::future<std::vector<int32_t>> StartNestingOrder(const LineComponents& found)
 
 // What lies left of each component is looked up on threads first; the
 // parents then follow in order.
-PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
-                            const std::vector<RayHit>& hits, const std::vector<int32_t>& order,
-                            PolygonFaces faces) {
+void NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
+                    const std::vector<RayHit>& hits, const std::vector<int32_t>& order, FaceLocator& locator,
+                    PolygonFaces& faces) {
   std::vector<Component>& components = faces.found.components;
   std::vector<Face>& all = faces.faces;
   auto vanished = [&](const Component& c) {
@@ -137,7 +137,7 @@ PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std
   for (int32_t c : order)
     if (!vanished(components[c]) && !components[c].noded) ringFace[c] = faceCount++;
 
-  Nester nester(r, lines, faces, ringFace);
+  Nester nester(r, lines, faces, ringFace, locator);
   std::vector<Left> left(faces.firstApart);
   ParallelFor(order.size(), 1024, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)
@@ -187,7 +187,6 @@ PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std
   });
   for (int32_t c : order)
     if (parent[c] != kNone) all[parent[c]].children.push_back(c);
-  return faces;
 }
 
 }  // namespace display

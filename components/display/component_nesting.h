@@ -33,9 +33,9 @@ void RecastVanished(const PolygonFaces& faces, SegmentIndexOnDemand& index, std:
 // when the result is got).
 std::future<std::vector<int32_t>> StartNestingOrder(const LineComponents& found);
 
-// order: as StartNestingOrder gives it.
-PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
-                            const std::vector<RayHit>& hits, const std::vector<int32_t>& order,
-                            PolygonFaces faces);
+// order: as StartNestingOrder gives it; locator: over faces.faces.
+void NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
+                    const std::vector<RayHit>& hits, const std::vector<int32_t>& order, FaceLocator& locator,
+                    PolygonFaces& faces);
 
 }  // namespace display

@@ -12,8 +12,8 @@ namespace {
 class BandFinder {
  public:
   BandFinder(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<float>& levels,
-             const std::vector<PreparedLine>& lines, PolygonFaces& faces)
-      : h_(h), r_(scale.r), levels_(levels), lines_(lines), faces_(faces) {}
+             const std::vector<PreparedLine>& lines, FaceLocator& locator, PolygonFaces& faces)
+      : h_(h), r_(scale.r), levels_(levels), lines_(lines), faces_(faces), locator_(locator) {}
 
   int32_t BandCount() const { return static_cast<int32_t>(levels_.size()) + 1; }
 
@@ -136,7 +136,7 @@ class BandFinder {
   const std::vector<float>& levels_;
   const std::vector<PreparedLine>& lines_;
   PolygonFaces& faces_;
-  FaceLocator locator_{faces_.faces};
+  FaceLocator& locator_;
   std::unordered_map<int32_t, int32_t> fromCorner_;  // by face
 };
 
@@ -144,8 +144,8 @@ class BandFinder {
 
 void BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<float>& levels,
                         const std::optional<std::array<float, 4>>& corners, const std::vector<PreparedLine>& lines,
-                        bool onThreads, PolygonFaces& faces) {
-  BandFinder finder(h, scale, levels, lines, faces);
+                        bool onThreads, FaceLocator& locator, PolygonFaces& faces) {
+  BandFinder finder(h, scale, levels, lines, locator, faces);
   const int32_t cornerBand = finder.AssignRectangleBands(corners);
   const std::vector<Component>& components = faces.found.components;
   std::vector<int32_t> outlined;

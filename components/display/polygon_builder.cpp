@@ -82,19 +82,24 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
   std::future<std::vector<int32_t>> order = StartNestingOrder(found);
   PolygonFaces faces = FaceRectangle(h, scale, lines, std::move(found));
   {
-    // The bands run mostly on one thread: the clusters are framed on the
-    // others meanwhile, and then the islands are looked up on this one too,
-    // so that no more threads than there are allocate at once.
-    ClusterFraming clusters(scale, lines, faces);
-    BandRectangleFaces(h, scale, levels, settings.corners, lines, !clusters.Helped(), faces);
-    clusters.AddTo(faces);
+    // Bands and nesting look up the same large faces of component 0, whose
+    // strips the locator keeps from one to the other.
+    FaceLocator locator(faces.faces);
+    {
+      // The bands run mostly on one thread: the clusters are framed on the
+      // others meanwhile, and then the islands are looked up on this one too,
+      // so that no more threads than there are allocate at once.
+      ClusterFraming clusters(scale, lines, faces);
+      BandRectangleFaces(h, scale, levels, settings.corners, lines, !clusters.Helped(), locator, faces);
+      clusters.AddTo(faces);
+    }
+    {
+      SegmentIndexOnDemand index(lines, scale.r, scale.near);
+      RecastVanished(faces, index, hits);
+    }
+    const int32_t bandCount = static_cast<int32_t>(levels.size()) + 1;
+    NestComponents(scale.r, bandCount, lines, hits, order.get(), locator, faces);
   }
-  {
-    SegmentIndexOnDemand index(lines, scale.r, scale.near);
-    RecastVanished(faces, index, hits);
-  }
-  const int32_t bandCount = static_cast<int32_t>(levels.size()) + 1;
-  faces = NestComponents(scale.r, bandCount, lines, hits, order.get(), std::move(faces));
   std::vector<ContourPolygon> polygons =
       OutputPolygons(levels, settings.step, yScale, std::move(lines), std::move(faces));
   // The passes' working memory, freed on many threads, stays with their
