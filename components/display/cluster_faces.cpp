@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <system_error>
 
 #include "components/display/parallel_for.h"
 #include "components/display/sliver_faces.h"
@@ -76,45 +77,84 @@ void AddFramed(PolygonFaces& faces, int32_t c, std::optional<FramedFaces> framed
     faces.faces[first + f].crossed = std::move(framed->crossed[f]);
 }
 
-PolygonFaces FaceClusters(const PolygonScale& scale, const std::vector<PreparedLine>& lines,
-                          PolygonFaces faces) {
+ClusterFraming::ClusterFraming(const PolygonScale& scale, const std::vector<PreparedLine>& lines,
+                               const PolygonFaces& faces)
+    : scale_(scale), lines_(lines), faces_(faces) {
   const std::vector<Component>& components = faces.found.components;
-  std::vector<int32_t> clusters;
   for (size_t c = 1; c < faces.firstApart; ++c)
-    if (components[c].noded) clusters.push_back(static_cast<int32_t>(c));
-  std::vector<std::optional<FramedFaces>> framed(clusters.size());
+    if (components[c].noded) clusters_.push_back(static_cast<int32_t>(c));
+  framed_.resize(clusters_.size());
   // A few long lines may make most of the work: the clusters go to the
   // threads largest first, a large one alone and small ones together.
-  std::vector<size_t> points(clusters.size(), 0), bySize(clusters.size());
-  for (size_t i = 0; i < clusters.size(); ++i)
-    for (int32_t l : components[clusters[i]].lines) points[i] += lines[l].points.size();
-  std::iota(bySize.begin(), bySize.end(), size_t{0});
-  std::stable_sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) { return points[a] > points[b]; });
-  constexpr size_t kPointsToTrimAfter = size_t{1} << 16;
+  points_.assign(clusters_.size(), 0);
+  bySize_.resize(clusters_.size());
+  for (size_t i = 0; i < clusters_.size(); ++i)
+    for (int32_t l : components[clusters_[i]].lines) points_[i] += lines[l].points.size();
+  std::iota(bySize_.begin(), bySize_.end(), size_t{0});
+  std::stable_sort(bySize_.begin(), bySize_.end(), [&](size_t a, size_t b) { return points_[a] > points_[b]; });
   constexpr size_t kPointsPerTask = 4096, kClustersPerTask = kLinesPerTask / 8;
-  std::vector<size_t> taskStart{0};
-  for (size_t k = 0, taken = 0; k < bySize.size(); ++k) {
-    taken += points[bySize[k]];
-    if (taken >= kPointsPerTask || k + 1 - taskStart.back() == kClustersPerTask || k + 1 == bySize.size()) {
-      taskStart.push_back(k + 1);
+  taskStart_.push_back(0);
+  for (size_t k = 0, taken = 0; k < bySize_.size(); ++k) {
+    taken += points_[bySize_[k]];
+    if (taken >= kPointsPerTask || k + 1 - taskStart_.back() == kClustersPerTask || k + 1 == bySize_.size()) {
+      taskStart_.push_back(k + 1);
       taken = 0;
     }
   }
-  ParallelFor(taskStart.size() - 1, 1, [&](size_t begin, size_t end) {
-    GeosContext context;
-    for (size_t k = taskStart[begin]; k < taskStart[end]; ++k) {
-      const size_t i = bySize[k];
-      const Component& c = components[clusters[i]];
-      framed[i] = FrameFaces(context.get(), scale, lines, c.lines,
-                             NodeComponent(context.get(), scale, lines, faces.found, c, false).edges);
-      // GEOS frees a large cluster's working memory into this thread's
-      // allocator arena, where no other thread can reuse it until it is
-      // handed back; trimming costs a walk of every arena, so only then.
-      if (points[i] >= kPointsToTrimAfter) malloc_trim(0);
+  const size_t helpers = std::min(ThreadLimit() - 1, taskStart_.size() - 1);
+  try {
+    if (helpers > 0)
+      helpers_ = std::async(std::launch::async,
+                            [this, helpers] { ParallelFor(helpers, 1, [this](size_t, size_t) { Work(); }); });
+  } catch (const std::system_error&) {
+    // No thread to be had: AddTo frames them all.
+  }
+}
+
+// Left before AddTo (a pass in between failed): the helpers start no more.
+ClusterFraming::~ClusterFraming() {
+  nextTask_ = taskStart_.size() - 1;
+  Wait();
+}
+
+void ClusterFraming::Work() {
+  GeosContext context;
+  const size_t tasks = taskStart_.size() - 1;
+  constexpr size_t kPointsToTrimAfter = size_t{1} << 16;
+  for (size_t task; (task = nextTask_.fetch_add(1)) < tasks;) {
+    try {
+      for (size_t k = taskStart_[task]; k < taskStart_[task + 1]; ++k) {
+        const size_t i = bySize_[k];
+        const Component& c = faces_.found.components[clusters_[i]];
+        framed_[i] = FrameFaces(context.get(), scale_, lines_, c.lines,
+                                NodeComponent(context.get(), scale_, lines_, faces_.found, c, false).edges);
+        // GEOS frees a large cluster's working memory into this thread's
+        // allocator arena, where no other thread can reuse it until it is
+        // handed back; trimming costs a walk of every arena, so only then.
+        if (points_[i] >= kPointsToTrimAfter) malloc_trim(0);
+      }
+    } catch (...) {
+      nextTask_ = tasks;  // the others start no more
+      throw;
     }
-  });
-  for (size_t i = 0; i < clusters.size(); ++i) AddFramed(faces, clusters[i], std::move(framed[i]));
-  return faces;
+  }
+}
+
+void ClusterFraming::Wait() {
+  if (helpers_.valid()) helpers_.wait();
+}
+
+void ClusterFraming::AddTo(PolygonFaces& faces) {
+  std::exception_ptr failure;
+  try {
+    Work();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  Wait();
+  if (helpers_.valid()) helpers_.get();  // rethrows a helper's failure
+  if (failure) std::rethrow_exception(failure);
+  for (size_t i = 0; i < clusters_.size(); ++i) AddFramed(faces, clusters_[i], std::move(framed_[i]));
 }
 
 }  // namespace display

@@ -6,6 +6,8 @@
 // component's lines between it and the outline.
 #pragma once
 
+#include <atomic>
+#include <future>
 #include <optional>
 #include <span>
 #include <vector>
@@ -33,9 +35,36 @@ std::optional<FramedFaces> FrameFaces(GEOSContextHandle_t h, const PolygonScale&
 // Adds the faces of component c, or, when it vanished, lets rays pass it by.
 void AddFramed(PolygonFaces& faces, int32_t c, std::optional<FramedFaces> framed);
 
-// The clusters before firstApart noded and polygonized, on several threads
-// with a GEOS context each.
-PolygonFaces FaceClusters(const PolygonScale& scale, const std::vector<PreparedLine>& lines,
-                          PolygonFaces faces);
+// The clusters before firstApart noded and polygonized, with a GEOS
+// context a thread. Framing starts on all threads but the caller's, which
+// meanwhile may go on with passes that change neither the lines nor the
+// clusters' components nor the crowding (nor move faces); AddTo then frames
+// what is left on the caller's thread too and adds the faces in the order
+// of the clusters. On one thread all is framed in AddTo.
+class ClusterFraming {
+ public:
+  ClusterFraming(const PolygonScale& scale, const std::vector<PreparedLine>& lines, const PolygonFaces& faces);
+  ~ClusterFraming();
+  ClusterFraming(const ClusterFraming&) = delete;
+  ClusterFraming& operator=(const ClusterFraming&) = delete;
+
+  void AddTo(PolygonFaces& faces);
+  // Whether other threads frame clusters until AddTo.
+  bool Helped() const { return helpers_.valid(); }
+
+ private:
+  // Frames clusters until none is left or one failed.
+  void Work();
+  void Wait();
+
+  const PolygonScale& scale_;
+  const std::vector<PreparedLine>& lines_;
+  const PolygonFaces& faces_;
+  std::vector<int32_t> clusters_;
+  std::vector<size_t> points_, bySize_, taskStart_;
+  std::vector<std::optional<FramedFaces>> framed_;
+  std::atomic<size_t> nextTask_{0};
+  std::future<void> helpers_;
+};
 
 }  // namespace display

@@ -57,8 +57,8 @@ class Nester {
  public:
   // ringFace: the face that each closed line of its own becomes.
   Nester(const GridRectangle& r, const std::vector<PreparedLine>& lines, const PolygonFaces& faces,
-         const std::vector<int32_t>& ringFace)
-      : r_(r), lines_(lines), faces_(faces), found_(faces.found), ringFace_(ringFace), locator_(faces) {}
+         const std::vector<int32_t>& ringFace, FaceLocator& locator)
+      : r_(r), lines_(lines), faces_(faces), found_(faces.found), ringFace_(ringFace), locator_(locator) {}
 
   // What lies just left of the component's leftmost point; asked from
   // several threads at once.
@@ -101,24 +101,33 @@ class Nester {
   const PolygonFaces& faces_;
   const LineComponents& found_;
   const std::vector<int32_t>& ringFace_;
-  FaceLocator locator_;
+  FaceLocator& locator_;
 };
 
 }  // namespace
 
-// Components go in order of their leftmost points: what holds a component,
-// and what lies left of it, comes before it. What lies left of each is
-// looked up on threads first; the parents then follow in that order.
-PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
-                            const std::vector<RayHit>& hits, PolygonFaces faces) {
+std::future<std::vector<int32_t>> StartNestingOrder(const LineComponents& found) {
+  const std::vector<Component>& components = found.components;
+  std::vector<std::pair<double, int32_t>> byAnchor(components.size() - 1);
+  ParallelFor(byAnchor.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) byAnchor[i] = {components[i + 1].anchor.x, static_cast<int32_t>(i + 1)};
+  });
+  const auto policy = ThreadLimit() > 1 ? std::launch::async : std::launch::deferred;
+  return std::async(policy, [byAnchor = std::move(byAnchor)]() mutable {
+    std::sort(byAnchor.begin(), byAnchor.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int32_t> order(byAnchor.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = byAnchor[i].second;
+    return order;
+  });
+}
+
+// What lies left of each component is looked up on threads first; the
+// parents then follow in order.
+void NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
+                    const std::vector<RayHit>& hits, const std::vector<int32_t>& order, FaceLocator& locator,
+                    PolygonFaces& faces) {
   std::vector<Component>& components = faces.found.components;
   std::vector<Face>& all = faces.faces;
-  std::vector<std::pair<double, int32_t>> byAnchor(faces.firstApart - 1);
-  for (size_t c = 1; c < faces.firstApart; ++c) byAnchor[c - 1] = {components[c].anchor.x, static_cast<int32_t>(c)};
-  std::sort(byAnchor.begin(), byAnchor.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<int32_t> order(byAnchor.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = byAnchor[i].second;
-  byAnchor = {};
   auto vanished = [&](const Component& c) {
     return c.lines.empty() || faces.found.componentOf[c.lines[0]] == kNone;
   };
@@ -128,7 +137,7 @@ PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std
   for (int32_t c : order)
     if (!vanished(components[c]) && !components[c].noded) ringFace[c] = faceCount++;
 
-  Nester nester(r, lines, faces, ringFace);
+  Nester nester(r, lines, faces, ringFace, locator);
   std::vector<Left> left(faces.firstApart);
   ParallelFor(order.size(), 1024, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)
@@ -178,7 +187,6 @@ PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std
   });
   for (int32_t c : order)
     if (parent[c] != kNone) all[parent[c]].children.push_back(c);
-  return faces;
 }
 
 }  // namespace display

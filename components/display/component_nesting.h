@@ -5,6 +5,8 @@
 // across its level from the face around it.
 #pragma once
 
+#include <future>
+
 #include "components/display/polygon_faces.h"
 
 namespace display {
@@ -24,7 +26,16 @@ std::vector<RayHit> CastNestingRays(const LineComponents& found, const SegmentIn
 // component that vanished since.
 void RecastVanished(const PolygonFaces& faces, SegmentIndexOnDemand& index, std::vector<RayHit>& hits);
 
-PolygonFaces NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
-                            const std::vector<RayHit>& hits, PolygonFaces faces);
+// The components that FindComponents made, after component 0, in the
+// order of their leftmost points: what holds a component, and what lies
+// left of it, comes before it. Their anchors are read at once; the sort
+// runs on a thread of its own while the caller goes on (on one thread,
+// when the result is got).
+std::future<std::vector<int32_t>> StartNestingOrder(const LineComponents& found);
+
+// order: as StartNestingOrder gives it; locator: over faces.faces.
+void NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector<PreparedLine>& lines,
+                    const std::vector<RayHit>& hits, const std::vector<int32_t>& order, FaceLocator& locator,
+                    PolygonFaces& faces);
 
 }  // namespace display

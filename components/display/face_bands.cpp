@@ -12,8 +12,8 @@ namespace {
 class BandFinder {
  public:
   BandFinder(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<float>& levels,
-             const std::vector<PreparedLine>& lines, PolygonFaces& faces)
-      : h_(h), r_(scale.r), levels_(levels), lines_(lines), faces_(faces) {}
+             const std::vector<PreparedLine>& lines, FaceLocator& locator, PolygonFaces& faces)
+      : h_(h), r_(scale.r), levels_(levels), lines_(lines), faces_(faces), locator_(locator) {}
 
   int32_t BandCount() const { return static_cast<int32_t>(levels_.size()) + 1; }
 
@@ -57,17 +57,17 @@ class BandFinder {
 
   // An island lies in the face of component 0, or of another island, that
   // holds a point inside its first face. Which face that is depends on no
-  // other island's nesting, so the islands from `first` on are looked up on
-  // threads (kNone for one without faces).
+  // other island's nesting, so the islands from `first` on may be looked up
+  // on threads (kNone for one without faces).
   // outlined: the components with outlines, which nesting does not change.
-  std::vector<int32_t> IslandParents(size_t first, const std::vector<int32_t>& outlined) {
+  std::vector<int32_t> IslandParents(size_t first, const std::vector<int32_t>& outlined, bool onThreads) {
     const std::vector<Component>& components = faces_.found.components;
     std::vector<XY> inside(components.size() - first);
     for (size_t i = 0; i < inside.size(); ++i)
       if (const Component& island = components[first + i]; !island.faces.empty())
         inside[i] = PointInside(faces_.faces[island.faces[0]]);
     std::vector<int32_t> parents(inside.size(), kNone);
-    ParallelFor(parents.size(), 1, [&](size_t begin, size_t end) {
+    auto find = [&](size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i) {
         const int32_t c = static_cast<int32_t>(first + i);
         if (components[c].faces.empty()) continue;
@@ -80,7 +80,11 @@ class BandFinder {
         if (parent == kNone) parent = locator_.Holding(components[0].faces, inside[i]);
         parents[i] = parent != kNone ? parent : components[0].faces[0];
       }
-    });
+    };
+    if (onThreads)
+      ParallelFor(parents.size(), 1, find);
+    else
+      find(0, parents.size());
     return parents;
   }
 
@@ -132,27 +136,25 @@ class BandFinder {
   const std::vector<float>& levels_;
   const std::vector<PreparedLine>& lines_;
   PolygonFaces& faces_;
-  FaceLocator locator_{faces_};
+  FaceLocator& locator_;
   std::unordered_map<int32_t, int32_t> fromCorner_;  // by face
 };
 
 }  // namespace
 
-PolygonFaces BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale,
-                                const std::vector<float>& levels,
-                                const std::optional<std::array<float, 4>>& corners,
-                                const std::vector<PreparedLine>& lines, PolygonFaces faces) {
-  BandFinder finder(h, scale, levels, lines, faces);
+void BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<float>& levels,
+                        const std::optional<std::array<float, 4>>& corners, const std::vector<PreparedLine>& lines,
+                        bool onThreads, FaceLocator& locator, PolygonFaces& faces) {
+  BandFinder finder(h, scale, levels, lines, locator, faces);
   const int32_t cornerBand = finder.AssignRectangleBands(corners);
   const std::vector<Component>& components = faces.found.components;
   std::vector<int32_t> outlined;
   if (faces.firstApart < components.size())
     for (size_t c = 1; c < components.size(); ++c)
       if (!components[c].outline.empty()) outlined.push_back(static_cast<int32_t>(c));
-  const std::vector<int32_t> parents = finder.IslandParents(faces.firstApart, outlined);
+  const std::vector<int32_t> parents = finder.IslandParents(faces.firstApart, outlined, onThreads);
   for (size_t c = faces.firstApart; c < components.size(); ++c)
     finder.NestIsland(static_cast<int32_t>(c), parents[c - faces.firstApart], cornerBand);
-  return faces;
 }
 
 }  // namespace display

@@ -13,10 +13,13 @@
 
 namespace display {
 
-// corners: z at (x0, y0), (x1, y0), (x1, y1), (x0, y1).
-PolygonFaces BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale,
-                                const std::vector<float>& levels,
-                                const std::optional<std::array<float, 4>>& corners,
-                                const std::vector<PreparedLine>& lines, PolygonFaces faces);
+// corners: z at (x0, y0), (x1, y0), (x1, y1), (x0, y1); locator: over
+// faces.faces; onThreads: whether the islands are looked up on several
+// threads or on the caller's. Writes only the faces of component 0 and of
+// the islands, and the islands' parents: the clusters may be framed
+// meanwhile.
+void BandRectangleFaces(GEOSContextHandle_t h, const PolygonScale& scale, const std::vector<float>& levels,
+                        const std::optional<std::array<float, 4>>& corners, const std::vector<PreparedLine>& lines,
+                        bool onThreads, FaceLocator& locator, PolygonFaces& faces);
 
 }  // namespace display

@@ -6,6 +6,7 @@
 namespace display {
 
 using zfw::ParallelFor;
+using zfw::ThreadLimit;
 using zfw::WorkerCount;
 
 }  // namespace display

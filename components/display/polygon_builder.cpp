@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <future>
 #include <malloc.h>
 
 #include "components/display/cluster_faces.h"
@@ -78,15 +79,28 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
     found = FindComponents(scale, lines, crowding);
     hits = CastNestingRays(found, index);
   }
+  // Sorted meanwhile; the rectangle's passes run on one thread for long stretches.
+  std::future<std::vector<int32_t>> order = StartNestingOrder(found);
   PolygonFaces faces = FaceRectangle(h, scale, lines, std::move(found));
-  faces = BandRectangleFaces(h, scale, levels, settings.corners, lines, std::move(faces));
-  faces = FaceClusters(scale, lines, std::move(faces));
   {
-    SegmentIndexOnDemand index(lines, scale.r, scale.near);
-    RecastVanished(faces, index, hits);
+    // Bands and nesting look up the same large faces of component 0, through
+    // the strips the faces keep.
+    FaceLocator locator(faces);
+    {
+      // The bands run mostly on one thread: the clusters are framed on the
+      // others meanwhile, and then the islands are looked up on this one too,
+      // so that no more threads than there are allocate at once.
+      ClusterFraming clusters(scale, lines, faces);
+      BandRectangleFaces(h, scale, levels, settings.corners, lines, !clusters.Helped(), locator, faces);
+      clusters.AddTo(faces);
+    }
+    {
+      SegmentIndexOnDemand index(lines, scale.r, scale.near);
+      RecastVanished(faces, index, hits);
+    }
+    const int32_t bandCount = static_cast<int32_t>(levels.size()) + 1;
+    NestComponents(scale.r, bandCount, lines, hits, order.get(), locator, faces);
   }
-  const int32_t bandCount = static_cast<int32_t>(levels.size()) + 1;
-  faces = NestComponents(scale.r, bandCount, lines, hits, std::move(faces));
   std::vector<ContourPolygon> polygons =
       OutputPolygons(levels, settings.step, yScale, std::move(lines), std::move(faces));
   // The passes' working memory, freed on many threads, stays with their

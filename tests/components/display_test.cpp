@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -435,14 +436,27 @@ TEST(DisplayPolygons, LinesPiledOntoOneSpotAreRefusedWithAMessage) {
 
 TEST(DisplayPolygons, LinesCrowdedAlongMorePointsThanOneBuildNodesAreRefused) {
   // Two rings of 35000 points on one another: all of both would be noded.
-  MessageRecorder boxes;
-  ComPtr<IDisplayServer> d = NewDisplay();
-  HandOver(*d.Get(), {{1, true, Circle(5, 5, 3, 35000)}, {2, true, Circle(5, 5, 3, 35000)}}, {0, 1, 2},
-           kSquare, kCorners);
-  boxes.Clear();
-  EXPECT_EQ(d->ConvertToPolygon(), E_FAIL);
-  ASSERT_EQ(boxes.Texts().size(), 1u);
-  EXPECT_NE(boxes.Texts()[0].find("points, more than the 60000 that one polygon build nodes"),
-            std::string::npos)
-      << boxes.Texts()[0];
+  // Beside them two small clusters that can be noded, framed on other
+  // threads while the large one fails.
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    setenv("ZARVO_THREADS", threads, 1);
+    MessageRecorder boxes;
+    ComPtr<IDisplayServer> d = NewDisplay();
+    HandOver(*d.Get(),
+             {{1, true, Circle(5, 5, 3, 35000)},
+              {2, true, Circle(5, 5, 3, 35000)},
+              {1, true, Circle(1, 1, 0.5)},
+              {1, true, Circle(1, 1, 0.5)},
+              {2, true, Circle(9, 9, 0.5)},
+              {2, true, Circle(9, 9, 0.5)}},
+             {0, 1, 2}, kSquare, kCorners);
+    boxes.Clear();
+    EXPECT_EQ(d->ConvertToPolygon(), E_FAIL);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("points, more than the 60000 that one polygon build nodes"),
+              std::string::npos)
+        << boxes.Texts()[0];
+  }
+  unsetenv("ZARVO_THREADS");
 }
