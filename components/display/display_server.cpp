@@ -3,9 +3,11 @@
 // operations of display_server.h with them.
 #include <strings.h>
 
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -602,10 +604,13 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   }
 
   // Before the lines change: the shells that read their points take copies.
+  // The line setters that may run at once wait here for one of them to copy.
   void PolygonsOwnPoints() {
-    if (!polygonsReadLines_) return;
+    if (!polygonsReadLines_.load(std::memory_order_acquire)) return;
+    std::lock_guard lock(owningPoints_);
+    if (!polygonsReadLines_.load(std::memory_order_relaxed)) return;
     for (ContourPolygon& p : polygons_) p.outer.Own();
-    polygonsReadLines_ = false;
+    polygonsReadLines_.store(false, std::memory_order_release);
   }
 
   bool PaintPolygon(HDC dc, int32_t i) {
@@ -635,7 +640,8 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   std::optional<GridRectangle> bounds_;
   int32_t showProgress_ = 0;
   std::vector<ContourPolygon> polygons_;
-  bool polygonsReadLines_ = false;  // some shells read the points of lines_
+  std::atomic<bool> polygonsReadLines_ = false;  // some shells read the points of lines_
+  std::mutex owningPoints_;
   std::vector<CutLine> cutLines_;
   std::vector<CutPolygon> cutPolygons_;
   FrameSet frames_;

@@ -3,6 +3,7 @@
 // mapping, and what its drawing leaves in a picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -163,6 +164,16 @@ TEST(DisplayPolygons, PolygonsStayAsBuiltWhenTheirLinesChange) {
       {"a point count set", [](IDisplayServer& d) { return d.SetLinePointCount(3, 2); }},
       {"a line deleted", [](IDisplayServer& d) { return d.DeleteLine(1); }},
       {"a line count set", [](IDisplayServer& d) { return d.SetLineCount(0); }},
+      {"points set on several threads at once",
+       [](IDisplayServer& d) {
+         HRESULT results[3];
+         std::vector<std::thread> setters;
+         for (int t = 0; t < 3; ++t)
+           setters.emplace_back([&d, &results, t] { results[t] = d.SetLinePoint(t, 1, 5, 5); });
+         for (std::thread& setter : setters) setter.join();
+         return std::all_of(std::begin(results), std::end(results), [](HRESULT r) { return r == S_OK; }) ? S_OK
+                                                                                                         : E_FAIL;
+       }},
   };
   ComPtr<IDisplayServer> d = NewDisplay();
   for (const auto& [what, change] : changes) {
