@@ -104,8 +104,9 @@ constexpr size_t kCrossingsAhead = 12;
 constexpr size_t kEndMemoryAhead = 8;
 constexpr size_t kEndsAhead = 4;
 static_assert(kCrossingsAhead > kEndMemoryAhead && kEndMemoryAhead > kEndsAhead);
-// Lines per chunk of the threaded cutting.
+// Lines per chunk of the threaded cutting, and of the search for long lines.
 constexpr size_t kLinesPerChunk = 64;
+constexpr size_t kLinesPerScan = 4096;
 // Sides held for the bend in hand and those ahead: a power of two.
 constexpr size_t kSidesHeld = 8;
 static_assert(kSidesHeld > kEndsAhead + 2 && (kSidesHeld & (kSidesHeld - 1)) == 0);
@@ -121,28 +122,35 @@ void TriangleCornerCutter::CutTo(const TracedLine& traced, LinePoint* out) const
 
 void TriangleCornerCutter::CutInto(const std::vector<TracedLine>& traced, CutLineBlock& block) const {
   auto bends = [&traced](size_t i) { return traced[i].crossings.size() - 2; };
+  auto isLong = [&](size_t i) { return block.Made(i) && bends(i) > kBendsPerPiece; };
   std::mutex guard;
   std::vector<size_t> longLines;
-  zfw::ParallelFor(traced.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      if (!block.Made(i)) continue;
-      if (bends(i) <= kBendsPerPiece) {
-        CutTo(traced[i], block.Room(i));
-      } else {
+  zfw::ParallelFor(traced.size(), kLinesPerScan, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i)
+      if (isLong(i)) {
         std::lock_guard<std::mutex> lock(guard);
         longLines.push_back(i);
       }
-    }
   });
-  // A few long lines (as on a smooth grid) would leave the other threads
-  // idle: their pieces go to the threads one by one.
+  std::sort(longLines.begin(), longLines.end());
   std::vector<std::pair<size_t, size_t>> pieces;
   for (const size_t i : longLines)
     for (size_t first = 0; first < bends(i); first += kBendsPerPiece) pieces.emplace_back(i, first);
-  zfw::ParallelFor(pieces.size(), 1, [&](size_t begin, size_t end) {
-    for (size_t p = begin; p < end; ++p) {
-      const auto [i, first] = pieces[p];
-      CutBends(traced[i], first, std::min(first + kBendsPerPiece, bends(i)), block.Room(i));
+  // The pieces of the long lines go to the threads first, one by one, and
+  // the other lines by chunks after them: the chunks, short and many, even
+  // out the end, where a pass of the long lines alone would leave threads
+  // idle.
+  const size_t chunks = (traced.size() + kLinesPerChunk - 1) / kLinesPerChunk;
+  zfw::ParallelFor(pieces.size() + chunks, 1, [&](size_t begin, size_t end) {
+    for (size_t item = begin; item < end; ++item) {
+      if (item < pieces.size()) {
+        const auto [i, first] = pieces[item];
+        CutBends(traced[i], first, std::min(first + kBendsPerPiece, bends(i)), block.Room(i));
+        continue;
+      }
+      const size_t first = (item - pieces.size()) * kLinesPerChunk;
+      for (size_t i = first; i < std::min(traced.size(), first + kLinesPerChunk); ++i)
+        if (block.Made(i) && !isLong(i)) CutTo(traced[i], block.Room(i));
     }
   });
 }
