@@ -253,20 +253,27 @@ class SimpleLineTracer {
         DropEmpty(closed[c]);
       }
     });
-    size_t count = traced.size();
-    for (const TracedLine& line : open) count += line.crossings.empty() ? 0 : 1;
-    for (const std::vector<TracedLine>& lines : closed) count += lines.size();
-    traced.reserve(count);
-    for (TracedLine& line : open)
-      if (!line.crossings.empty()) traced.push_back(std::move(line));
-    for (std::vector<TracedLine>& lines : closed)
-      for (TracedLine& line : lines) traced.push_back(std::move(line));
+    // Where each chunk's closed lines go in traced, after the open lines;
+    // the lines are moved there on threads.
+    std::vector<size_t> firsts(closed.size() + 1);
+    firsts[0] = traced.size() + open.size();
+    for (size_t c = 0; c < closed.size(); ++c) firsts[c + 1] = firsts[c] + closed[c].size();
+    zfw::ResizeFaultedOnThreads(traced, firsts.back());
+    const auto openSlots = traced.begin() + static_cast<std::ptrdiff_t>(firsts[0] - open.size());
+    zfw::ParallelFor(open.size(), kLinesPerMove, [&](size_t begin, size_t end) {
+      std::move(open.begin() + begin, open.begin() + end, openSlots + begin);
+    });
+    zfw::ParallelFor(closed.size(), 1, [&](size_t begin, size_t end) {
+      for (size_t c = begin; c < end; ++c)
+        std::move(closed[c].begin(), closed[c].end(), traced.begin() + firsts[c]);
+    });
     return true;
   }
 
  private:
   static constexpr size_t kCrossingsPerChunk = 1 << 14;
   static constexpr size_t kStartsPerChunk = 16;
+  static constexpr size_t kLinesPerMove = 4096;
 
   // The walk from crossing start towards next until it comes back to start
   // or ends; with stopBelow, it gives up (false) at a crossing of smaller

@@ -188,4 +188,27 @@ void ParallelFor(size_t count, size_t grain, Body&& body) {
   if (failure) std::rethrow_exception(failure);
 }
 
+// Resizes v to count elements, the pages of its new memory first written on
+// threads: a vector grown by megabytes at once otherwise has the kernel
+// fault in and clear its pages one by one on the calling thread, for longer
+// than the elements take to write. The new elements are then constructed
+// as by resize, into memory already there.
+template <class T, class Allocator>
+void ResizeFaultedOnThreads(std::vector<T, Allocator>& v, size_t count) {
+  constexpr size_t kPageBytes = 4096, kPagesPerChunk = 64;
+  if (count <= v.size()) {
+    v.resize(count);
+    return;
+  }
+  v.reserve(count);
+  // The new elements' bytes, allocated and not yet holding objects.
+  char* const memory = reinterpret_cast<char*>(v.data() + v.size());
+  const size_t bytes = (count - v.size()) * sizeof(T);
+  ParallelFor((bytes + kPageBytes - 1) / kPageBytes, kPagesPerChunk, [&](size_t begin, size_t end) {
+    for (size_t page = begin; page < end; ++page)
+      *static_cast<volatile char*>(memory + std::min(bytes - 1, page * kPageBytes)) = 0;
+  });
+  v.resize(count);
+}
+
 }  // namespace zfw

@@ -100,3 +100,37 @@ TEST(ParallelFor, AForkedChildRunsItsLoopsAlone) {
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+TEST(ResizeFaultedOnThreads, KeepsTheElementsAndConstructsTheNewOnesAsResize) {
+  struct Slot {
+    std::vector<int> values;
+    int mark = 7;
+    bool operator==(const Slot&) const = default;
+  };
+  struct Case {
+    const char* threads;
+    size_t from, reserved, to;
+  };
+  // Growing past the capacity and within it, by less than a page and by
+  // many, shrinking, and staying.
+  const Case cases[] = {{"4", 0, 0, 0},
+                        {"4", 0, 0, 1},
+                        {"4", 3, 0, 200'000},
+                        {"1", 3, 0, 200'000},
+                        {"4", 10, 50'000, 40'000},
+                        {"4", 200'000, 0, 10},
+                        {"8", 1000, 0, 1000}};
+  for (const Case& c : cases) {
+    const ThreadCount threads(c.threads);
+    std::vector<Slot> resized, faulted;
+    resized.reserve(c.reserved);
+    faulted.reserve(c.reserved);
+    for (size_t i = 0; i < c.from; ++i) {
+      resized.push_back({{static_cast<int>(i)}, static_cast<int>(i)});
+      faulted.push_back(resized.back());
+    }
+    resized.resize(c.to);
+    zfw::ResizeFaultedOnThreads(faulted, c.to);
+    EXPECT_TRUE(faulted == resized) << c.threads << " threads, " << c.from << " to " << c.to;
+  }
+}
