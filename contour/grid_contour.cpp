@@ -302,10 +302,11 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   made.reserve(cut.MadeLines());
   for (size_t i = 0; i < cut.Lines(); ++i)
     if (cut.Made(i)) made.push_back(i);
-  // The lines are first written here, all at once.
+  // The lines are first written here, all at once, their pages first
+  // touched on threads.
   lines.reserve(made.size());
   AdviseHugePages(lines.data(), made.size() * sizeof(CContourLine));
-  lines.resize(made.size());
+  zfw::ResizeFaultedOnThreads(lines, made.size());
   PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
   LinePointArena arena;
   // Few lines (as on a smooth grid) go to the threads one by one.
