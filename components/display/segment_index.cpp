@@ -89,7 +89,7 @@ struct SegmentIndex::Stretch {
 // What one worker keeps from band to band.
 struct SegmentIndex::BandBuffers {
   std::vector<Filed> filed;  // the band's segments in the order of their cells
-  std::vector<CellSegment> cell;
+  std::vector<CellBox> boxes;
   std::vector<std::pair<double, uint32_t>> byLeft;
 };
 
@@ -301,31 +301,23 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<cons
   // or of two joined ones, holds no pair to judge.
   if (filed.size() < 2 || (filed.size() == 2 && Neighbours(filed[0].ref, filed[1].ref))) return;
   const double tol2 = tol * tol;
-  // The cell's segments with their points and boxes side by side, so the
-  // pairs below read them from one place.
-  std::vector<CellSegment>& cell = buffers.cell;
-  cell.clear();
-  for (const Filed& f : filed) {
-    const XY a = f.a, b = f.b;
-    cell.push_back(
-        {a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, f.ref});
-  }
-  // Pairs whose boxes, widened by tol, overlap in x.
-  auto judge = [&](const CellSegment& s, const CellSegment& t) {
-    if (s.high.y + tol < t.low.y || t.high.y + tol < s.low.y) return;
+  // Pairs whose boxes, widened by tol, overlap; s and t are places in filed,
+  // sLow and tLow the low corners of their boxes.
+  auto judge = [&](size_t s, size_t t, XY sLow, XY tLow) {
+    const Filed &first = filed[s], &second = filed[t];
     // Joined segments are judged at their joint, apart; any other pair
     // once, in the cell of the low corner of the overlap of their widened
     // boxes (both segments are filed there).
-    if (Neighbours(s.ref, t.ref)) return;
-    if (CellX(std::max(s.low.x, t.low.x) - tol) != cx || CellY(std::max(s.low.y, t.low.y) - tol) != cy) return;
-    if (!(SegmentDistance2(s.a, s.b, t.a, t.b) < tol2)) return;
-    crowding.segments.push_back(s.ref);
-    crowding.segments.push_back(t.ref);
-    if (s.ref.line != t.ref.line) crowding.linePairs.push_back({s.ref.line, t.ref.line});
+    if (Neighbours(first.ref, second.ref)) return;
+    if (CellX(std::max(sLow.x, tLow.x) - tol) != cx || CellY(std::max(sLow.y, tLow.y) - tol) != cy) return;
+    if (!(SegmentDistance2(first.a, first.b, second.a, second.b) < tol2)) return;
+    crowding.segments.push_back(first.ref);
+    crowding.segments.push_back(second.ref);
+    if (first.ref.line != second.ref.line) crowding.linePairs.push_back({first.ref.line, second.ref.line});
   };
   // Lines piled into a cell are swept along x; a few are paired directly.
   constexpr size_t kSweptFrom = 16;
-  const size_t n = cell.size();
+  const size_t n = filed.size();
   if (n < kSweptFrom) {
     // Each segment's box against those of the segments after it, two at a
     // time: a mask of those whose boxes, widened by tol, overlap its own.
@@ -333,8 +325,9 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<cons
     using PairMask = int64_t __attribute__((vector_size(16)));
     alignas(16) double left[kSweptFrom], right[kSweptFrom], bottom[kSweptFrom], top[kSweptFrom];
     for (size_t k = 0; k < n; ++k) {
-      left[k] = cell[k].low.x, right[k] = cell[k].high.x + tol;
-      bottom[k] = cell[k].low.y, top[k] = cell[k].high.y + tol;
+      const XY a = filed[k].a, b = filed[k].b;
+      left[k] = std::min(a.x, b.x), right[k] = std::max(a.x, b.x) + tol;
+      bottom[k] = std::min(a.y, b.y), top[k] = std::max(a.y, b.y) + tol;
     }
     left[n] = right[n] = bottom[n] = top[n] = 0;  // read beside the last when n is odd, and masked off
     auto at = [](const double* values, size_t t) {
@@ -354,21 +347,34 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<cons
       }
       near &= all & ~((uint32_t{2} << s) - 1);
       // The next segment of the line, filed next, is its neighbour.
-      const SegmentRef ref = cell[s].ref, next = cell[s + 1].ref;
+      const SegmentRef ref = filed[s].ref, next = filed[s + 1].ref;
       if (next.line == ref.line && next.index == ref.index + 1) near &= ~(uint32_t{1} << (s + 1));
-      for (; near != 0; near &= near - 1) judge(cell[s], cell[std::countr_zero(near)]);
+      for (; near != 0; near &= near - 1) {
+        const size_t t = std::countr_zero(near);
+        judge(s, t, {left[s], bottom[s]}, {left[t], bottom[t]});
+      }
     }
     return;
+  }
+  std::vector<CellBox>& boxes = buffers.boxes;
+  boxes.clear();
+  for (const Filed& f : filed) {
+    const XY a = f.a, b = f.b;
+    boxes.push_back({{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}});
   }
   // The segments' places in the order of their boxes' left sides.
   std::vector<std::pair<double, uint32_t>>& byLeft = buffers.byLeft;
   byLeft.clear();
-  for (uint32_t k = 0; k < n; ++k) byLeft.push_back({cell[k].low.x, k});
+  for (uint32_t k = 0; k < n; ++k) byLeft.push_back({boxes[k].low.x, k});
   std::sort(byLeft.begin(), byLeft.end(), [](const auto& s, const auto& t) { return s.first < t.first; });
   for (auto s = byLeft.begin(); s != byLeft.end(); ++s) {
-    const CellSegment& first = cell[s->second];
+    const CellBox& first = boxes[s->second];
     const double right = first.high.x + tol;
-    for (auto t = s + 1; t != byLeft.end() && !(right < t->first); ++t) judge(first, cell[t->second]);
+    for (auto t = s + 1; t != byLeft.end() && !(right < t->first); ++t) {
+      const CellBox& second = boxes[t->second];
+      if (first.high.y + tol < second.low.y || second.high.y + tol < first.low.y) continue;
+      judge(s->second, t->second, first.low, second.low);
+    }
   }
 }
 

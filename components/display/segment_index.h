@@ -73,9 +73,9 @@ class SegmentIndex {
   }
   XY Start(SegmentRef s) const { return pointsOf_[s.line][s.index]; }
   XY End(SegmentRef s) const { return pointsOf_[s.line][s.index + 1]; }
-  struct CellSegment {
-    XY a, b, low, high;
-    SegmentRef ref;
+  // A segment's box, for the sweep over a crowded cell.
+  struct CellBox {
+    XY low, high;
   };
   // A segment filed in a cell, with its points, while a band of cells is filled.
   struct Filed {
