@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "components/display/crowded_windows.h"
@@ -186,24 +187,64 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
   // end, which is where cell c + 1 starts.
   start_ = MakeHugePageArray<uint32_t>(cells_ + 2);
   start_[0] = start_[1] = 0;
+  // Counts a band's entries into its slots; its entries and its pairs,
+  // summed apart, since the bands' totals share cache lines.
+  auto countBand = [&](size_t band) {
+    const auto [first, last] = cellsOfBand(band);
+    std::fill(start_.get() + first + 2, start_.get() + last + 2, 0u);
+    forCellsInBand(band, first, last, [&](size_t c, int32_t, int32_t, const FloatXY*) { ++start_[c + 2]; });
+    return SumBandCounts(first, last);
+  };
+  // Sums a counted band's slots up from where its entries start.
+  auto placeBand = [&](size_t band, uint64_t offset) {
+    const auto [first, last] = cellsOfBand(band);
+    uint32_t sum = static_cast<uint32_t>(offset);
+    for (size_t k = first + 2; k < last + 2; ++k) sum = start_[k] += sum;
+  };
+  // Writes the entries of cells runFirst … runEnd − 1, filed (from entry
+  // offset on) in the order of their cells, and judges the crowding there.
+  auto writeAndJudge = [&](size_t runFirst, size_t runEnd, uint64_t offset, std::span<const Filed> filed,
+                           BandBuffers& buffers, Crowding* found) {
+    uint32_t* e = entries_.get() + offset;
+    for (const Filed& f : filed) *e++ = firstSegment_[f.ref.line] + static_cast<uint32_t>(f.ref.index);
+    if (!found) return;
+    for (size_t c = runFirst, cellBegin = offset; c < runEnd; cellBegin = start_[c + 1], ++c) {
+      const std::span<const Filed> in(filed.data() + (cellBegin - offset), start_[c + 1] - cellBegin);
+      FindCrowdingInCell(static_cast<int>(c % nx_), static_cast<int>(c / nx_), pad, in, buffers, *found);
+    }
+  };
+  // A worker's copy of the segments stays small even where a band holds
+  // most of them (a plane much wider than high has a few rows of cells).
+  constexpr uint64_t kMostFiledAtOnce = uint64_t{1} << 20;
+  // Fills a placed band whose entries end at bandEnd, walking it again.
+  auto fillBand = [&](size_t band, uint64_t bandEnd, BandBuffers& buffers, Crowding* found) {
+    const auto [first, last] = cellsOfBand(band);
+    // Where a cell's entries end. The cell after the band is another
+    // band's, filled at the same time.
+    auto endOf = [&, last = last](size_t c) -> uint64_t { return c + 1 == last ? bandEnd : start_[c + 2]; };
+    // The band's cells a run at a time, each run of at most
+    // kMostFiledAtOnce entries unless it is one cell.
+    for (size_t runFirst = first, runEnd; runFirst < last; runFirst = runEnd) {
+      const uint64_t offset = start_[runFirst + 1];
+      for (runEnd = runFirst + 1; runEnd < last && endOf(runEnd) - offset <= kMostFiledAtOnce;) ++runEnd;
+      std::vector<Filed>& filed = buffers.filed;
+      filed.resize(endOf(runEnd - 1) - offset);
+      forCellsInBand(band, runFirst, runEnd, [&](size_t c, int32_t line, int32_t i, const FloatXY* p) {
+        filed[start_[c + 1]++ - offset] = {p[0], p[1], {line, i}};
+      });
+      writeAndJudge(runFirst, runEnd, offset, filed, buffers, found);
+    }
+  };
+  const size_t workers = WorkerCount(bands, 1);
+  if (workers == 1) {
+    FileBandsInTurn(bands, countBand, placeBand, writeAndJudge, fillBand, forCellsInBand, cellsOfBand,
+                    crowding);
+    return;
+  }
   std::vector<uint64_t> bandEntries(bands + 1, 0);
   std::vector<int64_t> bandPairs(bands, 0);
   ParallelFor(bands, 1, [&](size_t begin, size_t end) {
-    for (size_t band = begin; band < end; ++band) {
-      const auto [first, last] = cellsOfBand(band);
-      std::fill(start_.get() + first + 2, start_.get() + last + 2, 0u);
-      forCellsInBand(band, first, last, [&](size_t c, int32_t, int32_t, const FloatXY*) { ++start_[c + 2]; });
-      // Summed apart: the bands' totals share cache lines.
-      uint64_t filed = 0;
-      int64_t pairs = 0;
-      for (size_t k = first + 2; k < last + 2; ++k) {
-        const int64_t n = start_[k];
-        filed += n;
-        pairs += n * (n - 1) / 2;
-      }
-      bandEntries[band] = filed;
-      bandPairs[band] = pairs;
-    }
+    for (size_t band = begin; band < end; ++band) std::tie(bandEntries[band], bandPairs[band]) = countBand(band);
   });
   for (int64_t pairs : bandPairs) pairsToJudge_ += pairs;
   uint64_t entries = 0;
@@ -211,52 +252,99 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
   CheckIndexBudget(entries, static_cast<uint64_t>(segments_));
   if (crowding) CheckCrowdingBudget(pairsToJudge_, segments_);
   ParallelFor(bands, 1, [&](size_t begin, size_t end) {
-    for (size_t band = begin; band < end; ++band) {
-      const auto [first, last] = cellsOfBand(band);
-      uint32_t sum = static_cast<uint32_t>(bandEntries[band]);
-      for (size_t k = first + 2; k < last + 2; ++k) sum = start_[k] += sum;
-    }
+    for (size_t band = begin; band < end; ++band) placeBand(band, bandEntries[band]);
   });
   entries_ = MakeHugePageArray<uint32_t>(entries);
-  // A worker's copy of the segments stays small even where a band holds
-  // most of them (a plane much wider than high has a few rows of cells).
-  constexpr uint64_t kMostFiledAtOnce = uint64_t{1} << 20;
   std::vector<Crowding> found(crowding ? bands : 0);
-  const size_t workers = WorkerCount(bands, 1);
   std::vector<BandBuffers> buffersOf(workers);
   std::atomic<size_t> nextBand{0};
   ParallelFor(workers, 1, [&](size_t begin, size_t end) {
     for (size_t w = begin; w < end; ++w)
-      for (size_t band; (band = nextBand++) < bands;) {
-        const auto [first, last] = cellsOfBand(band);
-        // Where a cell's entries end. The cell after the band is another
-        // band's, filled at the same time.
-        auto endOf = [&, last = last](size_t c) -> uint64_t {
-          return c + 1 == last ? bandEntries[band + 1] : start_[c + 2];
-        };
-        // The band's cells a run at a time, each run of at most
-        // kMostFiledAtOnce entries unless it is one cell.
-        for (size_t runFirst = first, runEnd; runFirst < last; runFirst = runEnd) {
-          const uint64_t offset = start_[runFirst + 1];
-          for (runEnd = runFirst + 1; runEnd < last && endOf(runEnd) - offset <= kMostFiledAtOnce;) ++runEnd;
-          std::vector<Filed>& filed = buffersOf[w].filed;
-          filed.resize(endOf(runEnd - 1) - offset);
-          forCellsInBand(band, runFirst, runEnd, [&](size_t c, int32_t line, int32_t i, const FloatXY* p) {
-            filed[start_[c + 1]++ - offset] = {p[0], p[1], {line, i}};
-          });
-          uint32_t* e = entries_.get() + offset;
-          for (const Filed& f : filed) *e++ = firstSegment_[f.ref.line] + static_cast<uint32_t>(f.ref.index);
-          if (!crowding) continue;
-          for (size_t c = runFirst, cellBegin = offset; c < runEnd; cellBegin = start_[c + 1], ++c) {
-            const std::span<const Filed> in(filed.data() + (cellBegin - offset), start_[c + 1] - cellBegin);
-            FindCrowdingInCell(static_cast<int>(c % nx_), static_cast<int>(c / nx_), pad, in, buffersOf[w],
-                               found[band]);
-          }
-        }
-      }
+      for (size_t band; (band = nextBand++) < bands;)
+        fillBand(band, bandEntries[band + 1], buffersOf[w], crowding ? &found[band] : nullptr);
   });
   if (crowding)
     for (const Crowding& band : found) Append(*crowding, band);
+}
+
+std::pair<uint64_t, int64_t> SegmentIndex::SumBandCounts(size_t first, size_t last) const {
+  uint64_t filed = 0;
+  int64_t pairs = 0;
+  for (size_t k = first + 2; k < last + 2; ++k) {
+    const int64_t n = start_[k];
+    filed += n;
+    pairs += n * (n - 1) / 2;
+  }
+  return {filed, pairs};
+}
+
+// On one worker the bands are filed in turn, so each starts where the one
+// before ended: a band is walked once, its segments gathered with their
+// cells and sorted into the cells here, unless it holds more than a
+// worker's copy may. The entries are allocated for as many as the index may
+// hold, and only those filed are written. Where a band takes the entries
+// or the pairs beyond their bounds, the rest are counted, so that the
+// refusal names the same totals as counting them all first would.
+template <class CountBand, class PlaceBand, class WriteAndJudge, class FillBand, class ForCellsInBand,
+          class CellsOfBand>
+void SegmentIndex::FileBandsInTurn(size_t bands, CountBand& countBand, PlaceBand& placeBand,
+                                   WriteAndJudge& writeAndJudge, FillBand& fillBand,
+                                   ForCellsInBand& forCellsInBand, CellsOfBand& cellsOfBand, Crowding* crowding) {
+  // Gathered, a segment takes 28 bytes and then 24 more sorted: bands of
+  // busy grids up to 4000² rows hold fewer.
+  constexpr size_t kMostGathered = size_t{1} << 18;
+  const uint64_t mostEntries = MaxIndexEntries(static_cast<uint64_t>(segments_));
+  entries_ = MakeHugePageArray<uint32_t>(mostEntries);
+  struct Gathered {
+    uint32_t cell;  // in the band
+    Filed filed;
+  };
+  std::vector<Gathered> gathered;
+  BandBuffers buffers;
+  uint64_t entries = 0;
+  for (size_t band = 0; band < bands; ++band) {
+    const auto [first, last] = cellsOfBand(band);
+    const size_t bandFirst = first;
+    gathered.clear();
+    bool overflowed = false;
+    forCellsInBand(band, first, last, [&](size_t c, int32_t line, int32_t i, const FloatXY* p) {
+      if (gathered.size() == kMostGathered) overflowed = true;
+      if (!overflowed) gathered.push_back({static_cast<uint32_t>(c - bandFirst), {p[0], p[1], {line, i}}});
+    });
+    std::pair<uint64_t, int64_t> counted;
+    if (overflowed) {
+      gathered = {};
+      counted = countBand(band);
+    } else {
+      std::fill(start_.get() + first + 2, start_.get() + last + 2, 0u);
+      for (const Gathered& g : gathered) ++start_[first + 2 + g.cell];
+      counted = SumBandCounts(first, last);
+    }
+    const auto [bandEntries, bandPairs] = counted;
+    if (bandEntries > mostEntries - entries ||
+        (crowding && pairsToJudge_ + bandPairs > MaxCrowdingPairs(segments_))) {
+      uint64_t allEntries = entries + bandEntries;
+      int64_t allPairs = pairsToJudge_ + bandPairs;
+      for (size_t rest = band + 1; rest < bands; ++rest) {
+        const auto [restEntries, restPairs] = countBand(rest);
+        allEntries += restEntries, allPairs += restPairs;
+      }
+      CheckIndexBudget(allEntries, static_cast<uint64_t>(segments_));
+      CheckCrowdingBudget(allPairs, segments_);
+    }
+    pairsToJudge_ += bandPairs;
+    placeBand(band, entries);
+    Crowding* found = crowding;
+    if (overflowed) {
+      fillBand(band, entries + bandEntries, buffers, found);
+    } else {
+      std::vector<Filed>& filed = buffers.filed;
+      filed.resize(gathered.size());
+      for (const Gathered& g : gathered) filed[start_[first + 1 + g.cell]++ - entries] = g.filed;
+      writeAndJudge(first, last, entries, filed, buffers, found);
+    }
+    entries += bandEntries;
+  }
 }
 
 int SegmentIndex::CellX(double x) const {

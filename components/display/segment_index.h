@@ -85,6 +85,13 @@ class SegmentIndex {
   struct BandBuffers;
   struct Stretch;
   void FileSegments(double pad, Crowding* crowding);
+  template <class CountBand, class PlaceBand, class WriteAndJudge, class FillBand, class ForCellsInBand,
+            class CellsOfBand>
+  void FileBandsInTurn(size_t bands, CountBand& countBand, PlaceBand& placeBand, WriteAndJudge& writeAndJudge,
+                       FillBand& fillBand, ForCellsInBand& forCellsInBand, CellsOfBand& cellsOfBand,
+                       Crowding* crowding);
+  // The entries counted in slots first + 2 … last + 1, and the pairs they make.
+  std::pair<uint64_t, int64_t> SumBandCounts(size_t first, size_t last) const;
   void RefuseWhereStretchesReachTooFar(std::span<const Stretch> stretches, int rowsPerBand, double pad) const;
   void FindCrowdingInCell(int cx, int cy, double tol, std::span<const Filed> filed, BandBuffers& buffers,
                           Crowding& crowding) const;
