@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "components/display/crowded_windows.h"
@@ -89,7 +90,7 @@ struct SegmentIndex::Stretch {
 // What one worker keeps from band to band.
 struct SegmentIndex::BandBuffers {
   std::vector<Filed> filed;  // the band's segments in the order of their cells
-  std::vector<CellSegment> cell;
+  std::vector<CellBox> boxes;
   std::vector<std::pair<double, uint32_t>> byLeft;
 };
 
@@ -186,24 +187,64 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
   // end, which is where cell c + 1 starts.
   start_ = MakeHugePageArray<uint32_t>(cells_ + 2);
   start_[0] = start_[1] = 0;
+  // Counts a band's entries into its slots; its entries and its pairs,
+  // summed apart, since the bands' totals share cache lines.
+  auto countBand = [&](size_t band) {
+    const auto [first, last] = cellsOfBand(band);
+    std::fill(start_.get() + first + 2, start_.get() + last + 2, 0u);
+    forCellsInBand(band, first, last, [&](size_t c, int32_t, int32_t, const FloatXY*) { ++start_[c + 2]; });
+    return SumBandCounts(first, last);
+  };
+  // Sums a counted band's slots up from where its entries start.
+  auto placeBand = [&](size_t band, uint64_t offset) {
+    const auto [first, last] = cellsOfBand(band);
+    uint32_t sum = static_cast<uint32_t>(offset);
+    for (size_t k = first + 2; k < last + 2; ++k) sum = start_[k] += sum;
+  };
+  // Writes the entries of cells runFirst … runEnd − 1, filed (from entry
+  // offset on) in the order of their cells, and judges the crowding there.
+  auto writeAndJudge = [&](size_t runFirst, size_t runEnd, uint64_t offset, std::span<const Filed> filed,
+                           BandBuffers& buffers, Crowding* found) {
+    uint32_t* e = entries_.get() + offset;
+    for (const Filed& f : filed) *e++ = firstSegment_[f.ref.line] + static_cast<uint32_t>(f.ref.index);
+    if (!found) return;
+    for (size_t c = runFirst, cellBegin = offset; c < runEnd; cellBegin = start_[c + 1], ++c) {
+      const std::span<const Filed> in(filed.data() + (cellBegin - offset), start_[c + 1] - cellBegin);
+      FindCrowdingInCell(static_cast<int>(c % nx_), static_cast<int>(c / nx_), pad, in, buffers, *found);
+    }
+  };
+  // A worker's copy of the segments stays small even where a band holds
+  // most of them (a plane much wider than high has a few rows of cells).
+  constexpr uint64_t kMostFiledAtOnce = uint64_t{1} << 20;
+  // Fills a placed band whose entries end at bandEnd, walking it again.
+  auto fillBand = [&](size_t band, uint64_t bandEnd, BandBuffers& buffers, Crowding* found) {
+    const auto [first, last] = cellsOfBand(band);
+    // Where a cell's entries end. The cell after the band is another
+    // band's, filled at the same time.
+    auto endOf = [&, last = last](size_t c) -> uint64_t { return c + 1 == last ? bandEnd : start_[c + 2]; };
+    // The band's cells a run at a time, each run of at most
+    // kMostFiledAtOnce entries unless it is one cell.
+    for (size_t runFirst = first, runEnd; runFirst < last; runFirst = runEnd) {
+      const uint64_t offset = start_[runFirst + 1];
+      for (runEnd = runFirst + 1; runEnd < last && endOf(runEnd) - offset <= kMostFiledAtOnce;) ++runEnd;
+      std::vector<Filed>& filed = buffers.filed;
+      filed.resize(endOf(runEnd - 1) - offset);
+      forCellsInBand(band, runFirst, runEnd, [&](size_t c, int32_t line, int32_t i, const FloatXY* p) {
+        filed[start_[c + 1]++ - offset] = {p[0], p[1], {line, i}};
+      });
+      writeAndJudge(runFirst, runEnd, offset, filed, buffers, found);
+    }
+  };
+  const size_t workers = WorkerCount(bands, 1);
+  if (workers == 1) {
+    FileBandsInTurn(bands, countBand, placeBand, writeAndJudge, fillBand, forCellsInBand, cellsOfBand,
+                    crowding);
+    return;
+  }
   std::vector<uint64_t> bandEntries(bands + 1, 0);
   std::vector<int64_t> bandPairs(bands, 0);
   ParallelFor(bands, 1, [&](size_t begin, size_t end) {
-    for (size_t band = begin; band < end; ++band) {
-      const auto [first, last] = cellsOfBand(band);
-      std::fill(start_.get() + first + 2, start_.get() + last + 2, 0u);
-      forCellsInBand(band, first, last, [&](size_t c, int32_t, int32_t, const FloatXY*) { ++start_[c + 2]; });
-      // Summed apart: the bands' totals share cache lines.
-      uint64_t filed = 0;
-      int64_t pairs = 0;
-      for (size_t k = first + 2; k < last + 2; ++k) {
-        const int64_t n = start_[k];
-        filed += n;
-        pairs += n * (n - 1) / 2;
-      }
-      bandEntries[band] = filed;
-      bandPairs[band] = pairs;
-    }
+    for (size_t band = begin; band < end; ++band) std::tie(bandEntries[band], bandPairs[band]) = countBand(band);
   });
   for (int64_t pairs : bandPairs) pairsToJudge_ += pairs;
   uint64_t entries = 0;
@@ -211,52 +252,99 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
   CheckIndexBudget(entries, static_cast<uint64_t>(segments_));
   if (crowding) CheckCrowdingBudget(pairsToJudge_, segments_);
   ParallelFor(bands, 1, [&](size_t begin, size_t end) {
-    for (size_t band = begin; band < end; ++band) {
-      const auto [first, last] = cellsOfBand(band);
-      uint32_t sum = static_cast<uint32_t>(bandEntries[band]);
-      for (size_t k = first + 2; k < last + 2; ++k) sum = start_[k] += sum;
-    }
+    for (size_t band = begin; band < end; ++band) placeBand(band, bandEntries[band]);
   });
   entries_ = MakeHugePageArray<uint32_t>(entries);
-  // A worker's copy of the segments stays small even where a band holds
-  // most of them (a plane much wider than high has a few rows of cells).
-  constexpr uint64_t kMostFiledAtOnce = uint64_t{1} << 20;
   std::vector<Crowding> found(crowding ? bands : 0);
-  const size_t workers = WorkerCount(bands, 1);
   std::vector<BandBuffers> buffersOf(workers);
   std::atomic<size_t> nextBand{0};
   ParallelFor(workers, 1, [&](size_t begin, size_t end) {
     for (size_t w = begin; w < end; ++w)
-      for (size_t band; (band = nextBand++) < bands;) {
-        const auto [first, last] = cellsOfBand(band);
-        // Where a cell's entries end. The cell after the band is another
-        // band's, filled at the same time.
-        auto endOf = [&, last = last](size_t c) -> uint64_t {
-          return c + 1 == last ? bandEntries[band + 1] : start_[c + 2];
-        };
-        // The band's cells a run at a time, each run of at most
-        // kMostFiledAtOnce entries unless it is one cell.
-        for (size_t runFirst = first, runEnd; runFirst < last; runFirst = runEnd) {
-          const uint64_t offset = start_[runFirst + 1];
-          for (runEnd = runFirst + 1; runEnd < last && endOf(runEnd) - offset <= kMostFiledAtOnce;) ++runEnd;
-          std::vector<Filed>& filed = buffersOf[w].filed;
-          filed.resize(endOf(runEnd - 1) - offset);
-          forCellsInBand(band, runFirst, runEnd, [&](size_t c, int32_t line, int32_t i, const FloatXY* p) {
-            filed[start_[c + 1]++ - offset] = {p[0], p[1], {line, i}};
-          });
-          uint32_t* e = entries_.get() + offset;
-          for (const Filed& f : filed) *e++ = firstSegment_[f.ref.line] + static_cast<uint32_t>(f.ref.index);
-          if (!crowding) continue;
-          for (size_t c = runFirst, cellBegin = offset; c < runEnd; cellBegin = start_[c + 1], ++c) {
-            const std::span<const Filed> in(filed.data() + (cellBegin - offset), start_[c + 1] - cellBegin);
-            FindCrowdingInCell(static_cast<int>(c % nx_), static_cast<int>(c / nx_), pad, in, buffersOf[w],
-                               found[band]);
-          }
-        }
-      }
+      for (size_t band; (band = nextBand++) < bands;)
+        fillBand(band, bandEntries[band + 1], buffersOf[w], crowding ? &found[band] : nullptr);
   });
   if (crowding)
     for (const Crowding& band : found) Append(*crowding, band);
+}
+
+std::pair<uint64_t, int64_t> SegmentIndex::SumBandCounts(size_t first, size_t last) const {
+  uint64_t filed = 0;
+  int64_t pairs = 0;
+  for (size_t k = first + 2; k < last + 2; ++k) {
+    const int64_t n = start_[k];
+    filed += n;
+    pairs += n * (n - 1) / 2;
+  }
+  return {filed, pairs};
+}
+
+// On one worker the bands are filed in turn, so each starts where the one
+// before ended: a band is walked once, its segments gathered with their
+// cells and sorted into the cells here, unless it holds more than a
+// worker's copy may. The entries are allocated for as many as the index may
+// hold, and only those filed are written. Where a band takes the entries
+// or the pairs beyond their bounds, the rest are counted, so that the
+// refusal names the same totals as counting them all first would.
+template <class CountBand, class PlaceBand, class WriteAndJudge, class FillBand, class ForCellsInBand,
+          class CellsOfBand>
+void SegmentIndex::FileBandsInTurn(size_t bands, CountBand& countBand, PlaceBand& placeBand,
+                                   WriteAndJudge& writeAndJudge, FillBand& fillBand,
+                                   ForCellsInBand& forCellsInBand, CellsOfBand& cellsOfBand, Crowding* crowding) {
+  // Gathered, a segment takes 28 bytes and then 24 more sorted: bands of
+  // busy grids up to 4000² rows hold fewer.
+  constexpr size_t kMostGathered = size_t{1} << 18;
+  const uint64_t mostEntries = MaxIndexEntries(static_cast<uint64_t>(segments_));
+  entries_ = MakeHugePageArray<uint32_t>(mostEntries);
+  struct Gathered {
+    uint32_t cell;  // in the band
+    Filed filed;
+  };
+  std::vector<Gathered> gathered;
+  BandBuffers buffers;
+  uint64_t entries = 0;
+  for (size_t band = 0; band < bands; ++band) {
+    const auto [first, last] = cellsOfBand(band);
+    const size_t bandFirst = first;
+    gathered.clear();
+    bool overflowed = false;
+    forCellsInBand(band, first, last, [&](size_t c, int32_t line, int32_t i, const FloatXY* p) {
+      if (gathered.size() == kMostGathered) overflowed = true;
+      if (!overflowed) gathered.push_back({static_cast<uint32_t>(c - bandFirst), {p[0], p[1], {line, i}}});
+    });
+    std::pair<uint64_t, int64_t> counted;
+    if (overflowed) {
+      gathered = {};
+      counted = countBand(band);
+    } else {
+      std::fill(start_.get() + first + 2, start_.get() + last + 2, 0u);
+      for (const Gathered& g : gathered) ++start_[first + 2 + g.cell];
+      counted = SumBandCounts(first, last);
+    }
+    const auto [bandEntries, bandPairs] = counted;
+    if (bandEntries > mostEntries - entries ||
+        (crowding && pairsToJudge_ + bandPairs > MaxCrowdingPairs(segments_))) {
+      uint64_t allEntries = entries + bandEntries;
+      int64_t allPairs = pairsToJudge_ + bandPairs;
+      for (size_t rest = band + 1; rest < bands; ++rest) {
+        const auto [restEntries, restPairs] = countBand(rest);
+        allEntries += restEntries, allPairs += restPairs;
+      }
+      CheckIndexBudget(allEntries, static_cast<uint64_t>(segments_));
+      CheckCrowdingBudget(allPairs, segments_);
+    }
+    pairsToJudge_ += bandPairs;
+    placeBand(band, entries);
+    Crowding* found = crowding;
+    if (overflowed) {
+      fillBand(band, entries + bandEntries, buffers, found);
+    } else {
+      std::vector<Filed>& filed = buffers.filed;
+      filed.resize(gathered.size());
+      for (const Gathered& g : gathered) filed[start_[first + 1 + g.cell]++ - entries] = g.filed;
+      writeAndJudge(first, last, entries, filed, buffers, found);
+    }
+    entries += bandEntries;
+  }
 }
 
 int SegmentIndex::CellX(double x) const {
@@ -301,31 +389,23 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<cons
   // or of two joined ones, holds no pair to judge.
   if (filed.size() < 2 || (filed.size() == 2 && Neighbours(filed[0].ref, filed[1].ref))) return;
   const double tol2 = tol * tol;
-  // The cell's segments with their points and boxes side by side, so the
-  // pairs below read them from one place.
-  std::vector<CellSegment>& cell = buffers.cell;
-  cell.clear();
-  for (const Filed& f : filed) {
-    const XY a = f.a, b = f.b;
-    cell.push_back(
-        {a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}, f.ref});
-  }
-  // Pairs whose boxes, widened by tol, overlap in x.
-  auto judge = [&](const CellSegment& s, const CellSegment& t) {
-    if (s.high.y + tol < t.low.y || t.high.y + tol < s.low.y) return;
+  // Pairs whose boxes, widened by tol, overlap; s and t are places in filed,
+  // sLow and tLow the low corners of their boxes.
+  auto judge = [&](size_t s, size_t t, XY sLow, XY tLow) {
+    const Filed &first = filed[s], &second = filed[t];
     // Joined segments are judged at their joint, apart; any other pair
     // once, in the cell of the low corner of the overlap of their widened
     // boxes (both segments are filed there).
-    if (Neighbours(s.ref, t.ref)) return;
-    if (CellX(std::max(s.low.x, t.low.x) - tol) != cx || CellY(std::max(s.low.y, t.low.y) - tol) != cy) return;
-    if (!(SegmentDistance2(s.a, s.b, t.a, t.b) < tol2)) return;
-    crowding.segments.push_back(s.ref);
-    crowding.segments.push_back(t.ref);
-    if (s.ref.line != t.ref.line) crowding.linePairs.push_back({s.ref.line, t.ref.line});
+    if (Neighbours(first.ref, second.ref)) return;
+    if (CellX(std::max(sLow.x, tLow.x) - tol) != cx || CellY(std::max(sLow.y, tLow.y) - tol) != cy) return;
+    if (!(SegmentDistance2(first.a, first.b, second.a, second.b) < tol2)) return;
+    crowding.segments.push_back(first.ref);
+    crowding.segments.push_back(second.ref);
+    if (first.ref.line != second.ref.line) crowding.linePairs.push_back({first.ref.line, second.ref.line});
   };
   // Lines piled into a cell are swept along x; a few are paired directly.
   constexpr size_t kSweptFrom = 16;
-  const size_t n = cell.size();
+  const size_t n = filed.size();
   if (n < kSweptFrom) {
     // Each segment's box against those of the segments after it, two at a
     // time: a mask of those whose boxes, widened by tol, overlap its own.
@@ -333,8 +413,9 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<cons
     using PairMask = int64_t __attribute__((vector_size(16)));
     alignas(16) double left[kSweptFrom], right[kSweptFrom], bottom[kSweptFrom], top[kSweptFrom];
     for (size_t k = 0; k < n; ++k) {
-      left[k] = cell[k].low.x, right[k] = cell[k].high.x + tol;
-      bottom[k] = cell[k].low.y, top[k] = cell[k].high.y + tol;
+      const XY a = filed[k].a, b = filed[k].b;
+      left[k] = std::min(a.x, b.x), right[k] = std::max(a.x, b.x) + tol;
+      bottom[k] = std::min(a.y, b.y), top[k] = std::max(a.y, b.y) + tol;
     }
     left[n] = right[n] = bottom[n] = top[n] = 0;  // read beside the last when n is odd, and masked off
     auto at = [](const double* values, size_t t) {
@@ -354,21 +435,34 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<cons
       }
       near &= all & ~((uint32_t{2} << s) - 1);
       // The next segment of the line, filed next, is its neighbour.
-      const SegmentRef ref = cell[s].ref, next = cell[s + 1].ref;
+      const SegmentRef ref = filed[s].ref, next = filed[s + 1].ref;
       if (next.line == ref.line && next.index == ref.index + 1) near &= ~(uint32_t{1} << (s + 1));
-      for (; near != 0; near &= near - 1) judge(cell[s], cell[std::countr_zero(near)]);
+      for (; near != 0; near &= near - 1) {
+        const size_t t = std::countr_zero(near);
+        judge(s, t, {left[s], bottom[s]}, {left[t], bottom[t]});
+      }
     }
     return;
+  }
+  std::vector<CellBox>& boxes = buffers.boxes;
+  boxes.clear();
+  for (const Filed& f : filed) {
+    const XY a = f.a, b = f.b;
+    boxes.push_back({{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}});
   }
   // The segments' places in the order of their boxes' left sides.
   std::vector<std::pair<double, uint32_t>>& byLeft = buffers.byLeft;
   byLeft.clear();
-  for (uint32_t k = 0; k < n; ++k) byLeft.push_back({cell[k].low.x, k});
+  for (uint32_t k = 0; k < n; ++k) byLeft.push_back({boxes[k].low.x, k});
   std::sort(byLeft.begin(), byLeft.end(), [](const auto& s, const auto& t) { return s.first < t.first; });
   for (auto s = byLeft.begin(); s != byLeft.end(); ++s) {
-    const CellSegment& first = cell[s->second];
+    const CellBox& first = boxes[s->second];
     const double right = first.high.x + tol;
-    for (auto t = s + 1; t != byLeft.end() && !(right < t->first); ++t) judge(first, cell[t->second]);
+    for (auto t = s + 1; t != byLeft.end() && !(right < t->first); ++t) {
+      const CellBox& second = boxes[t->second];
+      if (first.high.y + tol < second.low.y || second.high.y + tol < first.low.y) continue;
+      judge(s->second, t->second, first.low, second.low);
+    }
   }
 }
 

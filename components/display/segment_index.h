@@ -73,9 +73,9 @@ class SegmentIndex {
   }
   XY Start(SegmentRef s) const { return pointsOf_[s.line][s.index]; }
   XY End(SegmentRef s) const { return pointsOf_[s.line][s.index + 1]; }
-  struct CellSegment {
-    XY a, b, low, high;
-    SegmentRef ref;
+  // A segment's box, for the sweep over a crowded cell.
+  struct CellBox {
+    XY low, high;
   };
   // A segment filed in a cell, with its points, while a band of cells is filled.
   struct Filed {
@@ -85,6 +85,13 @@ class SegmentIndex {
   struct BandBuffers;
   struct Stretch;
   void FileSegments(double pad, Crowding* crowding);
+  template <class CountBand, class PlaceBand, class WriteAndJudge, class FillBand, class ForCellsInBand,
+            class CellsOfBand>
+  void FileBandsInTurn(size_t bands, CountBand& countBand, PlaceBand& placeBand, WriteAndJudge& writeAndJudge,
+                       FillBand& fillBand, ForCellsInBand& forCellsInBand, CellsOfBand& cellsOfBand,
+                       Crowding* crowding);
+  // The entries counted in slots first + 2 … last + 1, and the pairs they make.
+  std::pair<uint64_t, int64_t> SumBandCounts(size_t first, size_t last) const;
   void RefuseWhereStretchesReachTooFar(std::span<const Stretch> stretches, int rowsPerBand, double pad) const;
   void FindCrowdingInCell(int cx, int cy, double tol, std::span<const Filed> filed, BandBuffers& buffers,
                           Crowding& crowding) const;

@@ -196,6 +196,8 @@ TEST_P(SegmentIndexTest, CrowdingOfAWidePlaneIsThatOfItsTransposedOne) {
   std::mt19937 random(5);
   std::uniform_real_distribution<double> along(0, 19000), across(0, 8), step(-0.4, 0.4), ahead(0, 0.8);
   std::vector<PreparedLine> wide, tall;
+  // A band of the wide plane holds more entries than one thread gathers at
+  // once, so it is walked twice there.
   for (int l = 0; l < 900; ++l) {
     std::vector<FloatXY> points{FloatXY::Nearest({along(random), across(random)})}, swapped;
     for (int i = 0; i < 1100; ++i) {
@@ -249,6 +251,41 @@ TEST_P(SegmentIndexTest, LinesFiledTooOftenAreRefusedWithTheirCount) {
   const uint64_t few = refusedCount(4000), many = refusedCount(32000);
   EXPECT_GT(few, 32'000'000u);
   EXPECT_EQ(many, 8 * few);
+}
+
+// Rings piled onto one spot put some 290 million pairs in a few cells. On
+// one thread the bands are filed in turn and the refusal comes as the pairs
+// pass their bound; it names all the pairs, as on several threads.
+TEST(SegmentIndexRefusal, PiledLinesAreRefusedWithAllTheirPairsOnAnyThreads) {
+  std::vector<PreparedLine> piled;
+  for (int i = 0; i < 8000; ++i) {
+    std::vector<FloatXY> ring;
+    for (int k = 0; k <= 3; ++k) {
+      const double a = i * 2.0943951 / 8000 + (k % 3) * 2.0943951;
+      ring.push_back(FloatXY::Nearest({4.05 + 0.01 * std::cos(a), 4.05 + 0.01 * std::sin(a)}));
+    }
+    piled.push_back(PreparedLine::Owning(std::move(ring), true, 0));
+  }
+  // Lines along the plane, so that the spot lies in a band of its own.
+  for (int l = 0; l < 50; ++l) {
+    std::vector<FloatXY> line;
+    for (int i = 0; i <= 400; ++i) line.push_back(FloatXY::Nearest({i * 0.02, 0.1 + l * 0.16}));
+    piled.push_back(PreparedLine::Owning(std::move(line), false, 0));
+  }
+  std::vector<std::string> refusals;
+  for (const char* threads : {"1", "4"}) {
+    setenv("ZARVO_THREADS", threads, 1);
+    display::Crowding crowding;
+    try {
+      const SegmentIndex index(piled, {0, 8.1, 0, 8.1}, 0.001, &crowding);
+      refusals.push_back("not refused");
+    } catch (const display::NodingBudgetExceeded& refusal) {
+      refusals.push_back(refusal.what());
+    }
+    unsetenv("ZARVO_THREADS");
+  }
+  EXPECT_NE(refusals[0].find("pile up so that"), std::string::npos) << refusals[0];
+  EXPECT_EQ(refusals[0], refusals[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, SegmentIndexTest, ::testing::Values("1", "4"));
