@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 #include <malloc.h>
 
 #include "components/display/parallel_for.h"
@@ -211,13 +212,11 @@ struct OutputPass {
   }
 };
 
-}  // namespace
-
-std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, float step, int yScale,
-                                           std::vector<PreparedLine> lines, PolygonFaces faces) {
-  faces.strips.reset();  // the locators are done
-  std::vector<Face>& all = faces.faces;
-  std::vector<Component>& components = faces.found.components;
+// The faces of component 0, then the faces of the components inside each
+// face in turn, as a queue of the faces reaches them; and each face's
+// place in that order.
+std::pair<std::vector<int32_t>, std::vector<int32_t>> OutputOrder(const std::vector<Face>& all,
+                                                                  const std::vector<Component>& components) {
   std::vector<int32_t> order;
   order.reserve(all.size());
   order = components[0].faces;
@@ -226,7 +225,16 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
       order.insert(order.end(), components[c].faces.begin(), components[c].faces.end());
   std::vector<int32_t> position(all.size(), kNone);
   for (size_t i = 0; i < order.size(); ++i) position[order[i]] = static_cast<int32_t>(i);
+  return {std::move(order), std::move(position)};
+}
 
+}  // namespace
+
+std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, float step, int yScale,
+                                           std::vector<PreparedLine> lines, PolygonFaces faces) {
+  faces.strips.reset();  // the locators are done
+  std::vector<Face>& all = faces.faces;
+  std::vector<Component>& components = faces.found.components;
   // Only the closed lines that are faces are read from here on.
   std::vector<uint8_t> ringLine(lines.size());
   for (const Face& face : all)
@@ -237,8 +245,15 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   });
   // What the passes before freed on many threads goes back to the system
   // before the polygons are made; left in the threads' arenas, it would lie
-  // under them at the stage's peak.
-  malloc_trim(0);
+  // under them at the stage's peak. Meanwhile the faces are put in order.
+  std::vector<int32_t> order, position;
+  ParallelFor(2, 1, [&](size_t begin, size_t end) {
+    for (size_t task = begin; task < end; ++task)
+      if (task == 0)
+        malloc_trim(0);
+      else
+        std::tie(order, position) = OutputOrder(all, components);
+  });
   // One polygon a face: on a busy grid tens of megabytes, written at once.
   std::vector<ContourPolygon> polygons;
   polygons.reserve(order.size());
