@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 #include <malloc.h>
 
 #include "components/display/parallel_for.h"
@@ -80,7 +81,65 @@ struct ShellLine {
   bool reversed = false;
 };
 
+// What the children of a face add to its polygon, in turn: the rings of a
+// cluster's outline, each taking its area off, and the faces inside them;
+// or the one face of a closed line of its own, whose shell is a hole and
+// whose area comes off.
+
+// Added to the polygon and the face's rings as they come.
+struct AddedInTurn {
+  ContourPolygon& polygon;
+  Face& face;
+  void Ring(display::Ring& ring) {
+    polygon.netArea -= RingArea(ring);
+    face.holeRings.emplace_back(std::move(ring));
+  }
+  void Hole(int32_t hole) { polygon.holes.push_back(hole); }
+  void Shell(int32_t hole, double area) {
+    polygon.holeShells.push_back(hole);
+    polygon.netArea -= area;
+    polygon.holes.push_back(hole);
+  }
+};
+
+// How many of each a run of children adds, or, summed over the runs
+// before, where a run's first ones go.
+struct AddedCounts {
+  size_t rings = 0, holes = 0, shells = 0, areas = 0;
+  void Ring(display::Ring&) { ++rings, ++areas; }
+  void Hole(int32_t) { ++holes; }
+  void Shell(int32_t, double) { ++shells, ++areas, ++holes; }
+  AddedCounts& operator+=(const AddedCounts& o) {
+    rings += o.rings, holes += o.holes, shells += o.shells, areas += o.areas;
+    return *this;
+  }
+};
+
+// Written from where a run's first ones go; the areas are taken off
+// afterwards, in turn.
+struct AddedInPlace {
+  ContourPolygon& polygon;
+  Face& face;
+  std::vector<double>& areas;
+  AddedCounts at;
+  void Ring(display::Ring& ring) {
+    areas[at.areas++] = RingArea(ring);
+    face.holeRings[at.rings++] = PolygonRing(std::move(ring));
+  }
+  void Hole(int32_t hole) { polygon.holes[at.holes++] = hole; }
+  void Shell(int32_t hole, double area) {
+    polygon.holeShells[at.shells++] = hole;
+    areas[at.areas++] = area;
+    polygon.holes[at.holes++] = hole;
+  }
+};
+
 struct OutputPass {
+  // A face with this many children has them added on threads, when there
+  // are threads: on a busy grid, one face of component 0 may hold most of
+  // the components.
+  static constexpr size_t kManyChildren = 4096;
+
   BandValues bandValues;
   int yScale;
   PolygonFaces& faces;
@@ -92,20 +151,11 @@ struct OutputPass {
     polygon.netArea = face.area;
     for (const PolygonRing& ring : face.holeRings) polygon.netArea -= RingArea(ring);
     for (int32_t hole : face.holes) polygon.holes.push_back(position[hole]);
-    for (int32_t c : face.children) {
-      Component& child = faces.found.components[c];
-      if (child.noded) {
-        for (Ring& ring : child.outline) {
-          polygon.netArea -= RingArea(ring);
-          face.holeRings.emplace_back(std::move(ring));
-        }
-        for (int32_t inside : child.outlineFaces) polygon.holes.push_back(position[inside]);
-      } else {
-        // A closed line of its own is the shell of its one face.
-        polygon.holeShells.push_back(position[child.faces[0]]);
-        polygon.netArea -= faces.faces[child.faces[0]].area;
-        polygon.holes.push_back(position[child.faces[0]]);
-      }
+    if (face.children.size() < kManyChildren || WorkerCount(face.children.size(), kLinesPerTask) == 1) {
+      AddedInTurn added{polygon, face};
+      for (int32_t c : face.children) AddChild(c, added);
+    } else {
+      AddChildrenOnThreads(face, polygon);
     }
     std::tie(polygon.minValue, polygon.maxValue) = bandValues(face.band);
     polygon.area = std::ldexp(polygon.area, -yScale);
@@ -118,15 +168,55 @@ struct OutputPass {
     for (PolygonRing& ring : face.holeRings) polygon.holeRings.push_back(Kept(std::move(ring), yScale));
     face.holeRings = {};
   }
+
+  template <class Added>
+  void AddChild(int32_t c, Added& added) const {
+    Component& child = faces.found.components[c];
+    if (child.noded) {
+      for (Ring& ring : child.outline) added.Ring(ring);
+      for (int32_t inside : child.outlineFaces) added.Hole(position[inside]);
+    } else {
+      const int32_t shell = child.faces[0];
+      added.Shell(position[shell], faces.faces[shell].area);
+    }
+  }
+
+  // As in turn: what each run of children adds is counted and then written
+  // in its place on threads, and the areas are taken off in the children's
+  // order.
+  void AddChildrenOnThreads(Face& face, ContourPolygon& polygon) const {
+    const std::vector<int32_t>& children = face.children;
+    const size_t runs = (children.size() + kLinesPerTask - 1) / kLinesPerTask;
+    auto forRun = [&](size_t run, auto& added) {
+      const size_t end = std::min(children.size(), (run + 1) * kLinesPerTask);
+      for (size_t k = run * kLinesPerTask; k < end; ++k) AddChild(children[k], added);
+    };
+    std::vector<AddedCounts> start(runs + 1);
+    start[0] = {face.holeRings.size(), polygon.holes.size(), 0, 0};
+    ParallelFor(runs, 1, [&](size_t begin, size_t end) {
+      for (size_t run = begin; run < end; ++run) forRun(run, start[run + 1]);
+    });
+    for (size_t run = 0; run < runs; ++run) start[run + 1] += start[run];
+    const AddedCounts& total = start.back();
+    std::vector<double> areas(total.areas);
+    face.holeRings.resize(total.rings);
+    polygon.holes.resize(total.holes);
+    polygon.holeShells.resize(total.shells);
+    ParallelFor(runs, 1, [&](size_t begin, size_t end) {
+      for (size_t run = begin; run < end; ++run) {
+        AddedInPlace added{polygon, face, areas, start[run]};
+        forRun(run, added);
+      }
+    });
+    for (double area : areas) polygon.netArea -= area;
+  }
 };
 
-}  // namespace
-
-std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, float step, int yScale,
-                                           std::vector<PreparedLine> lines, PolygonFaces faces) {
-  faces.strips.reset();  // the locators are done
-  std::vector<Face>& all = faces.faces;
-  std::vector<Component>& components = faces.found.components;
+// The faces of component 0, then the faces of the components inside each
+// face in turn, as a queue of the faces reaches them; and each face's
+// place in that order.
+std::pair<std::vector<int32_t>, std::vector<int32_t>> OutputOrder(const std::vector<Face>& all,
+                                                                  const std::vector<Component>& components) {
   std::vector<int32_t> order;
   order.reserve(all.size());
   order = components[0].faces;
@@ -135,7 +225,16 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
       order.insert(order.end(), components[c].faces.begin(), components[c].faces.end());
   std::vector<int32_t> position(all.size(), kNone);
   for (size_t i = 0; i < order.size(); ++i) position[order[i]] = static_cast<int32_t>(i);
+  return {std::move(order), std::move(position)};
+}
 
+}  // namespace
+
+std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, float step, int yScale,
+                                           std::vector<PreparedLine> lines, PolygonFaces faces) {
+  faces.strips.reset();  // the locators are done
+  std::vector<Face>& all = faces.faces;
+  std::vector<Component>& components = faces.found.components;
   // Only the closed lines that are faces are read from here on.
   std::vector<uint8_t> ringLine(lines.size());
   for (const Face& face : all)
@@ -146,8 +245,15 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   });
   // What the passes before freed on many threads goes back to the system
   // before the polygons are made; left in the threads' arenas, it would lie
-  // under them at the stage's peak.
-  malloc_trim(0);
+  // under them at the stage's peak. Meanwhile the faces are put in order.
+  std::vector<int32_t> order, position;
+  ParallelFor(2, 1, [&](size_t begin, size_t end) {
+    for (size_t task = begin; task < end; ++task)
+      if (task == 0)
+        malloc_trim(0);
+      else
+        std::tie(order, position) = OutputOrder(all, components);
+  });
   // One polygon a face: on a busy grid tens of megabytes, written at once.
   std::vector<ContourPolygon> polygons;
   polygons.reserve(order.size());

@@ -171,8 +171,9 @@ TEST(DisplayPolygons, PolygonsStayAsBuiltWhenTheirLinesChange) {
          for (int t = 0; t < 3; ++t)
            setters.emplace_back([&d, &results, t] { results[t] = d.SetLinePoint(t, 1, 5, 5); });
          for (std::thread& setter : setters) setter.join();
-         return std::all_of(std::begin(results), std::end(results), [](HRESULT r) { return r == S_OK; }) ? S_OK
-                                                                                                         : E_FAIL;
+         return std::all_of(std::begin(results), std::end(results), [](HRESULT r) { return r == S_OK; })
+                    ? S_OK
+                    : E_FAIL;
        }},
   };
   ComPtr<IDisplayServer> d = NewDisplay();
@@ -235,7 +236,8 @@ TEST(DisplayLines, ManyLinesHandedOverOnThreadsKeepTheirPoints) {
   ASSERT_EQ(d->SetLinePoints(4, replaced, 3), S_OK);
   ASSERT_EQ(d->SetLinePointCount(5, 2), S_OK);
   ASSERT_EQ(d->SetLinePoint(5, 1, 4, 4), S_OK);
-  for (int32_t i = kLines - 1; i >= static_cast<int32_t>(picture.size()); --i) ASSERT_EQ(d->DeleteLine(i), S_OK);
+  for (int32_t i = kLines - 1; i >= static_cast<int32_t>(picture.size()); --i)
+    ASSERT_EQ(d->DeleteLine(i), S_OK);
   ASSERT_EQ(d->SetCornerValues(kCorners[0], kCorners[1], kCorners[2], kCorners[3]), S_OK);
   ASSERT_EQ(d->SetGridBounds(kSquare.x0, kSquare.x1, kSquare.y0, kSquare.y1), S_OK);
   ASSERT_EQ(d->ConvertToPolygon(), S_OK);
@@ -417,6 +419,31 @@ TEST(DisplayDrawing, PolygonsAndMasksPaintWhatTheyShould) {
   const std::string path = testing::TempDir() + "display_polygons.png";
   EXPECT_TRUE(SaveDCAsPNG(dc, path.c_str()));
   for (HDC h : {dc, masked, again}) DeleteDC(h);
+}
+
+// One face around thousands of components, small rings and clusters of
+// two rings on one another, has them added on threads: its holes, in turn,
+// and its area less theirs are those of one thread.
+TEST(DisplayPolygons, AFaceAroundThousandsOfComponentsIsTheSameOnOneThreadAndOnFour) {
+  std::vector<TestLine> rings;
+  for (int i = 0; i < 70; ++i)
+    for (int k = 0; k < 70; ++k) {
+      const double x = 0.1 + 0.14 * i, y = 0.1 + 0.14 * k;
+      rings.push_back({1, true, Circle(x, y, 0.04, 8)});
+      if ((i + k) % 7 == 0) rings.push_back({1, true, Circle(x, y, 0.04, 8)});
+    }
+  std::vector<ReadPolygon> serial, threaded;
+  for (const char* threads : {"1", "4"}) {
+    setenv("ZARVO_THREADS", threads, 1);
+    ComPtr<IDisplayServer> d = NewDisplay();
+    HandOver(*d.Get(), rings, {0, 1, 2}, kSquare, kCorners);
+    ASSERT_EQ(d->ConvertToPolygon(), S_OK);
+    (*threads == '1' ? serial : threaded) = ReadPolygons(*d.Get());
+  }
+  unsetenv("ZARVO_THREADS");
+  ASSERT_FALSE(serial.empty());
+  EXPECT_GE(serial[0].holes.size(), 4900u);
+  ExpectSamePolygons(threaded, serial);
 }
 
 TEST(DisplayPolygons, LinesPiledOntoOneSpotAreRefusedWithAMessage) {
