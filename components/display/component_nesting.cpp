@@ -203,32 +203,41 @@ void NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector
   all.resize(faceCount);
   std::vector<int32_t> band(faceCount, kUnknownBand);
   for (int32_t f = 0; f < firstRingFace; ++f) band[f] = all[f].band;
+  // What the bands read of each component, by its place in order.
+  struct Place {
+    int32_t parent = kNone, ringFace = kNone, level = 0;
+  };
+  std::vector<Place> places(order.size());
   ParallelFor(order.size(), 1024, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       const int32_t c = order[i];
       if (parent[c] == kNone) continue;  // vanished
       components[c].parentFace = parent[c];
+      places[i].parent = parent[c];
       if (ringFace[c] == kNone) continue;
       const int32_t l = components[c].lines[0];
       components[c].faces.push_back(ringFace[c]);
       all[ringFace[c]].ringLine = l;
       all[ringFace[c]].area = 0.5 * std::abs(faces.found.area2[l]);
+      places[i] = {parent[c], ringFace[c], lines[l].level};
     }
   });
-  for (int32_t c : order) {
-    if (parent[c] == kNone) continue;
-    const int32_t around = band[parent[c]];
-    if (ringFace[c] != kNone) {
-      band[ringFace[c]] = BandAcross(around, lines[all[ringFace[c]].ringLine].level, bandCount);
+  for (size_t i = 0; i < places.size(); ++i) {
+    const Place& at = places[i];
+    if (at.parent == kNone) continue;
+    const int32_t around = band[at.parent];
+    if (at.ringFace != kNone) {
+      band[at.ringFace] = BandAcross(around, at.level, bandCount);
     } else {
-      for (int32_t f : components[c].faces) band[f] = BandAfterCrossings(around, all[f].crossed, bandCount);
+      for (int32_t f : components[order[i]].faces)
+        band[f] = BandAfterCrossings(around, all[f].crossed, bandCount);
     }
   }
   ParallelFor(all.size(), 4096, [&](size_t begin, size_t end) {
     for (size_t f = begin; f < end; ++f) all[f].band = band[f];
   });
-  for (int32_t c : order)
-    if (parent[c] != kNone) all[parent[c]].children.push_back(c);
+  for (size_t i = 0; i < places.size(); ++i)
+    if (places[i].parent != kNone) all[places[i].parent].children.push_back(order[i]);
 }
 
 }  // namespace display
