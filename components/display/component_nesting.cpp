@@ -104,17 +104,64 @@ class Nester {
   FaceLocator& locator_;
 };
 
+// The face that holds each component: the face left of it, or the face
+// that holds the component left of it, which comes before it in order
+// (else that of component 0's largest). Islands, split off before, have
+// their parents already. On a busy grid most components take their
+// parents from others, in chains a hundred long, so the chains are
+// followed in order on one thread, but over arrays in the order's
+// sequence: what each component reads elsewhere is gathered on threads
+// before, and the parents are scattered on threads after.
+std::vector<int32_t> ParentFaces(const PolygonFaces& faces, const std::vector<int32_t>& order,
+                                 const std::vector<int32_t>& position, const std::vector<Left>& left) {
+  const std::vector<Component>& components = faces.found.components;
+  const size_t firstApart = faces.firstApart;
+  const int32_t outermost = components[0].faces[0];
+  // Per place in order: the parent when it is known from the component
+  // alone, else the place of the component whose parent it takes.
+  std::vector<int32_t> known(order.size(), kNone), from(order.size(), kNone);
+  ParallelFor(order.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const int32_t c = order[i];
+      if (position[c] == kNone) continue;  // vanished
+      const Left l = left[c];
+      if (l.face != kNone) {
+        known[i] = l.face;
+        continue;
+      }
+      const size_t p = static_cast<size_t>(l.parentOf);
+      if (p < firstApart && position[p] != kNone && position[p] < position[c]) {
+        from[i] = position[p];
+        continue;
+      }
+      // An island's parent is known; any other has none yet.
+      const int32_t around = p >= firstApart ? components[p].parentFace : kNone;
+      known[i] = around != kNone ? around : outermost;
+    }
+  });
+  for (size_t i = 0; i < order.size(); ++i)
+    if (from[i] != kNone) known[i] = known[from[i]];
+  std::vector<int32_t> parent(components.size(), kNone);
+  for (size_t c = firstApart; c < components.size(); ++c) parent[c] = components[c].parentFace;
+  ParallelFor(order.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) parent[order[i]] = known[i];
+  });
+  return parent;
+}
+
 }  // namespace
 
 std::future<std::vector<int32_t>> StartNestingOrder(const LineComponents& found) {
   const std::vector<Component>& components = found.components;
   std::vector<std::pair<double, int32_t>> byAnchor(components.size() - 1);
   ParallelFor(byAnchor.size(), 4096, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) byAnchor[i] = {components[i + 1].anchor.x, static_cast<int32_t>(i + 1)};
+    for (size_t i = begin; i < end; ++i)
+      byAnchor[i] = {components[i + 1].anchor.x, static_cast<int32_t>(i + 1)};
   });
   const auto policy = ThreadLimit() > 1 ? std::launch::async : std::launch::deferred;
   return std::async(policy, [byAnchor = std::move(byAnchor)]() mutable {
-    std::sort(byAnchor.begin(), byAnchor.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(byAnchor.begin(), byAnchor.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<int32_t> order(byAnchor.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = byAnchor[i].second;
     return order;
@@ -131,62 +178,66 @@ void NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector
   auto vanished = [&](const Component& c) {
     return c.lines.empty() || faces.found.componentOf[c.lines[0]] == kNone;
   };
-  std::vector<int32_t> ringFace(faces.firstApart, kNone);
+  std::vector<int32_t> ringFace(faces.firstApart, kNone), position(faces.firstApart, kNone);
   const int32_t firstRingFace = static_cast<int32_t>(all.size());
   int32_t faceCount = firstRingFace;
-  for (int32_t c : order)
-    if (!vanished(components[c]) && !components[c].noded) ringFace[c] = faceCount++;
+  for (size_t i = 0; i < order.size(); ++i)
+    if (const int32_t c = order[i]; !vanished(components[c])) {
+      position[c] = static_cast<int32_t>(i);
+      if (!components[c].noded) ringFace[c] = faceCount++;
+    }
 
   Nester nester(r, lines, faces, ringFace, locator);
   std::vector<Left> left(faces.firstApart);
   ParallelFor(order.size(), 1024, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)
-      if (const int32_t c = order[i]; !vanished(components[c])) left[c] = nester.LeftOf(c, hits[c]);
+      if (const int32_t c = order[i]; position[c] != kNone) left[c] = nester.LeftOf(c, hits[c]);
   });
-  // The parents and then the bands follow in order, each from one further
-  // left, through arrays of their own; the faces of the closed lines are
-  // made on threads in between.
-  // Islands, split off before, have their parents already.
-  std::vector<int32_t> parent(components.size(), kNone);
-  for (size_t c = faces.firstApart; c < components.size(); ++c) parent[c] = components[c].parentFace;
-  for (int32_t c : order)
-    if (!vanished(components[c])) {
-      const Left leftOf = left[c];
-      parent[c] = leftOf.face != kNone ? leftOf.face : parent[leftOf.parentOf];
-      if (parent[c] == kNone) parent[c] = components[0].faces[0];
-    }
+  // The bands follow in order, each from one further left, through an
+  // array of their own; the faces of the closed lines are made on threads
+  // before.
+  const std::vector<int32_t> parent = ParentFaces(faces, order, position, left);
   // One face a closed line: on a busy grid nearly all of them, made here.
   all.reserve(faceCount);
   AdviseHugePages(all.data() + all.size(), (faceCount - all.size()) * sizeof(Face));
   all.resize(faceCount);
   std::vector<int32_t> band(faceCount, kUnknownBand);
   for (int32_t f = 0; f < firstRingFace; ++f) band[f] = all[f].band;
+  // What the bands read of each component, by its place in order.
+  struct Place {
+    int32_t parent = kNone, ringFace = kNone, level = 0;
+  };
+  std::vector<Place> places(order.size());
   ParallelFor(order.size(), 1024, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       const int32_t c = order[i];
       if (parent[c] == kNone) continue;  // vanished
       components[c].parentFace = parent[c];
+      places[i].parent = parent[c];
       if (ringFace[c] == kNone) continue;
       const int32_t l = components[c].lines[0];
       components[c].faces.push_back(ringFace[c]);
       all[ringFace[c]].ringLine = l;
       all[ringFace[c]].area = 0.5 * std::abs(faces.found.area2[l]);
+      places[i] = {parent[c], ringFace[c], lines[l].level};
     }
   });
-  for (int32_t c : order) {
-    if (parent[c] == kNone) continue;
-    const int32_t around = band[parent[c]];
-    if (ringFace[c] != kNone) {
-      band[ringFace[c]] = BandAcross(around, lines[all[ringFace[c]].ringLine].level, bandCount);
+  for (size_t i = 0; i < places.size(); ++i) {
+    const Place& at = places[i];
+    if (at.parent == kNone) continue;
+    const int32_t around = band[at.parent];
+    if (at.ringFace != kNone) {
+      band[at.ringFace] = BandAcross(around, at.level, bandCount);
     } else {
-      for (int32_t f : components[c].faces) band[f] = BandAfterCrossings(around, all[f].crossed, bandCount);
+      for (int32_t f : components[order[i]].faces)
+        band[f] = BandAfterCrossings(around, all[f].crossed, bandCount);
     }
   }
   ParallelFor(all.size(), 4096, [&](size_t begin, size_t end) {
     for (size_t f = begin; f < end; ++f) all[f].band = band[f];
   });
-  for (int32_t c : order)
-    if (parent[c] != kNone) all[parent[c]].children.push_back(c);
+  for (size_t i = 0; i < places.size(); ++i)
+    if (places[i].parent != kNone) all[places[i].parent].children.push_back(order[i]);
 }
 
 }  // namespace display

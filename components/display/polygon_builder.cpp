@@ -87,11 +87,13 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
     // the strips the faces keep.
     FaceLocator locator(faces);
     {
-      // The bands run mostly on one thread: the clusters are framed on the
-      // others meanwhile, and then the islands are looked up on this one too,
-      // so that no more threads than there are allocate at once.
+      // Component 0's faces are banded first, on all threads. The clusters
+      // are then framed on all threads but one, while the islands are looked
+      // up on that one, so that no more threads than there are allocate at
+      // once.
+      RectangleBands bands(h, scale, levels, settings.corners, lines, locator, faces);
       ClusterFraming clusters(scale, lines, faces);
-      BandRectangleFaces(h, scale, levels, settings.corners, lines, !clusters.Helped(), locator, faces);
+      bands.NestIslands(!clusters.Helped());
       clusters.AddTo(faces);
     }
     {

@@ -498,3 +498,35 @@ TEST(DisplayPolygons, LinesCrowdedAlongMorePointsThanOneBuildNodesAreRefused) {
   }
   unsetenv("ZARVO_THREADS");
 }
+
+TEST(DisplayPolygons, ARowOfPeaksEachBesideTheOneLeftOfItLiesInTheRingAroundThem) {
+  // The ray from each peak's leftmost point meets the peak left of it from
+  // outside, so each takes the face that holds that one: a chain of 40.
+  std::vector<TestLine> lines{{1, true, Circle(5, 5, 4.5)}};
+  constexpr int kPeaks = 40;
+  for (int i = 0; i < kPeaks; ++i) lines.push_back({2, true, Circle(1.5 + 0.175 * i, 5, 0.07)});
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    setenv("ZARVO_THREADS", threads, 1);
+    ComPtr<IDisplayServer> d = NewDisplay();
+    HandOver(*d.Get(), lines, {0, 1, 2}, kSquare, kCorners);
+    ASSERT_EQ(d->ConvertToPolygon(), S_OK);
+    const std::vector<ReadPolygon> polygons = ReadPolygons(*d.Get());
+    ASSERT_EQ(polygons.size(), 2u + kPeaks);
+    ExpectTiling(polygons, kSquare);
+    PolygonGeometries g(polygons);
+    const int ring = g.Locate(5, 2);
+    ASSERT_GE(ring, 0);
+    EXPECT_EQ(polygons[ring].minValue, 1);
+    EXPECT_EQ(polygons[ring].holes.size(), static_cast<size_t>(kPeaks));
+    for (int i = 0; i < kPeaks; ++i) {
+      SCOPED_TRACE(i);
+      const int peak = g.Locate(1.5 + 0.175 * i, 5);
+      ASSERT_GE(peak, 0);
+      EXPECT_EQ(polygons[peak].minValue, 2);
+      EXPECT_NE(std::find(polygons[ring].holes.begin(), polygons[ring].holes.end(), peak),
+                polygons[ring].holes.end());
+    }
+  }
+  unsetenv("ZARVO_THREADS");
+}
