@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <variant>
 #include <vector>
 
 #include "components/display/geos_support.h"
@@ -40,14 +41,13 @@ class PolygonRing {
   PolygonRing() = default;
   static PolygonRing Reading(std::span<const FloatXY> line, bool reversed) {
     PolygonRing ring;
-    ring.read_ = line;
-    ring.reversed_ = reversed;
+    if (!line.empty()) ring.points_ = Read{line.data(), line.size(), reversed};
     return ring;
   }
-  explicit PolygonRing(std::vector<FloatXY> points) : narrow_(std::move(points)) {}
+  explicit PolygonRing(std::vector<FloatXY> points) : points_(std::move(points)) {}
   explicit PolygonRing(Ring points) {
     if (!AllNarrow(points)) {
-      wide_ = std::move(points);
+      points_ = std::move(points);
       return;
     }
     Narrow(points);
@@ -56,28 +56,35 @@ class PolygonRing {
     if (AllNarrow(points))
       Narrow(points);
     else
-      wide_.assign(points.begin(), points.end());
+      points_ = Ring(points.begin(), points.end());
   }
-  size_t size() const { return !read_.empty() ? read_.size() : narrow_.empty() ? wide_.size() : narrow_.size(); }
+  size_t size() const {
+    if (const auto* narrow = std::get_if<Narrowed>(&points_)) return narrow->size();
+    if (const auto* read = std::get_if<Read>(&points_)) return read->size;
+    return std::get<Ring>(points_).size();
+  }
   XY operator[](size_t i) const {
-    if (!read_.empty()) return read_[reversed_ ? read_.size() - 1 - i : i];
-    return narrow_.empty() ? wide_[i] : XY(narrow_[i]);
+    if (const auto* narrow = std::get_if<Narrowed>(&points_)) return (*narrow)[i];
+    if (const auto* read = std::get_if<Read>(&points_)) return read->first[read->reversed ? read->size - 1 - i : i];
+    return std::get<Ring>(points_)[i];
   }
   Ring Points() const {
-    if (!read_.empty()) return reversed_ ? Ring(read_.rbegin(), read_.rend()) : Ring(read_.begin(), read_.end());
-    return narrow_.empty() ? wide_ : Ring(narrow_.begin(), narrow_.end());
+    if (const auto* narrow = std::get_if<Narrowed>(&points_)) return Ring(narrow->begin(), narrow->end());
+    if (const auto* read = std::get_if<Read>(&points_)) {
+      const std::span<const FloatXY> line(read->first, read->size);
+      return read->reversed ? Ring(line.rbegin(), line.rend()) : Ring(line.begin(), line.end());
+    }
+    return std::get<Ring>(points_);
   }
 
   // Whether the ring reads a line's points.
-  bool Reads() const { return !read_.empty(); }
+  bool Reads() const { return std::holds_alternative<Read>(points_); }
   // A ring that reads a line's points takes a copy of them.
   void Own() {
-    if (read_.empty()) return;
-    if (reversed_)
-      narrow_.assign(read_.rbegin(), read_.rend());
-    else
-      narrow_.assign(read_.begin(), read_.end());
-    read_ = {};
+    const auto* read = std::get_if<Read>(&points_);
+    if (!read) return;
+    const std::span<const FloatXY> line(read->first, read->size);
+    points_ = read->reversed ? Narrowed(line.rbegin(), line.rend()) : Narrowed(line.begin(), line.end());
   }
 
   // Every y times 2^k; the ring stays in 4-byte reals when every scaled
@@ -85,36 +92,43 @@ class PolygonRing {
   void ScaleY(int k) {
     if (k == 0) return;
     Own();
-    if (!narrow_.empty()) {
-      const bool stays = std::all_of(narrow_.begin(), narrow_.end(),
+    if (auto* narrow = std::get_if<Narrowed>(&points_)) {
+      const bool stays = std::all_of(narrow->begin(), narrow->end(),
                                      [k](FloatXY p) { return FloatXY::Holds(std::ldexp(double{p.fy}, k)); });
       if (stays) {
-        for (FloatXY& p : narrow_) p.fy = static_cast<float>(std::ldexp(double{p.fy}, k));
+        for (FloatXY& p : *narrow) p.fy = static_cast<float>(std::ldexp(double{p.fy}, k));
         return;
       }
-      wide_.assign(narrow_.begin(), narrow_.end());
-      narrow_ = {};
+      points_ = Ring(narrow->begin(), narrow->end());
     }
-    for (XY& p : wide_) p.y = std::ldexp(p.y, k);
-    if (AllNarrow(wide_)) {
-      Narrow(wide_);
-      wide_ = {};
+    Ring& wide = std::get<Ring>(points_);
+    for (XY& p : wide) p.y = std::ldexp(p.y, k);
+    if (AllNarrow(wide)) {
+      const Ring scaled = std::move(wide);
+      Narrow(scaled);
     }
   }
 
  private:
+  using Narrowed = std::vector<FloatXY>;
+  // The points of a closed line, read first to last or last to first.
+  struct Read {
+    const FloatXY* first;
+    size_t size;
+    bool reversed;
+  };
+
   static bool AllNarrow(std::span<const XY> points) {
     return std::all_of(points.begin(), points.end(), [](XY p) { return FloatXY::Holds(p); });
   }
   void Narrow(std::span<const XY> points) {
-    narrow_.reserve(points.size());
-    for (const XY p : points) narrow_.push_back(FloatXY::Nearest(p));
+    Narrowed narrow;
+    narrow.reserve(points.size());
+    for (const XY p : points) narrow.push_back(FloatXY::Nearest(p));
+    points_ = std::move(narrow);
   }
 
-  std::vector<FloatXY> narrow_;
-  Ring wide_;
-  std::span<const FloatXY> read_;
-  bool reversed_ = false;
+  std::variant<Narrowed, Ring, Read> points_;
 };
 
 // One face: its outer ring (clockwise with y up, closed) and its holes,
