@@ -6,6 +6,7 @@
 #include <numeric>
 #include <system_error>
 
+#include "components/display/face_tracing.h"
 #include "components/display/parallel_for.h"
 #include "components/display/sliver_faces.h"
 
@@ -46,8 +47,9 @@ std::optional<FramedFaces> FrameFaces(GEOSContextHandle_t h, const PolygonScale&
                               {high.x + pad, high.y + pad},
                               {low.x - pad, high.y + pad},
                               {low.x - pad, low.y - pad}};
-  edges.push_back(frame);
-  std::vector<PolygonizedFace> faces = Polygonize(h, edges);
+  std::optional<std::vector<PolygonizedFace>> traced = TraceFacesInFrame(edges, frame);
+  if (!traced) edges.push_back(frame);
+  std::vector<PolygonizedFace> faces = traced ? std::move(*traced) : Polygonize(h, edges);
   if (faces.size() < 2) return std::nullopt;
   MergeSliversInHoles(h, faces, kSliverSteps * scale.grid);
   std::sort(faces.begin(), faces.end(), [](const auto& a, const auto& b) { return a.area > b.area; });

@@ -60,12 +60,40 @@ class HalfEdges {
     std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
     for (uint32_t h = 0; h < halves; ++h) around_[fill[origin_[h]]++] = h;
     for (size_t n = 0; n < nodes.size(); ++n) {
-      if (start_[n + 1] - start_[n] < 2) return false;
+      if (start_[n + 1] - start_[n] < 2) return loose_ = true, false;
       std::sort(around_.begin() + start_[n], around_.begin() + start_[n + 1],
                 [&](uint32_t a, uint32_t b) { return TurnsBefore(direction[a], direction[b]); });
     }
     next_.assign(halves, kNoEdge);
     return true;
+  }
+
+  // Whether Build failed at a point with a loose end.
+  bool Loose() const { return loose_; }
+
+  // After Build failed at a loose end: the edges left, in their order, when
+  // every edge with a loose end is taken away, and then those that this
+  // left loose, as GEOS takes dangles away before it follows the rings.
+  std::vector<std::span<const XY>> Tied() const {
+    std::vector<uint32_t> degree(Nodes()), loose;
+    for (size_t n = 0; n < Nodes(); ++n)
+      if ((degree[n] = start_[n + 1] - start_[n]) == 1) loose.push_back(static_cast<uint32_t>(n));
+    std::vector<bool> gone(edges_.size(), false);
+    while (!loose.empty()) {
+      const uint32_t n = loose.back();
+      loose.pop_back();
+      if (degree[n] != 1) continue;
+      const uint32_t* out = &around_[start_[n]];
+      while (gone[*out / 2]) ++out;
+      gone[*out / 2] = true;
+      --degree[n];
+      const uint32_t other = origin_[*out ^ 1u];
+      if (--degree[other] == 1) loose.push_back(other);
+    }
+    std::vector<std::span<const XY>> tied;
+    for (size_t e = 0; e < edges_.size(); ++e)
+      if (!gone[e]) tied.push_back(edges_[e]);
+    return tied;
   }
 
   size_t Halves() const { return origin_.size(); }
@@ -112,6 +140,7 @@ class HalfEdges {
   std::vector<uint32_t> origin_;
   std::vector<uint32_t> start_, around_;  // per point, the half-edges leaving it
   std::vector<uint32_t> next_;
+  bool loose_ = false;
 };
 
 // Labels the rings that the next links make, in the order of their first
@@ -207,11 +236,24 @@ std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
   return rings;
 }
 
-}  // namespace
+// The faces of edges that hang together, or whose parts hung from each
+// other by edges left out, and the rings around the parts.
+struct TracedEdges {
+  std::vector<TracedFace> faces;
+  std::vector<PolygonRing> outlines;  // counter-clockwise, in ring order
+};
 
-std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges) {
+std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<const XY>>& edges) {
   std::optional<HalfEdges> graph(std::in_place, edges);
-  if (!graph->Build()) return std::nullopt;
+  std::vector<std::span<const XY>> tied;
+  if (!graph->Build()) {
+    if (!graph->Loose()) return std::nullopt;
+    tied = graph->Tied();
+    if (tied.empty()) return std::nullopt;
+    graph.emplace(tied);
+    if (!graph->Build()) return std::nullopt;
+  }
+  const std::vector<std::span<const XY>>& input = tied.empty() ? edges : tied;
   graph->LinkAround();
   std::vector<int32_t> label;
   int32_t maximal = LabelRings(*graph, label);
@@ -230,7 +272,7 @@ std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<co
   std::iota(whole.begin(), whole.end(), 0);
   if (bridged) {
     for (uint32_t h = 0; h < graph->Halves(); h += 2)
-      if (label[h] != label[h + 1]) kept.push_back(edges[h / 2]);
+      if (label[h] != label[h + 1]) kept.push_back(input[h / 2]);
     graph.emplace(kept);
     if (!graph->Build()) return std::nullopt;
     graph->LinkAround();
@@ -240,7 +282,7 @@ std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<co
     for (uint32_t h = 0; h < graph->Halves(); h += 2)
       if (label[h] == label[h + 1]) return std::nullopt;  // one left out made another
   }
-  const std::vector<std::span<const XY>>& traced = bridged ? kept : edges;
+  const std::vector<std::span<const XY>>& traced = bridged ? kept : input;
 
   // The points that a ring passes more than once, ring by ring.
   std::vector<std::vector<uint32_t>> touching(maximal);
@@ -282,9 +324,11 @@ std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<co
     else
       hasHoles[ring.face] = true;
   }
-  std::vector<TracedFace> faces;
+  TracedEdges result;
+  std::vector<TracedFace>& faces = result.faces;
   double outside = 0, inside = 0;
-  int outerRings = 0;
+  constexpr int32_t kNoRing = -1;
+  int32_t outerWhole = kNoRing;  // the ring of all the edges around the rest
   for (TracedRing& ring : *rings) {
     if (ring.area2 >= 0) continue;
     if (shellCount[ring.face] > 1 && hasHoles[ring.face]) return std::nullopt;
@@ -310,14 +354,44 @@ std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<co
         faces[around].holes.push_back(std::move(ring.points));
         continue;
       }
-      if (++outerRings > 1) return std::nullopt;  // parts that do not hang together
-      outside = ring.area2 / 2;
+      // Rings around parts that hung from each other by edges left out lie
+      // side by side; other parts that do not hang together may nest.
+      if (outerWhole != kNoRing && whole[ring.face] != outerWhole) return std::nullopt;
+      outerWhole = whole[ring.face];
+      outside += ring.area2 / 2;
+      result.outlines.push_back(std::move(ring.points));
       continue;
     }
     inside -= ring.area2 / 2;
     faces[faceOf[ring.face]].holes.push_back(std::move(ring.points));
   }
-  if (outerRings != 1 || !(std::abs(inside - outside) <= 1e-9 * outside)) return std::nullopt;
+  if (outerWhole == kNoRing || !(std::abs(inside - outside) <= 1e-9 * outside)) return std::nullopt;
+  return result;
+}
+
+}  // namespace
+
+std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges) {
+  std::optional<TracedEdges> traced = TraceFacesAndOutlines(edges);
+  if (!traced || traced->outlines.size() != 1) return std::nullopt;
+  return std::move(traced->faces);
+}
+
+std::optional<std::vector<PolygonizedFace>> TraceFacesInFrame(const std::vector<std::span<const XY>>& edges,
+                                                              std::span<const XY> frame) {
+  std::optional<TracedEdges> traced = TraceFacesAndOutlines(edges);
+  if (!traced) return std::nullopt;
+  std::vector<PolygonizedFace> faces(traced->faces.size() + 1);
+  for (size_t f = 0; f < traced->faces.size(); ++f) {
+    faces[f].shell = traced->faces[f].shell.Points();
+    faces[f].area = traced->faces[f].area;
+    for (const PolygonRing& hole : traced->faces[f].holes) faces[f].holes.push_back(hole.Points());
+  }
+  // The frame's one edge runs backwards around its face, from its last point.
+  PolygonizedFace& framed = faces.back();
+  framed.shell.assign(frame.rbegin(), frame.rend());
+  framed.area = RingArea(framed.shell);
+  for (const PolygonRing& outline : traced->outlines) framed.holes.push_back(outline.Points());
   return faces;
 }
 

@@ -9,13 +9,14 @@
 // edges) and run with the face on their right, and a face whose boundary
 // touches itself (around parts that hang from the rest by one point) is
 // split at the touching points into the smallest rings, the clockwise one
-// its shell and the counter-clockwise ones its holes, in ring order. An
-// edge by which alone a part hangs from the rest is left out, as GEOS
-// leaves it, and the ring around the part is a hole of the face around it.
-// Tracing gives up (and the caller polygonizes with GEOS) where the answer
-// would take geometry to find: a loose end, parts that do not hang
-// together, a split face with several shells and holes, or a ring that
-// still touches itself or encloses no area.
+// its shell and the counter-clockwise ones its holes, in ring order. As
+// GEOS does, edges with a loose end are left out first, again and again
+// while that leaves more loose; then each edge by which alone a part hangs
+// from the rest, and the ring around the part is a hole of the face around
+// it. Tracing gives up (and the caller polygonizes with GEOS) where the
+// answer would take geometry to find: parts that do not hang together, a
+// split face with several shells and holes, or a ring that still touches
+// itself or encloses no area.
 #pragma once
 
 #include <optional>
@@ -58,5 +59,13 @@ inline std::vector<TracedFace> Narrowed(std::vector<PolygonizedFace>&& faces) {
 // The faces of the edges, shells clockwise, holes counter-clockwise, without
 // the unbounded face.
 std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges);
+
+// The faces of the edges and of a frame around them apart from them (closed,
+// counter-clockwise), as GEOS polygonizes the edges followed by the frame:
+// the frame's face comes last, its holes the rings around the edges' parts.
+// Traced where the parts hang together, or hung from each other by edges
+// that GEOS leaves out; where they may nest, the caller polygonizes.
+std::optional<std::vector<PolygonizedFace>> TraceFacesInFrame(const std::vector<std::span<const XY>>& edges,
+                                                              std::span<const XY> frame);
 
 }  // namespace display

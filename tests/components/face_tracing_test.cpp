@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,14 @@
 namespace {
 
 using display::GeosContext;
+using display::GridRectangle;
 using display::Polygonize;
 using display::PolygonizedFace;
 using display::PolygonRing;
 using display::Ring;
 using display::TracedFace;
 using display::TraceFaces;
+using display::TraceFacesInFrame;
 using display::XY;
 
 struct Fixture {
@@ -68,6 +71,9 @@ TEST(FaceTracing, TracesTheRingsThatGeosPolygonizes) {
       {"a line across", {{{0, 2}, {2, 2.5}, {4, 2}}}},
       // Rings through points that are no 4-byte reals keep their doubles.
       {"a line across through doubles", {{{0, 2.1}, {2, 2.6}, {4, 2.1}}}},
+      // GEOS leaves out edges with a loose end, then those that left loose.
+      {"a line across with a forked spike",
+       {{{0, 2}, {2, 2}}, {{2, 2}, {4, 2}}, {{2, 2}, {2, 3}}, {{2, 3}, {1.5, 3.5}}, {{2, 3}, {2.5, 3.5}}}},
       // The face around the loop touches itself where the loop hangs.
       {"a loop hanging from a side", {{{0, 3}, {4, 3}}, {{2, 0}, {1, 1}, {2, 2}, {3, 1}, {2, 0}}}},
       // A loop hangs from a loop that hangs from a line, and two loops
@@ -118,7 +124,6 @@ TEST(FaceTracing, TracesTheRingsThatGeosPolygonizes) {
 
 TEST(FaceTracing, LeavesToGeosWhatTakesGeometry) {
   const std::vector<Fixture> fixtures{
-      {"a loose end", {{{0, 2}, {2, 2}}}},
       {"a loop apart", {{{0, 3}, {4, 3}}, {{2, 1}, {1.5, 1.5}, {2.5, 1.5}, {2, 1}}}},
       {"an edge without length", {{{0, 3}, {4, 3}}, {{2, 3}, {2, 3}}}},
   };
@@ -126,6 +131,56 @@ TEST(FaceTracing, LeavesToGeosWhatTakesGeometry) {
     SCOPED_TRACE(f.name);
     const std::vector<std::vector<XY>> edges = EdgesOf(f);
     EXPECT_FALSE(TraceFaces(Spans(edges)).has_value());
+  }
+}
+
+// A cluster apart from the rectangle is polygonized inside a frame, after
+// its lines are noded. Closed lines that cross themselves, with spikes and
+// bridges as snapping leaves them, must give GEOS's faces of the noded
+// edges and the frame, ring for ring, point for point and in order.
+TEST(FaceTracing, TracesTheFacesInAFrameThatGeosPolygonizes) {
+  const std::vector<XY> frame{{-1, -1}, {5, -1}, {5, 5}, {-1, 5}, {-1, -1}};
+  const std::vector<XY> bowtie{{1, 1}, {3, 3}, {3, 1}, {1, 3}, {1, 1}};
+  const std::vector<XY> low{{0.5, 0.5}, {1.5, 0.5}, {1, 1.5}, {0.5, 0.5}};
+  const std::vector<XY> high{{2.5, 2.5}, {3.5, 2.5}, {3, 3.5}, {2.5, 2.5}};
+  struct Case {
+    std::string name;
+    std::vector<std::vector<XY>> lines;  // noded together
+    bool traced;
+  };
+  const std::vector<Case> cases{
+      // The ring around the edges touches itself where the line crosses.
+      {"a line crossing itself once", {bowtie}, true},
+      {"a star", {{{2, 4}, {0.8, 0.3}, {3.9, 2.6}, {0.1, 2.6}, {3.2, 0.3}, {2, 4}}}, true},
+      {"a curl inside a loop",
+       {{{0.5, 0.5}, {3.5, 0.5}, {3.5, 3.5}, {2.5, 3.5}, {2.5, 1.5}, {1.5, 2.5}, {3, 2.5}, {3, 3.5}, {0.5, 3.5},
+         {0.5, 0.5}}},
+       true},
+      // A spike that forks: its two ends go first, then its stem.
+      {"spikes", {bowtie, {{3, 3}, {3.5, 3.5}}, {{3.5, 3.5}, {3.75, 3.5}}, {{3.5, 3.5}, {3.5, 3.9}}, {{1, 1}, {1.5, 0.5}}},
+       true},
+      // Parts that hung from each other by an edge lie side by side.
+      {"loops joined by an edge", {low, high, {{1, 1.5}, {2.5, 2.5}}}, true},
+      {"loops apart", {low, high}, false},
+  };
+  GeosContext geos;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<XY>> edges =
+        display::SnapRoundNode(geos.get(), Spans(c.lines), GridRectangle{0, 4, 0, 4}, 1.0 / 1024, false);
+    const std::optional<std::vector<PolygonizedFace>> traced = TraceFacesInFrame(Spans(edges), frame);
+    ASSERT_EQ(traced.has_value(), c.traced);
+    if (!traced) continue;
+    edges.push_back(frame);
+    const std::vector<PolygonizedFace> polygonized = Polygonize(geos.get(), Spans(edges));
+    ASSERT_EQ(traced->size(), polygonized.size());
+    EXPECT_GE(traced->size(), 3u);
+    for (size_t i = 0; i < polygonized.size(); ++i) {
+      SCOPED_TRACE("face " + std::to_string(i));
+      EXPECT_EQ((*traced)[i].shell, polygonized[i].shell);
+      EXPECT_EQ((*traced)[i].holes, polygonized[i].holes);
+      EXPECT_EQ(std::memcmp(&(*traced)[i].area, &polygonized[i].area, sizeof(double)), 0);
+    }
   }
 }
 
