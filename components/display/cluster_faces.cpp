@@ -47,15 +47,30 @@ std::optional<FramedFaces> FrameFaces(GEOSContextHandle_t h, const PolygonScale&
                               {high.x + pad, high.y + pad},
                               {low.x - pad, high.y + pad},
                               {low.x - pad, low.y - pad}};
-  std::optional<std::vector<PolygonizedFace>> traced = TraceFacesInFrame(edges, frame);
+  std::optional<TracedInFrame> traced = TraceFacesInFrame(edges, frame);
   if (!traced) edges.push_back(frame);
-  std::vector<PolygonizedFace> faces = traced ? std::move(*traced) : Polygonize(h, edges);
-  if (faces.size() < 2) return std::nullopt;
-  MergeSliversInHoles(h, faces, kSliverSteps * scale.grid);
-  std::sort(faces.begin(), faces.end(), [](const auto& a, const auto& b) { return a.area > b.area; });
+  std::vector<PolygonizedFace> unsorted = traced ? std::move(traced->faces) : Polygonize(h, edges);
+  const size_t polygonized = unsorted.size();
+  if (polygonized < 2) return std::nullopt;
+  MergeSliversInHoles(h, unsorted, kSliverSteps * scale.grid);
+  // Largest first, the frame's face first of all; sorted by position, which
+  // puts them in the order that sorting the faces themselves would.
+  std::vector<size_t> order(unsorted.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return unsorted[a].area > unsorted[b].area; });
+  std::vector<PolygonizedFace> faces;
+  faces.reserve(order.size());
+  for (size_t f : order) faces.push_back(std::move(unsorted[f]));
   FramedFaces framed;
-  const int32_t outer = 0;
-  framed.outlineFaces = std::move(FacesInHoles(faces, {&outer, 1}, -1)[0]);
+  if (traced && faces.size() == polygonized) {
+    // No face merged: the tracing knows which faces run along the outline.
+    for (size_t k = 1; k < order.size(); ++k)
+      if (order[k] < traced->alongOutline.size() && traced->alongOutline[order[k]])
+        framed.outlineFaces.push_back(static_cast<int32_t>(k - 1));
+  } else {
+    const int32_t outer = 0;
+    framed.outlineFaces = std::move(FacesInHoles(faces, {&outer, 1}, -1)[0]);
+  }
   framed.outline = std::move(faces[0].holes);
   faces.erase(faces.begin());
   for (const PolygonizedFace& f : faces)

@@ -186,7 +186,8 @@ struct TracedRing {
 // gathered on several threads.
 std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
                                                      const std::vector<int32_t>& label,
-                                                     const std::vector<uint8_t>& narrowEdge) {
+                                                     const std::vector<uint8_t>& narrowEdge,
+                                                     std::vector<uint32_t>& ringOf) {
   std::vector<uint32_t> halves;  // ring after ring
   halves.reserve(graph.Halves());
   std::vector<size_t> ringStart{0};
@@ -206,6 +207,9 @@ std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
     ringStart.push_back(halves.size());
   }
   std::vector<TracedRing> rings(ringStart.size() - 1);
+  ringOf.resize(graph.Halves());
+  for (uint32_t r = 0; r < rings.size(); ++r)
+    for (size_t k = ringStart[r]; k < ringStart[r + 1]; ++k) ringOf[halves[k]] = r;
   std::atomic<bool> degenerate{false};
   ParallelFor(rings.size(), 8, [&](size_t begin, size_t end) {
     for (size_t r = begin; r < end; ++r) {
@@ -241,6 +245,7 @@ std::optional<std::vector<TracedRing>> SmallestRings(const HalfEdges& graph,
 struct TracedEdges {
   std::vector<TracedFace> faces;
   std::vector<PolygonRing> outlines;  // counter-clockwise, in ring order
+  std::vector<bool> alongOutline;     // per face: whether an edge of its shell is one of the outlines'
 };
 
 std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<const XY>>& edges) {
@@ -310,7 +315,8 @@ std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<con
     for (size_t e = begin; e < end; ++e)
       narrowEdge[e] = std::all_of(traced[e].begin(), traced[e].end(), [](XY p) { return FloatXY::Holds(p); });
   });
-  std::optional<std::vector<TracedRing>> rings = SmallestRings(*graph, label, narrowEdge);
+  std::vector<uint32_t> ringOf;  // per half-edge
+  std::optional<std::vector<TracedRing>> rings = SmallestRings(*graph, label, narrowEdge, ringOf);
   if (!rings) return std::nullopt;
   // Each clockwise ring is a face; the counter-clockwise rings split from
   // its ring are its holes, and so are those of a part that hung from it.
@@ -329,10 +335,12 @@ std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<con
   double outside = 0, inside = 0;
   constexpr int32_t kNoRing = -1;
   int32_t outerWhole = kNoRing;  // the ring of all the edges around the rest
-  for (TracedRing& ring : *rings) {
+  std::vector<int32_t> faceOfShell(rings->size(), -1);
+  for (size_t r = 0; r < rings->size(); ++r) {
+    TracedRing& ring = (*rings)[r];
     if (ring.area2 >= 0) continue;
     if (shellCount[ring.face] > 1 && hasHoles[ring.face]) return std::nullopt;
-    faceOf[ring.face] = static_cast<int32_t>(faces.size());
+    faceOf[ring.face] = faceOfShell[r] = static_cast<int32_t>(faces.size());
     inside -= ring.area2 / 2;
     faces.push_back({ring.box, std::move(ring.points), {}, -ring.area2 / 2});
   }
@@ -344,7 +352,9 @@ std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<con
       int32_t& face = faceOfWhole[whole[m]];
       face = face == -1 && shellCount[m] == 1 ? faceOf[m] : kSeveral;
     }
-  for (TracedRing& ring : *rings) {
+  std::vector<bool> outlineRing(rings->size(), false);
+  for (size_t r = 0; r < rings->size(); ++r) {
+    TracedRing& ring = (*rings)[r];
     if (ring.area2 < 0) continue;
     if (faceOf[ring.face] < 0) {
       const int32_t around = faceOfWhole[whole[ring.face]];
@@ -359,6 +369,7 @@ std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<con
       if (outerWhole != kNoRing && whole[ring.face] != outerWhole) return std::nullopt;
       outerWhole = whole[ring.face];
       outside += ring.area2 / 2;
+      outlineRing[r] = true;
       result.outlines.push_back(std::move(ring.points));
       continue;
     }
@@ -366,6 +377,10 @@ std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<con
     faces[faceOf[ring.face]].holes.push_back(std::move(ring.points));
   }
   if (outerWhole == kNoRing || !(std::abs(inside - outside) <= 1e-9 * outside)) return std::nullopt;
+  result.alongOutline.assign(faces.size(), false);
+  for (uint32_t h = 0; h < graph->Halves(); ++h)
+    if (outlineRing[ringOf[h]])
+      if (const int32_t face = faceOfShell[ringOf[h ^ 1u]]; face >= 0) result.alongOutline[face] = true;
   return result;
 }
 
@@ -377,11 +392,12 @@ std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<co
   return std::move(traced->faces);
 }
 
-std::optional<std::vector<PolygonizedFace>> TraceFacesInFrame(const std::vector<std::span<const XY>>& edges,
-                                                              std::span<const XY> frame) {
+std::optional<TracedInFrame> TraceFacesInFrame(const std::vector<std::span<const XY>>& edges,
+                                               std::span<const XY> frame) {
   std::optional<TracedEdges> traced = TraceFacesAndOutlines(edges);
   if (!traced) return std::nullopt;
-  std::vector<PolygonizedFace> faces(traced->faces.size() + 1);
+  TracedInFrame result{std::vector<PolygonizedFace>(traced->faces.size() + 1), std::move(traced->alongOutline)};
+  std::vector<PolygonizedFace>& faces = result.faces;
   for (size_t f = 0; f < traced->faces.size(); ++f) {
     faces[f].shell = traced->faces[f].shell.Points();
     faces[f].area = traced->faces[f].area;
@@ -392,7 +408,7 @@ std::optional<std::vector<PolygonizedFace>> TraceFacesInFrame(const std::vector<
   framed.shell.assign(frame.rbegin(), frame.rend());
   framed.area = RingArea(framed.shell);
   for (const PolygonRing& outline : traced->outlines) framed.holes.push_back(outline.Points());
-  return faces;
+  return result;
 }
 
 }  // namespace display

@@ -65,7 +65,13 @@ std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<co
 // the frame's face comes last, its holes the rings around the edges' parts.
 // Traced where the parts hang together, or hung from each other by edges
 // that GEOS leaves out; where they may nest, the caller polygonizes.
-std::optional<std::vector<PolygonizedFace>> TraceFacesInFrame(const std::vector<std::span<const XY>>& edges,
-                                                              std::span<const XY> frame);
+struct TracedInFrame {
+  std::vector<PolygonizedFace> faces;
+  // Per face but the frame's: whether its shell shares an edge, and so the
+  // edge's segments reversed, with a hole of the frame's face.
+  std::vector<bool> alongOutline;
+};
+std::optional<TracedInFrame> TraceFacesInFrame(const std::vector<std::span<const XY>>& edges,
+                                               std::span<const XY> frame);
 
 }  // namespace display

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "components/display/face_tracing.h"
+#include "components/display/polygon_faces.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ using display::Ring;
 using display::TracedFace;
 using display::TraceFaces;
 using display::TraceFacesInFrame;
+using display::TracedInFrame;
 using display::XY;
 
 struct Fixture {
@@ -164,24 +166,34 @@ TEST(FaceTracing, TracesTheFacesInAFrameThatGeosPolygonizes) {
       {"loops apart", {low, high}, false},
   };
   GeosContext geos;
+  int32_t facesInside = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::vector<XY>> edges =
         display::SnapRoundNode(geos.get(), Spans(c.lines), GridRectangle{0, 4, 0, 4}, 1.0 / 1024, false);
-    const std::optional<std::vector<PolygonizedFace>> traced = TraceFacesInFrame(Spans(edges), frame);
+    const std::optional<TracedInFrame> traced = TraceFacesInFrame(Spans(edges), frame);
     ASSERT_EQ(traced.has_value(), c.traced);
     if (!traced) continue;
+    const std::vector<PolygonizedFace>& faces = traced->faces;
     edges.push_back(frame);
     const std::vector<PolygonizedFace> polygonized = Polygonize(geos.get(), Spans(edges));
-    ASSERT_EQ(traced->size(), polygonized.size());
-    EXPECT_GE(traced->size(), 3u);
+    ASSERT_EQ(faces.size(), polygonized.size());
+    EXPECT_GE(faces.size(), 3u);
     for (size_t i = 0; i < polygonized.size(); ++i) {
       SCOPED_TRACE("face " + std::to_string(i));
-      EXPECT_EQ((*traced)[i].shell, polygonized[i].shell);
-      EXPECT_EQ((*traced)[i].holes, polygonized[i].holes);
-      EXPECT_EQ(std::memcmp(&(*traced)[i].area, &polygonized[i].area, sizeof(double)), 0);
+      EXPECT_EQ(faces[i].shell, polygonized[i].shell);
+      EXPECT_EQ(faces[i].holes, polygonized[i].holes);
+      EXPECT_EQ(std::memcmp(&faces[i].area, &polygonized[i].area, sizeof(double)), 0);
     }
+    // The faces along the frame's holes, as their shared segments give them.
+    const int32_t framed = static_cast<int32_t>(faces.size()) - 1;
+    std::vector<int32_t> along;
+    for (int32_t f = 0; f < framed; ++f)
+      if (traced->alongOutline.at(f)) along.push_back(f);
+    EXPECT_EQ(along, display::FacesInHoles(faces, {&framed, 1}, 0)[0]);
+    facesInside += framed - static_cast<int32_t>(along.size());
   }
+  EXPECT_GT(facesInside, 0);  // a face that no hole of the frame's face touches
 }
 
 }  // namespace
