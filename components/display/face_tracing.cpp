@@ -364,8 +364,9 @@ std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<con
         faces[around].holes.push_back(std::move(ring.points));
         continue;
       }
-      // Rings around parts that hung from each other by edges left out lie
-      // side by side; other parts that do not hang together may nest.
+      // The rings around parts that touch at a point, or hung from each
+      // other by edges left out, lie side by side; parts that do not hang
+      // together at all may nest.
       if (outerWhole != kNoRing && whole[ring.face] != outerWhole) return std::nullopt;
       outerWhole = whole[ring.face];
       outside += ring.area2 / 2;

@@ -63,8 +63,9 @@ std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<co
 // The faces of the edges and of a frame around them apart from them (closed,
 // counter-clockwise), as GEOS polygonizes the edges followed by the frame:
 // the frame's face comes last, its holes the rings around the edges' parts.
-// Traced where the parts hang together, or hung from each other by edges
-// that GEOS leaves out; where they may nest, the caller polygonizes.
+// Traced where the parts hang together, or touch at a point, or hung from
+// each other by edges that GEOS leaves out; where they may nest, the caller
+// polygonizes.
 struct TracedInFrame {
   std::vector<PolygonizedFace> faces;
   // Per face but the frame's: whether its shell shares an edge, and so the
