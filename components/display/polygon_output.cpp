@@ -235,7 +235,9 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   faces.strips.reset();  // the locators are done
   std::vector<Face>& all = faces.faces;
   std::vector<Component>& components = faces.found.components;
-  // Only the closed lines that are faces are read from here on.
+  // Only the closed lines that are faces are read from here on, and of
+  // what the passes handed on only the faces, their children and the
+  // signed areas: the rest goes before the polygons are made.
   std::vector<uint8_t> ringLine(lines.size());
   for (const Face& face : all)
     if (face.ringLine != kNone) ringLine[face.ringLine] = 1;
@@ -243,6 +245,15 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
     for (size_t l = begin; l < end; ++l)
       if (!ringLine[l]) lines[l].Release();
   });
+  ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c) components[c].lines = {};
+  });
+  faces.found.crowded = {};
+  faces.found.componentOf = {};
+  faces.pieces = {};
+  faces.sides = {};
+  faces.sideFaces = {};
+  faces.loopFaces = {};
   // What the passes before freed on many threads goes back to the system
   // before the polygons are made; left in the threads' arenas, it would lie
   // under them at the stage's peak. Meanwhile the faces are put in order.
