@@ -13,6 +13,12 @@ namespace display {
 
 namespace {
 
+// Gives a container's memory back: assigning {} would only empty it.
+template <class Container>
+void LetGo(Container& c) {
+  Container().swap(c);
+}
+
 // The values of each band: the levels around it, and beyond the outer
 // levels one gap further out.
 class BandValues {
@@ -166,7 +172,7 @@ struct OutputPass {
       polygon.outer = Kept(std::move(face.shell), yScale);
     polygon.holeRings.reserve(face.holeRings.size());
     for (PolygonRing& ring : face.holeRings) polygon.holeRings.push_back(Kept(std::move(ring), yScale));
-    face.holeRings = {};
+    LetGo(face.holeRings);
   }
 
   template <class Added>
@@ -246,14 +252,14 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
       if (!ringLine[l]) lines[l].Release();
   });
   ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
-    for (size_t c = begin; c < end; ++c) components[c].lines = {};
+    for (size_t c = begin; c < end; ++c) LetGo(components[c].lines);
   });
-  faces.found.crowded = {};
-  faces.found.componentOf = {};
-  faces.pieces = {};
-  faces.sides = {};
-  faces.sideFaces = {};
-  faces.loopFaces = {};
+  LetGo(faces.found.crowded);
+  LetGo(faces.found.componentOf);
+  LetGo(faces.pieces);
+  LetGo(faces.sides);
+  LetGo(faces.sideFaces);
+  LetGo(faces.loopFaces);
   // What the passes before freed on many threads goes back to the system
   // before the polygons are made; left in the threads' arenas, it would lie
   // under them at the stage's peak. Meanwhile the faces are put in order.
