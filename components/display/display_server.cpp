@@ -1,6 +1,7 @@
 // The DisplayServer component object: holds the lines, polygons, frames,
 // cut results, pixel positions and masked results, and answers the
 // operations of display_server.h with them.
+#include <malloc.h>
 #include <strings.h>
 
 #include <atomic>
@@ -202,8 +203,12 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   HRESULT ConvertToPolygon() override {
     return Guarded([&] {
       // The lines are all handed over: the ends of the threads' blocks go
-      // before the polygons take their memory.
+      // before the polygons take their memory, and so does what the threads
+      // of the lines' making and hand-over left free in their heaps (a third
+      // of a gigabyte on a busy 4000² grid), which the builder's allocations,
+      // sized and placed otherwise, would not fill.
       if (linePoints_) linePoints_->ReleaseUnused();
+      malloc_trim(0);
       std::vector<ContourPolygon> built;
       try {
         built =

@@ -39,9 +39,10 @@ struct PreparedLine {
   PreparedLine(const PreparedLine&) = delete;
   PreparedLine& operator=(const PreparedLine&) = delete;
 
+  // Gives the copy back too (assigning {} would keep its memory).
   void Release() {
     points = {};
-    owned = {};
+    std::vector<FloatXY>().swap(owned);
   }
 
  private:
@@ -150,7 +151,7 @@ inline std::optional<PreparedLine> PrepareLine(const ContourLine& source, int32_
   constexpr size_t kKeptRoom = size_t{1} << 16;
   thread_local std::vector<FloatXY> room;
   std::optional<PreparedLine> line = PrepareLineIn(room, source, level, r, tol, snap, yScale);
-  if (room.capacity() > kKeptRoom) room = {};
+  if (room.capacity() > kKeptRoom) std::vector<FloatXY>().swap(room);
   return line;
 }
 

@@ -13,6 +13,12 @@ namespace display {
 
 namespace {
 
+// Gives a container's memory back: assigning {} would only empty it.
+template <class Container>
+void LetGo(Container& c) {
+  Container().swap(c);
+}
+
 // The values of each band: the levels around it, and beyond the outer
 // levels one gap further out.
 class BandValues {
@@ -81,6 +87,38 @@ struct ShellLine {
   bool reversed = false;
 };
 
+// Of each component, what it adds as a child, taken from the components
+// so that they can go before the polygon list is made: the face of a
+// closed line of its own, or a cluster's outline.
+struct ClusterOutline {
+  std::vector<Ring> rings;
+  std::vector<int32_t> faces;
+};
+struct ChildParts {
+  std::vector<int32_t> shellOf;  // per component: its face, or −2 − its cluster's outline
+  std::vector<ClusterOutline> outlines;
+
+  static constexpr int32_t kCluster = -2;
+
+  static ChildParts TakenFrom(std::vector<Component>& components) {
+    ChildParts parts;
+    std::vector<int32_t>& shellOf = parts.shellOf;
+    shellOf.resize(components.size());
+    ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
+      for (size_t c = begin; c < end; ++c) {
+        const Component& component = components[c];
+        shellOf[c] = component.noded ? kCluster : component.faces.empty() ? kNone : component.faces[0];
+      }
+    });
+    for (size_t c = 0; c < shellOf.size(); ++c)
+      if (shellOf[c] == kCluster) {
+        shellOf[c] = kCluster - static_cast<int32_t>(parts.outlines.size());
+        parts.outlines.push_back({std::move(components[c].outline), std::move(components[c].outlineFaces)});
+      }
+    return parts;
+  }
+};
+
 // What the children of a face add to its polygon, in turn: the rings of a
 // cluster's outline, each taking its area off, and the faces inside them;
 // or the one face of a closed line of its own, whose shell is a hole and
@@ -143,6 +181,7 @@ struct OutputPass {
   BandValues bandValues;
   int yScale;
   PolygonFaces& faces;
+  ChildParts& children;
   const std::vector<int32_t>& position;
 
   // All but the shell of a face that is a closed line, which is named.
@@ -166,18 +205,17 @@ struct OutputPass {
       polygon.outer = Kept(std::move(face.shell), yScale);
     polygon.holeRings.reserve(face.holeRings.size());
     for (PolygonRing& ring : face.holeRings) polygon.holeRings.push_back(Kept(std::move(ring), yScale));
-    face.holeRings = {};
+    LetGo(face.holeRings);
   }
 
   template <class Added>
   void AddChild(int32_t c, Added& added) const {
-    Component& child = faces.found.components[c];
-    if (child.noded) {
-      for (Ring& ring : child.outline) added.Ring(ring);
-      for (int32_t inside : child.outlineFaces) added.Hole(position[inside]);
-    } else {
-      const int32_t shell = child.faces[0];
+    if (const int32_t shell = children.shellOf[c]; shell >= 0) {
       added.Shell(position[shell], faces.faces[shell].area);
+    } else {
+      ClusterOutline& outline = children.outlines[ChildParts::kCluster - shell];
+      for (Ring& ring : outline.rings) added.Ring(ring);
+      for (int32_t inside : outline.faces) added.Hole(position[inside]);
     }
   }
 
@@ -235,7 +273,9 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   faces.strips.reset();  // the locators are done
   std::vector<Face>& all = faces.faces;
   std::vector<Component>& components = faces.found.components;
-  // Only the closed lines that are faces are read from here on.
+  // Only the closed lines that are faces are read from here on, and of
+  // what the passes handed on only the faces, their children and the
+  // signed areas: the rest goes before the polygons are made.
   std::vector<uint8_t> ringLine(lines.size());
   for (const Face& face : all)
     if (face.ringLine != kNone) ringLine[face.ringLine] = 1;
@@ -243,6 +283,15 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
     for (size_t l = begin; l < end; ++l)
       if (!ringLine[l]) lines[l].Release();
   });
+  ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c) LetGo(components[c].lines);
+  });
+  LetGo(faces.found.crowded);
+  LetGo(faces.found.componentOf);
+  LetGo(faces.pieces);
+  LetGo(faces.sides);
+  LetGo(faces.sideFaces);
+  LetGo(faces.loopFaces);
   // What the passes before freed on many threads goes back to the system
   // before the polygons are made; left in the threads' arenas, it would lie
   // under them at the stage's peak. Meanwhile the faces are put in order.
@@ -254,24 +303,28 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
       else
         std::tie(order, position) = OutputOrder(all, components);
   });
+  // The components go before the polygons are made; their many small lists
+  // are let go on threads.
+  ChildParts children = ChildParts::TakenFrom(components);
+  ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c) components[c] = Component{};
+  });
+  LetGo(components);
   // One polygon a face: on a busy grid tens of megabytes, written at once.
   std::vector<ContourPolygon> polygons;
   polygons.reserve(order.size());
   AdviseHugePages(polygons.data(), order.size() * sizeof(ContourPolygon));
   polygons.resize(order.size());
   std::vector<ShellLine> shellLines(order.size());
-  const OutputPass pass{BandValues(levels, step), yScale, faces, position};
+  const OutputPass pass{BandValues(levels, step), yScale, faces, children, position};
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) pass.Fill(all[order[i]], polygons[i], shellLines[i]);
   });
-  // The faces and components go before the shells of the closed lines are
-  // made. With y scaled, the shells are copies, which the threads making
-  // them would not make in the many small blocks freed here: their memory
-  // is handed back to the system first. Else the shells take no memory.
-  // The many small lists of the components are let go on threads too.
-  ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
-    for (size_t c = begin; c < end; ++c) components[c] = Component{};
-  });
+  // The faces go before the shells of the closed lines are made. With y
+  // scaled, the shells are copies, which the threads making them would not
+  // make in the many small blocks freed here: their memory is handed back
+  // to the system first. Else the shells take no memory.
+  children = ChildParts{};
   faces = PolygonFaces{};
   if (yScale != 0) malloc_trim(0);
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {

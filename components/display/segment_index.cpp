@@ -89,7 +89,10 @@ struct SegmentIndex::Stretch {
 
 // What one worker keeps from band to band.
 struct SegmentIndex::BandBuffers {
-  std::vector<Filed> filed;  // the band's segments in the order of their cells
+  // The band's segments in the order of their cells: a large copy is
+  // mapped apart from the heap, so that it goes back whole when the index
+  // is built.
+  UnwrittenVector<Filed> filed;
   std::vector<CellBox> boxes;
   std::vector<std::pair<double, uint32_t>> byLeft;
 };
@@ -227,7 +230,7 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
     for (size_t runFirst = first, runEnd; runFirst < last; runFirst = runEnd) {
       const uint64_t offset = start_[runFirst + 1];
       for (runEnd = runFirst + 1; runEnd < last && endOf(runEnd) - offset <= kMostFiledAtOnce;) ++runEnd;
-      std::vector<Filed>& filed = buffers.filed;
+      UnwrittenVector<Filed>& filed = buffers.filed;
       filed.resize(endOf(runEnd - 1) - offset);
       forCellsInBand(band, runFirst, runEnd, [&](size_t c, int32_t line, int32_t i, const FloatXY* p) {
         filed[start_[c + 1]++ - offset] = {p[0], p[1], {line, i}};
@@ -338,7 +341,7 @@ void SegmentIndex::FileBandsInTurn(size_t bands, CountBand& countBand, PlaceBand
     if (overflowed) {
       fillBand(band, entries + bandEntries, buffers, found);
     } else {
-      std::vector<Filed>& filed = buffers.filed;
+      UnwrittenVector<Filed>& filed = buffers.filed;
       filed.resize(gathered.size());
       for (const Gathered& g : gathered) filed[start_[first + 1 + g.cell]++ - entries] = g.filed;
       writeAndJudge(first, last, entries, filed, buffers, found);
