@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <tuple>
 #include <utility>
 
@@ -37,6 +38,46 @@ double SegmentDistance2(XY a, XY b, XY c, XY d) {
   if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0;
   return std::min({PointSegmentDistance2(a, c, d), PointSegmentDistance2(b, c, d),
                    PointSegmentDistance2(c, a, b), PointSegmentDistance2(d, a, b)});
+}
+
+// Up to this many segments of a cell are paired by masks of a word.
+constexpr size_t kMostMasked = 64;
+
+// The sides of the boxes of a cell's segments, with room for the reads
+// past the last that four at a time make.
+struct CellSides {
+  alignas(32) double left[kMostMasked + 3], right[kMostMasked + 3], bottom[kMostMasked + 3], top[kMostMasked + 3];
+};
+
+// Per segment s of n: the segments after it whose boxes overlap its own, a
+// bit each, four boxes at a time. The sides past the last box are read and
+// masked off.
+__attribute__((target_clones("avx2", "default"))) void OverlapMasks(const CellSides& sides, size_t n,
+                                                                    uint64_t* near) {
+  using Four = double __attribute__((vector_size(32)));
+  using FourMask = int64_t __attribute__((vector_size(32)));
+  // A lane's bit for each lane set.
+  auto bits = [](FourMask lanes) {
+    __m128d low, high;
+    std::memcpy(&low, &lanes, sizeof low);
+    std::memcpy(&high, reinterpret_cast<const char*>(&lanes) + sizeof low, sizeof high);
+    return static_cast<uint64_t>(_mm_movemask_pd(low) | _mm_movemask_pd(high) << 2);
+  };
+  const uint64_t all = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  for (size_t s = 0; s + 1 < n; ++s) {
+    const Four sLeft = Four{} + sides.left[s], sRight = Four{} + sides.right[s];
+    const Four sBottom = Four{} + sides.bottom[s], sTop = Four{} + sides.top[s];
+    uint64_t apart = 0;
+    for (size_t t = (s + 1) & ~size_t{3}; t < n; t += 4) {
+      Four left, right, bottom, top;
+      std::memcpy(&left, sides.left + t, sizeof left);
+      std::memcpy(&right, sides.right + t, sizeof right);
+      std::memcpy(&bottom, sides.bottom + t, sizeof bottom);
+      std::memcpy(&top, sides.top + t, sizeof top);
+      apart |= bits((sRight < left) | (right < sLeft) | (sTop < bottom) | (top < sBottom)) << t;
+    }
+    near[s] = ~apart & all & ~((uint64_t{2} << s) - 1);
+  }
 }
 
 }  // namespace
@@ -90,6 +131,7 @@ struct SegmentIndex::Stretch {
 // What one worker keeps from band to band.
 struct SegmentIndex::BandBuffers {
   std::vector<Filed> filed;  // the band's segments in the order of their cells
+  CellSides sides;
   std::vector<CellBox> boxes;
   std::vector<std::pair<double, uint32_t>> byLeft;
 };
@@ -209,6 +251,8 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
     for (const Filed& f : filed) *e++ = firstSegment_[f.ref.line] + static_cast<uint32_t>(f.ref.index);
     if (!found) return;
     for (size_t c = runFirst, cellBegin = offset; c < runEnd; cellBegin = start_[c + 1], ++c) {
+      // Most cells of a busy grid hold no pair.
+      if (start_[c + 1] - cellBegin < 2) continue;
       const std::span<const Filed> in(filed.data() + (cellBegin - offset), start_[c + 1] - cellBegin);
       FindCrowdingInCell(static_cast<int>(c % nx_), static_cast<int>(c / nx_), pad, in, buffers, *found);
     }
@@ -403,43 +447,30 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<cons
     crowding.segments.push_back(second.ref);
     if (first.ref.line != second.ref.line) crowding.linePairs.push_back({first.ref.line, second.ref.line});
   };
-  // Lines piled into a cell are swept along x; a few are paired directly.
-  constexpr size_t kSweptFrom = 16;
+  // Lines piled into a cell are swept along x; up to a word of them are
+  // paired directly.
   const size_t n = filed.size();
-  if (n < kSweptFrom) {
-    // Each segment's box against those of the segments after it, two at a
-    // time: a mask of those whose boxes, widened by tol, overlap its own.
-    using Pair = double __attribute__((vector_size(16)));
-    using PairMask = int64_t __attribute__((vector_size(16)));
-    alignas(16) double left[kSweptFrom], right[kSweptFrom], bottom[kSweptFrom], top[kSweptFrom];
+  if (n <= kMostMasked) {
+    // Each box is widened by tol on its right and top sides only: two boxes
+    // overlap widened exactly when each one's low side is not beyond the
+    // other's widened high side.
+    CellSides& sides = buffers.sides;
     for (size_t k = 0; k < n; ++k) {
       const XY a = filed[k].a, b = filed[k].b;
-      left[k] = std::min(a.x, b.x), right[k] = std::max(a.x, b.x) + tol;
-      bottom[k] = std::min(a.y, b.y), top[k] = std::max(a.y, b.y) + tol;
+      sides.left[k] = std::min(a.x, b.x), sides.right[k] = std::max(a.x, b.x) + tol;
+      sides.bottom[k] = std::min(a.y, b.y), sides.top[k] = std::max(a.y, b.y) + tol;
     }
-    left[n] = right[n] = bottom[n] = top[n] = 0;  // read beside the last when n is odd, and masked off
-    auto at = [](const double* values, size_t t) {
-      Pair pair;
-      std::memcpy(&pair, values + t, sizeof pair);
-      return pair;
-    };
-    const uint32_t all = (uint32_t{1} << n) - 1;
+    for (size_t k = n; k < n + 3; ++k) sides.left[k] = sides.right[k] = sides.bottom[k] = sides.top[k] = 0;
+    uint64_t near[kMostMasked];
+    OverlapMasks(sides, n, near);
     for (size_t s = 0; s + 1 < n; ++s) {
-      const Pair sLeft = {left[s], left[s]}, sRight = {right[s], right[s]};
-      const Pair sBottom = {bottom[s], bottom[s]}, sTop = {top[s], top[s]};
-      uint32_t near = 0;
-      for (size_t t = (s + 1) & ~size_t{1}; t < n; t += 2) {
-        const PairMask overlap = ~(sRight < at(left, t)) & ~(at(right, t) < sLeft) & ~(sTop < at(bottom, t)) &
-                                 ~(at(top, t) < sBottom);
-        near |= static_cast<uint32_t>((overlap[0] & 1) | (overlap[1] & 2)) << t;
-      }
-      near &= all & ~((uint32_t{2} << s) - 1);
+      uint64_t mask = near[s];
       // The next segment of the line, filed next, is its neighbour.
       const SegmentRef ref = filed[s].ref, next = filed[s + 1].ref;
-      if (next.line == ref.line && next.index == ref.index + 1) near &= ~(uint32_t{1} << (s + 1));
-      for (; near != 0; near &= near - 1) {
-        const size_t t = std::countr_zero(near);
-        judge(s, t, {left[s], bottom[s]}, {left[t], bottom[t]});
+      if (next.line == ref.line && next.index == ref.index + 1) mask &= ~(uint64_t{1} << (s + 1));
+      for (; mask != 0; mask &= mask - 1) {
+        const size_t t = std::countr_zero(mask);
+        judge(s, t, {sides.left[s], sides.bottom[s]}, {sides.left[t], sides.bottom[t]});
       }
     }
     return;
