@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <immintrin.h>
 #include <tuple>
@@ -38,6 +39,21 @@ double SegmentDistance2(XY a, XY b, XY c, XY d) {
   if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0;
   return std::min({PointSegmentDistance2(a, c, d), PointSegmentDistance2(b, c, d),
                    PointSegmentDistance2(c, a, b), PointSegmentDistance2(d, a, b)});
+}
+
+// A segment's box: its least x and y, and its greatest, as doubles.
+struct SegmentBox {
+  __m128d low, high;
+};
+
+// The box of the segment from ends[0] to ends[1], both ends at once and
+// without a branch: the least and the greatest of 4-byte reals are those
+// of their doubles.
+inline SegmentBox BoxOf(const FloatXY* ends) {
+  __m128 both;
+  std::memcpy(&both, ends, sizeof both);
+  const __m128 second = _mm_movehl_ps(both, both);
+  return {_mm_cvtps_pd(_mm_min_ps(both, second)), _mm_cvtps_pd(_mm_max_ps(both, second))};
 }
 
 // Up to this many segments of a cell are paired by masks of a word.
@@ -209,15 +225,23 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
   // order.
   auto forCellsInBand = [&](size_t band, size_t cellFirst, size_t cellEnd, auto&& file) {
     const int row0 = static_cast<int>(cellFirst / nx_), row1 = static_cast<int>((cellEnd - 1) / nx_);
+    // CellX and CellY of the widened box's corners, x and y side by side.
+    const __m128d origin = _mm_set_pd(origin_.y, origin_.x), cell = _mm_set1_pd(cell_), widen = _mm_set1_pd(pad);
+    auto cellsOf = [&](__m128d corner, int& cx, int& cy) {
+      const __m128i cells = _mm_cvttpd_epi32(_mm_div_pd(_mm_sub_pd(corner, origin), cell));
+      cx = std::clamp(_mm_cvtsi128_si32(cells), 0, nx_ - 1);
+      cy = std::clamp(_mm_cvtsi128_si32(_mm_shuffle_epi32(cells, 1)), 0, ny_ - 1);
+    };
     for (uint32_t k = bandStretchStart[band]; k < bandStretchStart[band + 1]; ++k) {
       const Stretch& stretch = stretches[bandStretches[k]];
       const std::span<const FloatXY> p = lines_[stretch.line].points;
       for (int32_t i = stretch.first; i < stretch.end; ++i) {
-        const XY a = p[i], b = p[i + 1];
-        const int cy0 = std::max(row0, CellY(std::min(a.y, b.y) - pad));
-        const int cy1 = std::min(row1, CellY(std::max(a.y, b.y) + pad));
+        const SegmentBox box = BoxOf(&p[i]);
+        int cx0, cy0, cx1, cy1;
+        cellsOf(_mm_sub_pd(box.low, widen), cx0, cy0);
+        cellsOf(_mm_add_pd(box.high, widen), cx1, cy1);
+        cy0 = std::max(row0, cy0), cy1 = std::min(row1, cy1);
         if (cy0 > cy1) continue;
-        const int cx0 = CellX(std::min(a.x, b.x) - pad), cx1 = CellX(std::max(a.x, b.x) + pad);
         for (int cy = cy0; cy <= cy1; ++cy)
           for (int cx = cx0; cx <= cx1; ++cx)
             if (const size_t c = Cell(cx, cy); c >= cellFirst && c < cellEnd) file(c, stretch.line, i, &p[i]);
@@ -455,10 +479,13 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<cons
     // overlap widened exactly when each one's low side is not beyond the
     // other's widened high side.
     CellSides& sides = buffers.sides;
+    static_assert(offsetof(Filed, b) == sizeof(FloatXY), "both ends are read at once");
+    const __m128d widen = _mm_set1_pd(tol);
     for (size_t k = 0; k < n; ++k) {
-      const XY a = filed[k].a, b = filed[k].b;
-      sides.left[k] = std::min(a.x, b.x), sides.right[k] = std::max(a.x, b.x) + tol;
-      sides.bottom[k] = std::min(a.y, b.y), sides.top[k] = std::max(a.y, b.y) + tol;
+      const SegmentBox box = BoxOf(&filed[k].a);
+      const __m128d high = _mm_add_pd(box.high, widen);
+      _mm_storel_pd(sides.left + k, box.low), _mm_storeh_pd(sides.bottom + k, box.low);
+      _mm_storel_pd(sides.right + k, high), _mm_storeh_pd(sides.top + k, high);
     }
     for (size_t k = n; k < n + 3; ++k) sides.left[k] = sides.right[k] = sides.bottom[k] = sides.top[k] = 0;
     uint64_t near[kMostMasked];
