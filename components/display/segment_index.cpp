@@ -72,13 +72,6 @@ __attribute__((target_clones("avx2", "default"))) void OverlapMasks(const CellSi
                                                                     uint64_t* near) {
   using Four = double __attribute__((vector_size(32)));
   using FourMask = int64_t __attribute__((vector_size(32)));
-  // A lane's bit for each lane set.
-  auto bits = [](FourMask lanes) {
-    __m128d low, high;
-    std::memcpy(&low, &lanes, sizeof low);
-    std::memcpy(&high, reinterpret_cast<const char*>(&lanes) + sizeof low, sizeof high);
-    return static_cast<uint64_t>(_mm_movemask_pd(low) | _mm_movemask_pd(high) << 2);
-  };
   const uint64_t all = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
   for (size_t s = 0; s + 1 < n; ++s) {
     const Four sLeft = Four{} + sides.left[s], sRight = Four{} + sides.right[s];
@@ -90,7 +83,12 @@ __attribute__((target_clones("avx2", "default"))) void OverlapMasks(const CellSi
       std::memcpy(&right, sides.right + t, sizeof right);
       std::memcpy(&bottom, sides.bottom + t, sizeof bottom);
       std::memcpy(&top, sides.top + t, sizeof top);
-      apart |= bits((sRight < left) | (right < sLeft) | (sTop < bottom) | (top < sBottom)) << t;
+      const FourMask lanes = (sRight < left) | (right < sLeft) | (sTop < bottom) | (top < sBottom);
+      // A bit for each lane set, two lanes at a time.
+      __m128d low, high;
+      std::memcpy(&low, &lanes, sizeof low);
+      std::memcpy(&high, reinterpret_cast<const char*>(&lanes) + sizeof low, sizeof high);
+      apart |= static_cast<uint64_t>(_mm_movemask_pd(low) | _mm_movemask_pd(high) << 2) << t;
     }
     near[s] = ~apart & all & ~((uint64_t{2} << s) - 1);
   }
