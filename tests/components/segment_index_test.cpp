@@ -232,7 +232,9 @@ TEST_P(SegmentIndexTest, CrowdingInACellFindsEveryNearPairWhateverItsCount) {
     }
     constexpr double tol = 0.02;
     const std::vector<SegmentRef> expected = CrowdedByEveryPair(lines, tol);
-    if (piled > 20) ASSERT_GT(expected.size(), 4u) << piled;
+    if (piled > 20) {
+      ASSERT_GT(expected.size(), 4u) << piled;
+    }
     EXPECT_EQ(CrowdedByIndex(lines, tol), expected) << piled;
   }
 }
