@@ -4,7 +4,9 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <immintrin.h>
 #include <tuple>
 #include <utility>
 
@@ -37,6 +39,59 @@ double SegmentDistance2(XY a, XY b, XY c, XY d) {
   if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0;
   return std::min({PointSegmentDistance2(a, c, d), PointSegmentDistance2(b, c, d),
                    PointSegmentDistance2(c, a, b), PointSegmentDistance2(d, a, b)});
+}
+
+// A segment's box: its least x and y, and its greatest, as doubles.
+struct SegmentBox {
+  __m128d low, high;
+};
+
+// The box of the segment from ends[0] to ends[1], both ends at once and
+// without a branch: the least and the greatest of 4-byte reals are those
+// of their doubles.
+inline SegmentBox BoxOf(const FloatXY* ends) {
+  __m128 both;
+  std::memcpy(&both, ends, sizeof both);
+  const __m128 second = _mm_movehl_ps(both, both);
+  return {_mm_cvtps_pd(_mm_min_ps(both, second)), _mm_cvtps_pd(_mm_max_ps(both, second))};
+}
+
+// Up to this many segments of a cell are paired by masks of a word.
+constexpr size_t kMostMasked = 64;
+
+// The sides of the boxes of a cell's segments, with room for the reads
+// past the last that four at a time make.
+struct CellSides {
+  alignas(32) double left[kMostMasked + 3], right[kMostMasked + 3], bottom[kMostMasked + 3], top[kMostMasked + 3];
+};
+
+// Per segment s of n: the segments after it whose boxes overlap its own, a
+// bit each, four boxes at a time. The sides past the last box are read and
+// masked off.
+__attribute__((target_clones("avx2", "default"))) void OverlapMasks(const CellSides& sides, size_t n,
+                                                                    uint64_t* near) {
+  using Four = double __attribute__((vector_size(32)));
+  using FourMask = int64_t __attribute__((vector_size(32)));
+  const uint64_t all = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  for (size_t s = 0; s + 1 < n; ++s) {
+    const Four sLeft = Four{} + sides.left[s], sRight = Four{} + sides.right[s];
+    const Four sBottom = Four{} + sides.bottom[s], sTop = Four{} + sides.top[s];
+    uint64_t apart = 0;
+    for (size_t t = (s + 1) & ~size_t{3}; t < n; t += 4) {
+      Four left, right, bottom, top;
+      std::memcpy(&left, sides.left + t, sizeof left);
+      std::memcpy(&right, sides.right + t, sizeof right);
+      std::memcpy(&bottom, sides.bottom + t, sizeof bottom);
+      std::memcpy(&top, sides.top + t, sizeof top);
+      const FourMask lanes = (sRight < left) | (right < sLeft) | (sTop < bottom) | (top < sBottom);
+      // A bit for each lane set, two lanes at a time.
+      __m128d low, high;
+      std::memcpy(&low, &lanes, sizeof low);
+      std::memcpy(&high, reinterpret_cast<const char*>(&lanes) + sizeof low, sizeof high);
+      apart |= static_cast<uint64_t>(_mm_movemask_pd(low) | _mm_movemask_pd(high) << 2) << t;
+    }
+    near[s] = ~apart & all & ~((uint64_t{2} << s) - 1);
+  }
 }
 
 }  // namespace
@@ -93,6 +148,7 @@ struct SegmentIndex::BandBuffers {
   // mapped apart from the heap, so that it goes back whole when the index
   // is built.
   UnwrittenVector<Filed> filed;
+  CellSides sides;
   std::vector<CellBox> boxes;
   std::vector<std::pair<double, uint32_t>> byLeft;
 };
@@ -170,15 +226,23 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
   // order.
   auto forCellsInBand = [&](size_t band, size_t cellFirst, size_t cellEnd, auto&& file) {
     const int row0 = static_cast<int>(cellFirst / nx_), row1 = static_cast<int>((cellEnd - 1) / nx_);
+    // CellX and CellY of the widened box's corners, x and y side by side.
+    const __m128d origin = _mm_set_pd(origin_.y, origin_.x), cell = _mm_set1_pd(cell_), widen = _mm_set1_pd(pad);
+    auto cellsOf = [&](__m128d corner, int& cx, int& cy) {
+      const __m128i cells = _mm_cvttpd_epi32(_mm_div_pd(_mm_sub_pd(corner, origin), cell));
+      cx = std::clamp(_mm_cvtsi128_si32(cells), 0, nx_ - 1);
+      cy = std::clamp(_mm_cvtsi128_si32(_mm_shuffle_epi32(cells, 1)), 0, ny_ - 1);
+    };
     for (uint32_t k = bandStretchStart[band]; k < bandStretchStart[band + 1]; ++k) {
       const Stretch& stretch = stretches[bandStretches[k]];
       const std::span<const FloatXY> p = lines_[stretch.line].points;
       for (int32_t i = stretch.first; i < stretch.end; ++i) {
-        const XY a = p[i], b = p[i + 1];
-        const int cy0 = std::max(row0, CellY(std::min(a.y, b.y) - pad));
-        const int cy1 = std::min(row1, CellY(std::max(a.y, b.y) + pad));
+        const SegmentBox box = BoxOf(&p[i]);
+        int cx0, cy0, cx1, cy1;
+        cellsOf(_mm_sub_pd(box.low, widen), cx0, cy0);
+        cellsOf(_mm_add_pd(box.high, widen), cx1, cy1);
+        cy0 = std::max(row0, cy0), cy1 = std::min(row1, cy1);
         if (cy0 > cy1) continue;
-        const int cx0 = CellX(std::min(a.x, b.x) - pad), cx1 = CellX(std::max(a.x, b.x) + pad);
         for (int cy = cy0; cy <= cy1; ++cy)
           for (int cx = cx0; cx <= cx1; ++cx)
             if (const size_t c = Cell(cx, cy); c >= cellFirst && c < cellEnd) file(c, stretch.line, i, &p[i]);
@@ -212,6 +276,8 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
     for (const Filed& f : filed) *e++ = firstSegment_[f.ref.line] + static_cast<uint32_t>(f.ref.index);
     if (!found) return;
     for (size_t c = runFirst, cellBegin = offset; c < runEnd; cellBegin = start_[c + 1], ++c) {
+      // Most cells of a busy grid hold no pair.
+      if (start_[c + 1] - cellBegin < 2) continue;
       const std::span<const Filed> in(filed.data() + (cellBegin - offset), start_[c + 1] - cellBegin);
       FindCrowdingInCell(static_cast<int>(c % nx_), static_cast<int>(c / nx_), pad, in, buffers, *found);
     }
@@ -406,43 +472,33 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<cons
     crowding.segments.push_back(second.ref);
     if (first.ref.line != second.ref.line) crowding.linePairs.push_back({first.ref.line, second.ref.line});
   };
-  // Lines piled into a cell are swept along x; a few are paired directly.
-  constexpr size_t kSweptFrom = 16;
+  // Lines piled into a cell are swept along x; up to a word of them are
+  // paired directly.
   const size_t n = filed.size();
-  if (n < kSweptFrom) {
-    // Each segment's box against those of the segments after it, two at a
-    // time: a mask of those whose boxes, widened by tol, overlap its own.
-    using Pair = double __attribute__((vector_size(16)));
-    using PairMask = int64_t __attribute__((vector_size(16)));
-    alignas(16) double left[kSweptFrom], right[kSweptFrom], bottom[kSweptFrom], top[kSweptFrom];
+  if (n <= kMostMasked) {
+    // Each box is widened by tol on its right and top sides only: two boxes
+    // overlap widened exactly when each one's low side is not beyond the
+    // other's widened high side.
+    CellSides& sides = buffers.sides;
+    static_assert(offsetof(Filed, b) == sizeof(FloatXY), "both ends are read at once");
+    const __m128d widen = _mm_set1_pd(tol);
     for (size_t k = 0; k < n; ++k) {
-      const XY a = filed[k].a, b = filed[k].b;
-      left[k] = std::min(a.x, b.x), right[k] = std::max(a.x, b.x) + tol;
-      bottom[k] = std::min(a.y, b.y), top[k] = std::max(a.y, b.y) + tol;
+      const SegmentBox box = BoxOf(&filed[k].a);
+      const __m128d high = _mm_add_pd(box.high, widen);
+      _mm_storel_pd(sides.left + k, box.low), _mm_storeh_pd(sides.bottom + k, box.low);
+      _mm_storel_pd(sides.right + k, high), _mm_storeh_pd(sides.top + k, high);
     }
-    left[n] = right[n] = bottom[n] = top[n] = 0;  // read beside the last when n is odd, and masked off
-    auto at = [](const double* values, size_t t) {
-      Pair pair;
-      std::memcpy(&pair, values + t, sizeof pair);
-      return pair;
-    };
-    const uint32_t all = (uint32_t{1} << n) - 1;
+    for (size_t k = n; k < n + 3; ++k) sides.left[k] = sides.right[k] = sides.bottom[k] = sides.top[k] = 0;
+    uint64_t near[kMostMasked];
+    OverlapMasks(sides, n, near);
     for (size_t s = 0; s + 1 < n; ++s) {
-      const Pair sLeft = {left[s], left[s]}, sRight = {right[s], right[s]};
-      const Pair sBottom = {bottom[s], bottom[s]}, sTop = {top[s], top[s]};
-      uint32_t near = 0;
-      for (size_t t = (s + 1) & ~size_t{1}; t < n; t += 2) {
-        const PairMask overlap = ~(sRight < at(left, t)) & ~(at(right, t) < sLeft) & ~(sTop < at(bottom, t)) &
-                                 ~(at(top, t) < sBottom);
-        near |= static_cast<uint32_t>((overlap[0] & 1) | (overlap[1] & 2)) << t;
-      }
-      near &= all & ~((uint32_t{2} << s) - 1);
+      uint64_t mask = near[s];
       // The next segment of the line, filed next, is its neighbour.
       const SegmentRef ref = filed[s].ref, next = filed[s + 1].ref;
-      if (next.line == ref.line && next.index == ref.index + 1) near &= ~(uint32_t{1} << (s + 1));
-      for (; near != 0; near &= near - 1) {
-        const size_t t = std::countr_zero(near);
-        judge(s, t, {left[s], bottom[s]}, {left[t], bottom[t]});
+      if (next.line == ref.line && next.index == ref.index + 1) mask &= ~(uint64_t{1} << (s + 1));
+      for (; mask != 0; mask &= mask - 1) {
+        const size_t t = std::countr_zero(mask);
+        judge(s, t, {sides.left[s], sides.bottom[s]}, {sides.left[t], sides.bottom[t]});
       }
     }
     return;

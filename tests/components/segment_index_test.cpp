@@ -149,19 +149,16 @@ double DistanceToSegment2(XY p, XY a, XY b) {
   return ex * ex + ey * ey;
 }
 
-// Random walks crossing each other and themselves across many bands of
-// cells: the crowded segments are those that cross or come within tol of a
-// segment that is not their neighbour, and joined segments where the second
-// turns back along the first, found here by trying every pair.
-TEST_P(SegmentIndexTest, CrowdingFindsEveryNearPairAcrossTheCells) {
-  std::vector<PreparedLine> lines = RandomWalks();
-  lines.erase(lines.begin() + 60, lines.end());
-  constexpr double tol = 0.05;
-  std::vector<SegmentRef> expected;
+// The crowded segments, by trying every pair: those that cross or come
+// within tol of a segment that is not their neighbour, and joined segments
+// where the second turns back along the first.
+std::vector<SegmentRef> CrowdedByEveryPair(const std::vector<PreparedLine>& lines, double tol) {
+  std::vector<SegmentRef> crowded;
   auto side = [](XY o, XY a, XY b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
-  for (int32_t l = 0; l < 60; ++l)
+  const int32_t count = static_cast<int32_t>(lines.size());
+  for (int32_t l = 0; l < count; ++l)
     for (int32_t i = 0; i + 1 < static_cast<int32_t>(lines[l].points.size()); ++i)
-      for (int32_t m = l; m < 60; ++m)
+      for (int32_t m = l; m < count; ++m)
         for (int32_t j = m == l ? i + 1 : 0; j + 1 < static_cast<int32_t>(lines[m].points.size()); ++j) {
           const XY a = lines[l].points[i], b = lines[l].points[i + 1];
           const XY c = lines[m].points[j], d = lines[m].points[j + 1];
@@ -174,18 +171,72 @@ TEST_P(SegmentIndexTest, CrowdingFindsEveryNearPairAcrossTheCells) {
             near = cross || std::min({DistanceToSegment2(a, c, d), DistanceToSegment2(b, c, d),
                                       DistanceToSegment2(c, a, b), DistanceToSegment2(d, a, b)}) < tol * tol;
           }
-          if (near) expected.push_back({l, i}), expected.push_back({m, j});
+          if (near) crowded.push_back({l, i}), crowded.push_back({m, j});
         }
-  std::sort(expected.begin(), expected.end());
-  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-  ASSERT_GT(expected.size(), 100u);
+  std::sort(crowded.begin(), crowded.end());
+  crowded.erase(std::unique(crowded.begin(), crowded.end()), crowded.end());
+  return crowded;
+}
 
+std::vector<SegmentRef> CrowdedByIndex(const std::vector<PreparedLine>& lines, double tol) {
   display::Crowding crowding;
   const SegmentIndex index(lines, kPlane, tol, &crowding);
   std::vector<SegmentRef> found = crowding.segments;
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
-  EXPECT_EQ(found, expected);
+  return found;
+}
+
+// Random walks crossing each other and themselves across many bands of
+// cells.
+TEST_P(SegmentIndexTest, CrowdingFindsEveryNearPairAcrossTheCells) {
+  std::vector<PreparedLine> lines = RandomWalks();
+  lines.erase(lines.begin() + 60, lines.end());
+  constexpr double tol = 0.05;
+  const std::vector<SegmentRef> expected = CrowdedByEveryPair(lines, tol);
+  ASSERT_GT(expected.size(), 100u);
+  EXPECT_EQ(CrowdedByIndex(lines, tol), expected);
+}
+
+// Cells holding from a few segments to more than a word of them are judged
+// by masks up to a word and swept beyond: short walks piled inside one
+// cell, away from the long lines that set the cells' size, must find every
+// near pair whatever the pile's size.
+TEST_P(SegmentIndexTest, CrowdingInACellFindsEveryNearPairWhateverItsCount) {
+  for (const int piled : {3, 15, 16, 30, 62, 63, 64, 65, 120}) {
+    std::vector<PreparedLine> lines;
+    int segments = 0;
+    for (int row = 0; row < 20; ++row, segments += 10) {
+      std::vector<FloatXY> points;
+      for (int k = 0; k <= 10; ++k) points.push_back(FloatXY::Nearest({10.0 * k, 2.0 * row + 1}));
+      lines.push_back(PreparedLine::Owning(std::move(points), false, 0));
+    }
+    // Walks of one segment and then of two, so that neighbours share the
+    // cell, within 2.6 of the pile's corner.
+    std::mt19937 random(piled);
+    std::uniform_real_distribution<double> start(0, 2), step(-0.3, 0.3);
+    std::vector<std::vector<XY>> walks;
+    for (int filed = 0; filed < piled;) {
+      const int length = walks.empty() ? 1 : std::min(2, piled - filed);
+      walks.push_back({{start(random), start(random)}});
+      for (int i = 0; i < length; ++i)
+        walks.back().push_back({walks.back().back().x + step(random), walks.back().back().y + step(random)});
+      filed += length, segments += length;
+    }
+    // The middle of a cell of the index's grid, at least 7.9 wide.
+    const double cell = std::sqrt(100.0 * 100.0 * 2 / segments), corner = 6.5 * cell - 1;
+    for (const std::vector<XY>& walk : walks) {
+      std::vector<FloatXY> points;
+      for (const XY p : walk) points.push_back(FloatXY::Nearest({corner + p.x, corner + p.y}));
+      lines.push_back(PreparedLine::Owning(std::move(points), false, 0));
+    }
+    constexpr double tol = 0.02;
+    const std::vector<SegmentRef> expected = CrowdedByEveryPair(lines, tol);
+    if (piled > 20) {
+      ASSERT_GT(expected.size(), 4u) << piled;
+    }
+    EXPECT_EQ(CrowdedByIndex(lines, tol), expected) << piled;
+  }
 }
 
 // Lines across a plane much wider than high fill a band of a few rows of
