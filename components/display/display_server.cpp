@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -58,6 +60,34 @@ bool Holds(const List& list, int32_t index) {
 }
 
 bool IsDC(HDC dc) { return GetDCSize(dc, nullptr, nullptr) != 0; }
+
+// The points of a host's array x, y, x, y, … read as 4-byte-real points:
+// a range from which a line's points are made at their size, each written
+// once, by a loop the compiler keeps tight.
+class NarrowingReader {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = FloatXY;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const FloatXY*;
+  using reference = FloatXY;
+
+  explicit NarrowingReader(const double* xy) : xy_(xy) {}
+  FloatXY operator*() const { return {static_cast<float>(xy_[0]), static_cast<float>(xy_[1])}; }
+  NarrowingReader& operator++() {
+    xy_ += 2;
+    return *this;
+  }
+  NarrowingReader operator++(int) {
+    const NarrowingReader before = *this;
+    xy_ += 2;
+    return before;
+  }
+  bool operator==(const NarrowingReader&) const = default;
+
+ private:
+  const double* xy_;
+};
 
 struct Stroke {
   PixelRing points;
@@ -157,9 +187,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
       std::optional<LinePointArena::Open> open;
       if (linePoints_) open.emplace(*linePoints_);
       FloatLinePoints points;
-      points.reserve(static_cast<size_t>(count));
-      for (int32_t j = 0; j < count; ++j)
-        points.push_back({static_cast<float>(xy[2 * j]), static_cast<float>(xy[2 * j + 1])});
+      points.assign(NarrowingReader(xy), NarrowingReader(xy + 2 * static_cast<size_t>(count)));
       lines_[line].points = std::move(points);
       return S_OK;
     });
