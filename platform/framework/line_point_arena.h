@@ -16,15 +16,20 @@
 #include <new>
 #include <vector>
 
+#include "platform/framework/freed_page_reserve.h"
+
 class LinePointArena {
  public:
-  LinePointArena();
+  // With a reserve, which must outlive it, the arena's blocks come from the
+  // reserve's pages while it has them.
+  explicit LinePointArena(FreedPageReserve* reserve = nullptr);
   ~LinePointArena();
   LinePointArena(const LinePointArena&) = delete;
   LinePointArena& operator=(const LinePointArena&) = delete;
 
   // While it lives, what this thread allocates for line points comes from
-  // the arena, which must outlive it.
+  // the arena, which must outlive it, and with the arena's reserve, what
+  // the thread frees and gives back of mapped blocks is kept in it.
   class Open {
    public:
     explicit Open(LinePointArena& arena);
@@ -40,6 +45,7 @@ class LinePointArena {
     };
     // What this thread had open before, given back at the end.
     Cursor outer_;
+    FreedPageReserve::Keep keep_;
   };
 
   // bytes of memory aligned for any line point, from the arena open on this
@@ -59,6 +65,7 @@ class LinePointArena {
   Block* NewBlock();
 
   const uint64_t id_;
+  FreedPageReserve* const reserve_;
   std::mutex guard_;
   std::vector<Block*> blocks_;
 };
