@@ -4,8 +4,10 @@
 // after another from large blocks of that arena, mapped on huge pages:
 // threads that make millions of lines at once then neither grow their heaps
 // a page at a time (each step of which locks the whole address space) nor
-// fault once per small page. A block does not reuse what is freed in it; it
-// goes back to the system once its arena is gone and the last points cut
+// fault once per small page. An arena given a reserve of freed pages
+// (FreedPageReserve) makes its blocks from those while there are any, so
+// that their pages are not faulted in afresh. A block does not reuse what is
+// freed in it; it goes back once its arena is gone and the last points cut
 // from it are freed. An arena therefore suits lines made at their final
 // size, not lines that grow point by point.
 #pragma once
