@@ -330,8 +330,10 @@ void CGridContour::SmoothLines(int method, float tolerance) {
       cut.Done(made[piece], pieceEnd < made.size() ? made[pieceEnd] : cut.Lines());
     }
   });
-  // The threads' last blocks end in huge pages partly used.
+  // The threads' last blocks end in huge pages partly used, and the pages
+  // the last cut lines left are kept for no one.
   arena.ReleaseUnused();
+  freedPages.Release();
   if (budget.Exhausted()) {
     lines = std::move(previous);
     AfxMessageBox(FormatC(

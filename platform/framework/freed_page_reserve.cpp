@@ -13,8 +13,12 @@ thread_local FreedPageReserve* keeping = nullptr;
 
 }  // namespace
 
-FreedPageReserve::~FreedPageReserve() {
+FreedPageReserve::~FreedPageReserve() { Release(); }
+
+void FreedPageReserve::Release() {
+  std::lock_guard<std::mutex> lock(guard_);
   for (const Piece& piece : pieces_) munmap(piece.memory, piece.bytes);
+  pieces_.clear();
 }
 
 FreedPageReserve::Keep::Keep(FreedPageReserve* reserve) : outer_(keeping) { keeping = reserve; }

@@ -51,6 +51,8 @@ class FreedPageReserve {
     size_t bytes;
   };
   Taken Take(size_t least, size_t most);
+  // Gives every kept page back to the system.
+  void Release();
 
  private:
   struct Piece {
