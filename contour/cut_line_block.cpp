@@ -1,7 +1,5 @@
 #include "contour/cut_line_block.h"
 
-#include <sys/mman.h>
-
 #include <atomic>
 
 #include "platform/framework/parallel_for.h"
@@ -54,7 +52,6 @@ void CutLineBlock::Done(size_t first, size_t end) {
   }
   const size_t readBytes = first_[doneBefore_] * sizeof(LinePoint) / kHugePageBytes * kHugePageBytes;
   if (readBytes <= releasedBytes_) return;
-  madvise(reinterpret_cast<char*>(points_.data()) + releasedBytes_, readBytes - releasedBytes_,
-          MADV_DONTNEED);
+  ReleaseReadPages(reinterpret_cast<char*>(points_.data()) + releasedBytes_, readBytes - releasedBytes_);
   releasedBytes_ = readBytes;
 }

@@ -297,7 +297,13 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   // Freeing a busy grid's traced lines one by one takes milliseconds: with
   // threads to spare, one frees them while the corner passes run.
   std::jthread freeing = FreeInTurn(std::move(tracedLines_), inArena);
-  DropWorkingData();
+  // The mesh's and the centres' pages, written already, become the arena's
+  // first blocks.
+  FreedPageReserve freedPages;
+  {
+    const FreedPageReserve::Keep keep(inArena ? &freedPages : nullptr);
+    DropWorkingData();
+  }
   std::vector<size_t> made;
   made.reserve(cut.MadeLines());
   for (size_t i = 0; i < cut.Lines(); ++i)
@@ -308,7 +314,7 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   AdviseHugePages(lines.data(), made.size() * sizeof(CContourLine));
   zfw::ResizeFaultedOnThreads(lines, made.size());
   PointBudget budget(MemoryBudgetItems(kBytesPerSmoothedPoint));
-  LinePointArena arena;
+  LinePointArena arena(&freedPages);
   // Few lines (as on a smooth grid) go to the threads one by one.
   const size_t grain = std::clamp<size_t>(made.size() / 256, 1, kLinesPerChunk);
   zfw::ParallelFor(made.size(), grain, [&](size_t begin, size_t end) {
@@ -324,8 +330,10 @@ void CGridContour::SmoothLines(int method, float tolerance) {
       cut.Done(made[piece], pieceEnd < made.size() ? made[pieceEnd] : cut.Lines());
     }
   });
-  // The threads' last blocks end in huge pages partly used.
+  // The threads' last blocks end in huge pages partly used, and the pages
+  // the last cut lines left are kept for no one.
   arena.ReleaseUnused();
+  freedPages.Release();
   if (budget.Exhausted()) {
     lines = std::move(previous);
     AfxMessageBox(FormatC(

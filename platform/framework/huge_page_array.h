@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/framework/freed_page_reserve.h"
+
 inline constexpr size_t kHugePageBytes = size_t{2} << 20;
 
 // bytes rounded up to whole huge pages, aligned to one and advised to be
@@ -62,7 +64,8 @@ HugePageArray<T> MakeHugePageArray(size_t count) {
 // to and advised onto huge pages, smaller ones come from malloc, and
 // resize() leaves the new elements unwritten,
 // so that the first writes are the owner's own. Elements added with a value
-// (push_back, insert) are copied as usual.
+// (push_back, insert) are copied as usual. A mapped block freed while a
+// FreedPageReserve keeps on the freeing thread goes to that reserve.
 template <typename T>
 struct UnwrittenAllocator {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -82,10 +85,10 @@ struct UnwrittenAllocator {
   }
   void deallocate(T* memory, size_t n) {
     const size_t bytes = n * sizeof(T);
-    if (bytes >= kHugeFrom)
-      munmap(memory, Rounded(bytes));
-    else
+    if (bytes < kHugeFrom)
       std::free(memory);
+    else
+      FreeMappedPages(memory, Rounded(bytes));
   }
 
   // The memory of a plain type holds its objects as it is allocated.

@@ -24,13 +24,14 @@ std::atomic<uint64_t> nextArenaId{1};
 
 struct LinePointArena::Block {
   std::byte* memory;
+  size_t bytes;
   size_t used = 0;
   // Allocations not yet freed, and one more until the arena ends.
   std::atomic<size_t> holders{1};
 
   void Release() noexcept {
     if (holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    UnwrittenAllocator<std::byte>().deallocate(memory, kBlockBytes);
+    FreeMappedPages(memory, bytes);
     delete this;
   }
 };
@@ -49,13 +50,16 @@ thread_local ThreadState thread;
 
 }  // namespace
 
-LinePointArena::LinePointArena() : id_(nextArenaId.fetch_add(1, std::memory_order_relaxed)) {}
+LinePointArena::LinePointArena(FreedPageReserve* reserve)
+    : id_(nextArenaId.fetch_add(1, std::memory_order_relaxed)), reserve_(reserve) {}
 
 LinePointArena::~LinePointArena() {
   for (Block* block : blocks_) block->Release();
 }
 
-LinePointArena::Open::Open(LinePointArena& arena) : outer_{thread.arena, thread.blockArena, thread.block} {
+LinePointArena::Open::Open(LinePointArena& arena)
+    : outer_{thread.arena, thread.blockArena, thread.block},
+      keep_(arena.reserve_ ? arena.reserve_ : FreedPageReserve::KeepingOnThisThread()) {
   thread.arena = &arena;
   if (thread.blockArena != arena.id_) thread.blockArena = arena.id_, thread.block = nullptr;
 }
@@ -73,20 +77,26 @@ void LinePointArena::ReleaseUnused() {
   std::lock_guard<std::mutex> lock(guard_);
   for (Block* block : blocks_) {
     const size_t used = (block->used + page - 1) / page * page;
-    if (used < kBlockBytes) madvise(block->memory + used, kBlockBytes - used, MADV_DONTNEED);
+    if (used < block->bytes) madvise(block->memory + used, block->bytes - used, MADV_DONTNEED);
   }
 }
 
 LinePointArena::Block* LinePointArena::NewBlock() {
-  std::byte* memory = UnwrittenAllocator<std::byte>().allocate(kBlockBytes);
+  // Kept pages serve as a block of one huge page or more, which holds the
+  // largest allocation.
+  const FreedPageReserve::Taken kept =
+      reserve_ ? reserve_->Take(kHugePageBytes, kBlockBytes) : FreedPageReserve::Taken{nullptr, 0};
+  const size_t bytes = kept.memory ? kept.bytes : kBlockBytes;
+  std::byte* memory =
+      kept.memory ? static_cast<std::byte*>(kept.memory) : UnwrittenAllocator<std::byte>().allocate(bytes);
   Block* block = nullptr;
   try {
-    block = new Block{memory};
+    block = new Block{memory, bytes};
     std::lock_guard<std::mutex> lock(guard_);
     blocks_.push_back(block);
   } catch (...) {
     delete block;
-    UnwrittenAllocator<std::byte>().deallocate(memory, kBlockBytes);
+    FreeMappedPages(memory, bytes);
     throw;
   }
   return block;
@@ -98,7 +108,7 @@ void* LinePointArena::Allocate(size_t bytes) {
   std::byte* start = nullptr;
   if (thread.arena && size <= kLargestInBlock) {
     block = static_cast<Block*>(thread.block);
-    if (!block || block->used + size > kBlockBytes) thread.block = block = thread.arena->NewBlock();
+    if (!block || block->used + size > block->bytes) thread.block = block = thread.arena->NewBlock();
     start = block->memory + block->used;
     block->used += size;
     block->holders.fetch_add(1, std::memory_order_relaxed);

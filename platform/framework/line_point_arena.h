@@ -4,8 +4,10 @@
 // after another from large blocks of that arena, mapped on huge pages:
 // threads that make millions of lines at once then neither grow their heaps
 // a page at a time (each step of which locks the whole address space) nor
-// fault once per small page. A block does not reuse what is freed in it; it
-// goes back to the system once its arena is gone and the last points cut
+// fault once per small page. An arena given a reserve of freed pages
+// (FreedPageReserve) makes its blocks from those while there are any, so
+// that their pages are not faulted in afresh. A block does not reuse what is
+// freed in it; it goes back once its arena is gone and the last points cut
 // from it are freed. An arena therefore suits lines made at their final
 // size, not lines that grow point by point.
 #pragma once
@@ -16,15 +18,20 @@
 #include <new>
 #include <vector>
 
+#include "platform/framework/freed_page_reserve.h"
+
 class LinePointArena {
  public:
-  LinePointArena();
+  // With a reserve, which must outlive it, the arena's blocks come from the
+  // reserve's pages while it has them.
+  explicit LinePointArena(FreedPageReserve* reserve = nullptr);
   ~LinePointArena();
   LinePointArena(const LinePointArena&) = delete;
   LinePointArena& operator=(const LinePointArena&) = delete;
 
   // While it lives, what this thread allocates for line points comes from
-  // the arena, which must outlive it.
+  // the arena, which must outlive it, and with the arena's reserve, what
+  // the thread frees and gives back of mapped blocks is kept in it.
   class Open {
    public:
     explicit Open(LinePointArena& arena);
@@ -40,6 +47,7 @@ class LinePointArena {
     };
     // What this thread had open before, given back at the end.
     Cursor outer_;
+    FreedPageReserve::Keep keep_;
   };
 
   // bytes of memory aligned for any line point, from the arena open on this
@@ -59,6 +67,7 @@ class LinePointArena {
   Block* NewBlock();
 
   const uint64_t id_;
+  FreedPageReserve* const reserve_;
   std::mutex guard_;
   std::vector<Block*> blocks_;
 };
