@@ -95,10 +95,7 @@ class TriLineMesh {
   // exist.
   void PrefetchEnds(SegmentIndex s) const {
     const Place p = PlaceOf(s);
-    if (p.k >= 2) {
-      centres_->Prefetch(p.row, p.col);
-      return __builtin_prefetch(&End1(p.row, p.col, p.k));
-    }
+    if (p.k >= 2) return centres_->Prefetch(p.row, p.col);
     const CGridNode& e0 = (*nodes_)(p.row, p.col);
     __builtin_prefetch(&e0);
     __builtin_prefetch(p.k == 0 ? &e0 + 1 : &(*nodes_)(p.row + 1, p.col));
