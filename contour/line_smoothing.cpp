@@ -1,6 +1,9 @@
 #include "contour/line_smoothing.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -47,25 +50,85 @@ using CornerRule = bool (*)(double cosine);
 bool CutInThirdPass(double cosine) { return !(cosine <= kNearlyStraight); }
 bool CutInQuarterPass(double cosine) { return cosine > kNearlyStraight; }
 
+// The corners are judged by blocks of this many, their cosines worked out
+// first into a block on the stack.
+constexpr size_t kCornersPerBlock = 256;
+using CosineBlock = std::array<double, kCornersPerBlock>;
+
+// The x and the y of q[0 … 3], lanes in the order 0, 2, 1, 3.
+struct FourPoints {
+  __m256d x, y;
+};
+__attribute__((target("avx2"))) FourPoints LoadFour(const LinePoint* q) {
+  const __m256d low = _mm256_loadu_pd(&q[0].x), high = _mm256_loadu_pd(&q[2].x);
+  return {_mm256_unpacklo_pd(low, high), _mm256_unpackhi_pd(low, high)};
+}
+__attribute__((target("avx2"))) __m256d SquaredDistances(const FourPoints& a, const FourPoints& b) {
+  const __m256d dx = _mm256_sub_pd(a.x, b.x), dy = _mm256_sub_pd(a.y, b.y);
+  return _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+}
+
+// CornerCosines four corners at a time, for CPUs with AVX2: the same
+// operations lane by lane, so the same roundings. Gives how many it did,
+// count rounded down to a multiple of 4.
+__attribute__((target("avx2"))) size_t CornerCosinesInFours(const LinePoint* p, size_t count, double* cosines) {
+  const __m256d two = _mm256_set1_pd(2.0), least = _mm256_set1_pd(0.0001);
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const FourPoints a = LoadFour(p + i), b = LoadFour(p + i + 1), c = LoadFour(p + i + 2);
+    const __m256d ba2 = SquaredDistances(b, a), bc2 = SquaredDistances(c, b), ac2 = SquaredDistances(c, a);
+    const __m256d ba = _mm256_sqrt_pd(ba2), bc = _mm256_sqrt_pd(bc2);
+    // std::max(x, 0.0001) is x unless x < 0.0001: max_pd's first operand
+    // when it is the greater, else its second.
+    const __m256d denominator = _mm256_max_pd(least, _mm256_mul_pd(_mm256_mul_pd(two, ba), bc));
+    const __m256d cosine = _mm256_div_pd(_mm256_sub_pd(_mm256_add_pd(ba2, bc2), ac2), denominator);
+    _mm256_storeu_pd(cosines + i, _mm256_permute4x64_pd(cosine, 0b11'01'10'00));
+  }
+  return i;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+// The cosines (CornerCosine) of the count corners at p[1] … p[count], each
+// between its two neighbours, into cosines. Each arm's square and root are
+// those of either corner it joins: a reversed arm squares to the same value.
+void CornerCosines(const LinePoint* p, size_t count, double* cosines) {
+  size_t i = kHasAvx2 ? CornerCosinesInFours(p, count, cosines) : 0;
+  if (i == count) return;
+  double before2 = SquaredDistance(p[i], p[i + 1]), before = std::sqrt(before2);
+  for (; i < count; ++i) {
+    const double after2 = SquaredDistance(p[i + 2], p[i + 1]), after = std::sqrt(after2);
+    cosines[i] = CornerCosineOf(before2, before, after2, after, SquaredDistance(p[i + 2], p[i]));
+    before2 = after2;
+    before = after;
+  }
+}
+
+// Calls judge(i, cosine) for every inner corner i of p (at p[i + 1]) in
+// order.
+template <class Judge>
+void ForEachInnerCorner(std::span<const LinePoint> p, Judge&& judge) {
+  const size_t inner = p.size() < 3 ? 0 : p.size() - 2;
+  CosineBlock cosines;
+  for (size_t first = 0; first < inner; first += kCornersPerBlock) {
+    const size_t count = std::min(kCornersPerBlock, inner - first);
+    CornerCosines(p.data() + first, count, cosines.data());
+    for (size_t j = 0; j < count; ++j) judge(first + j, cosines[j]);
+  }
+}
+
 // Marks the inner corners of p that are cut (1) or kept (0) and gives the
 // number of points they become: two where cut, one where the line is nearly
 // straight. Counted first, so that a cut line is allocated once at its size;
 // the marks keep the corners from being judged twice.
-// The cosines are CornerCosine's, each arm's square and root taken once for
-// the two corners it joins (a reversed arm squares to the same value).
 template <CornerRule isCut>
 size_t MarkInnerCorners(std::span<const LinePoint> p, std::vector<uint8_t>& cut) {
   cut.resize(p.size() < 3 ? 0 : p.size() - 2);
-  if (cut.empty()) return 0;
   size_t points = 0;
-  double before2 = SquaredDistance(p[0], p[1]), before = std::sqrt(before2);
-  for (size_t i = 0; i < cut.size(); ++i) {
-    const double after2 = SquaredDistance(p[i + 2], p[i + 1]), after = std::sqrt(after2);
-    cut[i] = isCut(CornerCosineOf(before2, before, after2, after, SquaredDistance(p[i + 2], p[i]))) ? 1 : 0;
+  ForEachInnerCorner(p, [&](size_t i, double cosine) {
+    cut[i] = isCut(cosine) ? 1 : 0;
     points += 1 + cut[i];
-    before2 = after2;
-    before = after;
-  }
+  });
   return points;
 }
 
@@ -107,19 +170,9 @@ size_t CutThird(std::span<const LinePoint> p, bool closed, Points& out) {
   if (out.size() < 2 * inner + 2) out.resize(2 * inner + 2);
   LinePoint* end = out.data();
   *end++ = p.front();
-  if (inner > 0) {
-    // The cosines as MarkInnerCorners takes them.
-    double before2 = SquaredDistance(p[0], p[1]), before = std::sqrt(before2);
-    for (size_t i = 0; i < inner; ++i) {
-      const double after2 = SquaredDistance(p[i + 2], p[i + 1]), after = std::sqrt(after2);
-      const uint8_t cut =
-          CutInThirdPass(CornerCosineOf(before2, before, after2, after, SquaredDistance(p[i + 2], p[i]))) ? 1
-                                                                                                          : 0;
-      end = WriteInnerCorner<2>(p, i, cut, end);
-      before2 = after2;
-      before = after;
-    }
-  }
+  ForEachInnerCorner(p, [&](size_t i, double cosine) {
+    end = WriteInnerCorner<2>(p, i, CutInThirdPass(cosine) ? 1 : 0, end);
+  });
   if (keepLast) *end++ = p.back();
   return static_cast<size_t>(end - out.data());
 }

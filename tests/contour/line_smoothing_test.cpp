@@ -1,9 +1,13 @@
 // Smoothing of whole lines and the smoothing stage of a calculation.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <random>
 
 #include "contour/line_smoothing.h"
+#include "contour/triangle_corner_cutting.h"
 #include "tests/contour/engine_fixture.h"
 #include "tests/support/message_recorder.h"
 
@@ -42,6 +46,71 @@ TEST(LineSmoothing, CornerCuttingAtAThirdAndThenAQuarter) {
   // A closed line keeps no end point of its own.
   CContourLine closed = CutCornersThird(Line({{0, 0}, {3, 0}, {3, 3}, {0, 0}}, 1));
   ExpectPoints(closed.points, {{0, 0}, {2, 0}, {3, 1}, {3, 2}, {2, 2}});
+}
+
+// Both corner passes judge each corner by CornerCosine exactly, whether its
+// cosine is worked out one at a time or four at once: lines around every
+// length where the corners come in blocks or in fours, with arms of no
+// length, corners at the nearly-straight bound, huge, tiny and non-finite
+// coordinates, cut as the plain rule cuts them, bit for bit.
+TEST(LineSmoothing, EveryCornerIsJudgedByItsOwnCosine) {
+  auto towards = [](const LinePoint& v, const LinePoint& n, double k) {
+    return LinePoint{(k * v.x + n.x) / (k + 1.0), (k * v.y + n.y) / (k + 1.0)};
+  };
+  // One pass of the plain rule: k = 2 cuts corners of a cosine that is not
+  // at most −0.98, k = 3 those of a cosine above it.
+  auto cutPlainly = [&](const LinePoints& p, double k) {
+    LinePoints cut{p.front()};
+    for (size_t i = 0; i + 2 < p.size(); ++i) {
+      const double cosine = CornerCosine(p[i], p[i + 1], p[i + 2]);
+      if (k == 2.0 ? !(cosine <= -0.98) : cosine > -0.98) {
+        cut.push_back(towards(p[i + 1], p[i], k));
+        cut.push_back(towards(p[i + 1], p[i + 2], k));
+      } else {
+        cut.push_back(p[i + 1]);
+      }
+    }
+    cut.push_back(p.back());
+    return cut;
+  };
+  auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  const std::vector<LinePoint> odd = {{0, 0}, {0, 0}, {1e300, -1e300}, {1e-300, 1e-310}, {inf, 0},
+                                      {0, nan}, {-inf, inf}, {5, 5}};
+  std::mt19937_64 random(22);
+  std::uniform_real_distribution<double> step(-1.0, 1.0);
+  for (size_t size : {3, 4, 5, 6, 7, 9, 200, 257, 258, 259, 260, 261, 514, 1031}) {
+    LinePoints p;
+    LinePoint at{0.5, 0.25};
+    for (size_t i = 0; i < size; ++i) {
+      if (i % 37 == 11) {
+        p.push_back(odd[(i / 37) % odd.size()]);
+        continue;
+      }
+      if (i % 29 == 5) {
+        // A corner whose cosine is −0.98 within rounding.
+        p.push_back({at.x + 1.0, at.y});
+        p.push_back({at.x + 1.0 + 0.98, at.y + std::sqrt(1.0 - 0.98 * 0.98)});
+        at = p.back();
+        ++i;
+        continue;
+      }
+      at = {at.x + step(random), at.y + step(random)};
+      p.push_back(i % 13 == 7 ? p.back() : at);
+    }
+    p.resize(size);
+    const LinePoints expected = cutPlainly(cutPlainly(p, 2.0), 3.0);
+    CContourLine line = CutCornersThird(Line(p));
+    CutCornersQuarter(line);
+    CornerCuttingBuffers buffers;
+    const CContourLine both = CutCornersThirdThenQuarter(p, 7, 0, buffers);
+    for (const LinePoints* got : std::initializer_list<const LinePoints*>{&line.points, &both.points}) {
+      ASSERT_EQ(got->size(), expected.size()) << size;
+      for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_TRUE(same((*got)[i].x, expected[i].x) && same((*got)[i].y, expected[i].y))
+            << "line of " << size << ", point " << i;
+    }
+  }
 }
 
 TEST(LineSmoothing, MidpointSubdivision) {
