@@ -220,9 +220,11 @@ void NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector
 
   Nester nester(r, lines, faces, ringFace, locator);
   std::vector<Left> left(faces.firstApart);
-  ParallelFor(order.size(), 1024, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i)
-      if (const int32_t c = order[i]; position[c] != kNone) left[c] = nester.LeftOf(c, hits[c]);
+  // Looked up component by component, whose anchors, rays and lines are
+  // read in about their own order, rather than in the order of places.
+  ParallelFor(left.size(), 1024, [&](size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c)
+      if (position[c] != kNone) left[c] = nester.LeftOf(static_cast<int32_t>(c), hits[c]);
   });
   // The bands follow in order, each from one further left, through an
   // array of their own; the faces of the closed lines are made on threads
@@ -239,10 +241,11 @@ void NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector
     int32_t parent = kNone, ringFace = kNone, level = 0;
   };
   std::vector<Place> places(order.size());
-  ParallelFor(order.size(), 1024, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      const int32_t c = order[i];
+  // Filled component by component too.
+  ParallelFor(faces.firstApart, 1024, [&](size_t begin, size_t end) {
+    for (size_t c = std::max<size_t>(begin, 1); c < end; ++c) {
       if (parent[c] == kNone) continue;  // vanished
+      const size_t i = position[c];
       components[c].parentFace = parent[c];
       places[i].parent = parent[c];
       if (ringFace[c] == kNone) continue;
