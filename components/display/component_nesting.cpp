@@ -180,18 +180,51 @@ void NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector
   };
   std::vector<int32_t> ringFace(faces.firstApart, kNone), position(faces.firstApart, kNone);
   const int32_t firstRingFace = static_cast<int32_t>(all.size());
-  int32_t faceCount = firstRingFace;
-  for (size_t i = 0; i < order.size(); ++i)
-    if (const int32_t c = order[i]; !vanished(components[c])) {
-      position[c] = static_cast<int32_t>(i);
-      if (!components[c].noded) ringFace[c] = faceCount++;
+  // The ring faces are numbered in order, stretch by stretch of it: each
+  // stretch counts its own on threads, and numbers them from the sum of
+  // the counts before it.
+  constexpr size_t kPlacesPerStretch = 4096;
+  const size_t stretches = (order.size() + kPlacesPerStretch - 1) / kPlacesPerStretch;
+  std::vector<int32_t> ringsBefore(stretches + 1, 0);
+  // What each component is, read in the components' own order.
+  enum : uint8_t { kVanished, kKept, kRing };
+  std::vector<uint8_t> kind(faces.firstApart, kVanished), isRing(order.size(), 0);
+  ParallelFor(kind.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t c = std::max<size_t>(begin, 1); c < end; ++c)
+      if (!vanished(components[c])) kind[c] = components[c].noded ? kKept : kRing;
+  });
+  auto stretchOf = [&](size_t s) {
+    return std::pair{s * kPlacesPerStretch, std::min(order.size(), (s + 1) * kPlacesPerStretch)};
+  };
+  ParallelFor(stretches, 1, [&](size_t begin, size_t end) {
+    for (size_t s = begin; s < end; ++s) {
+      const auto [first, last] = stretchOf(s);
+      for (size_t i = first; i < last; ++i)
+        if (const int32_t c = order[i]; kind[c] != kVanished) {
+          position[c] = static_cast<int32_t>(i);
+          isRing[i] = kind[c] == kRing;
+          ringsBefore[s + 1] += isRing[i];
+        }
     }
+  });
+  std::partial_sum(ringsBefore.begin(), ringsBefore.end(), ringsBefore.begin());
+  ParallelFor(stretches, 1, [&](size_t begin, size_t end) {
+    for (size_t s = begin; s < end; ++s) {
+      int32_t next = firstRingFace + ringsBefore[s];
+      const auto [first, last] = stretchOf(s);
+      for (size_t i = first; i < last; ++i)
+        if (isRing[i]) ringFace[order[i]] = next++;
+    }
+  });
+  const int32_t faceCount = firstRingFace + ringsBefore.back();
 
   Nester nester(r, lines, faces, ringFace, locator);
   std::vector<Left> left(faces.firstApart);
-  ParallelFor(order.size(), 1024, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i)
-      if (const int32_t c = order[i]; position[c] != kNone) left[c] = nester.LeftOf(c, hits[c]);
+  // Looked up component by component, whose anchors, rays and lines are
+  // read in about their own order, rather than in the order of places.
+  ParallelFor(left.size(), 1024, [&](size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c)
+      if (position[c] != kNone) left[c] = nester.LeftOf(static_cast<int32_t>(c), hits[c]);
   });
   // The bands follow in order, each from one further left, through an
   // array of their own; the faces of the closed lines are made on threads
@@ -208,10 +241,11 @@ void NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector
     int32_t parent = kNone, ringFace = kNone, level = 0;
   };
   std::vector<Place> places(order.size());
-  ParallelFor(order.size(), 1024, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      const int32_t c = order[i];
+  // Filled component by component too.
+  ParallelFor(faces.firstApart, 1024, [&](size_t begin, size_t end) {
+    for (size_t c = std::max<size_t>(begin, 1); c < end; ++c) {
       if (parent[c] == kNone) continue;  // vanished
+      const size_t i = position[c];
       components[c].parentFace = parent[c];
       places[i].parent = parent[c];
       if (ringFace[c] == kNone) continue;

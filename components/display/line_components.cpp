@@ -97,7 +97,7 @@ LineComponents FindComponents(const PolygonScale& scale, const std::vector<Prepa
   for (int32_t c : found.componentOf) ++sizes[c];
   components.reserve(2 * static_cast<size_t>(count));  // room for the ones split off later, unwritten
   AdviseHugePages(components.data(), count * sizeof(Component));
-  components.resize(count);
+  zfw::ResizeFaultedOnThreads(components, count);
   ParallelFor(components.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t c = begin; c < end; ++c) components[c].lines.reserve(sizes[c]);
   });

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <future>
 #include <malloc.h>
+#include <mutex>
+#include <system_error>
+#include <unistd.h>
 
 #include "components/display/cluster_faces.h"
 #include "components/display/component_nesting.h"
 #include "components/display/face_bands.h"
 #include "components/display/line_components.h"
+#include "components/display/parallel_for.h"
 #include "components/display/polygon_output.h"
 #include "components/display/rectangle_faces.h"
 
@@ -56,6 +60,46 @@ std::optional<GridRectangle> RectangleOf(const PolygonSource& source) {
   if (!(box.x0 < box.x1 && box.y0 < box.y1)) return std::nullopt;
   return box;
 }
+
+// The passes' working memory, freed on many threads, stays with their
+// allocator's arenas until it is handed back to the system: on threads,
+// after each build, by a thread of its own while the caller goes on. Each
+// trim waits for the one before, and the library's end for the last.
+class HeapTrim {
+ public:
+  static void Start() {
+    HeapTrim& trim = Instance();
+    if (ThreadLimit() == 1 || getpid() != trim.owner_) {
+      malloc_trim(0);
+      return;
+    }
+    std::lock_guard<std::mutex> lock(trim.guard_);
+    if (trim.last_.valid()) trim.last_.wait();
+    try {
+      trim.last_ = std::async(std::launch::async, [] { malloc_trim(0); });
+    } catch (const std::system_error&) {
+      malloc_trim(0);  // no thread to be had
+    }
+  }
+
+ private:
+  // A forked child has none of its parent's threads, nor a lock or trim of
+  // theirs: it trims on its own thread, and leaves what it inherited alone.
+  static HeapTrim& Instance() {
+    struct Owner {
+      HeapTrim* trim = new HeapTrim;
+      ~Owner() {
+        if (getpid() == trim->owner_) delete trim;
+      }
+    };
+    static Owner owner;
+    return *owner.trim;
+  }
+
+  std::mutex guard_;
+  std::future<void> last_;
+  const pid_t owner_ = getpid();
+};
 
 // The passes, each in a file of its own, hand their results on in order:
 // the lines grouped into components, the faces of the rectangle (noding
@@ -105,9 +149,7 @@ std::vector<ContourPolygon> BuildPolygons(GEOSContextHandle_t h, const std::vect
   }
   std::vector<ContourPolygon> polygons =
       OutputPolygons(levels, settings.step, yScale, std::move(lines), std::move(faces));
-  // The passes' working memory, freed on many threads, stays with their
-  // allocator's arenas until it is handed back.
-  malloc_trim(0);
+  HeapTrim::Start();
   return polygons;
 }
 

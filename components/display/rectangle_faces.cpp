@@ -1,6 +1,8 @@
 #include "components/display/rectangle_faces.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "components/display/cluster_faces.h"
@@ -77,8 +79,24 @@ class RectangleSplitter {
     std::vector<Piece>& pieces = faces_.pieces;
     const std::vector<std::vector<XY>>& sides = faces_.sides;
     std::sort(anchors.begin(), anchors.end(), Before);
+    // Few points are anchors: a bit per hash of the anchors' x sends on to
+    // the search only the points that may be one.
+    constexpr int kXBits = 12;
+    std::vector<uint64_t> anchorX(size_t{1} << (kXBits - 6), 0);
+    auto xHash = [](double x) {
+      uint64_t bits;
+      x += 0.0;  // −0 as +0, which the search takes as equal
+      std::memcpy(&bits, &x, sizeof bits);
+      return (bits * 0x9E3779B97F4A7C15ull) >> (64 - kXBits);
+    };
+    for (XY a : anchors) anchorX[xHash(a.x) >> 6] |= uint64_t{1} << (xHash(a.x) & 63);
+    auto mayBeAnchor = [&](XY p) {
+      const uint64_t h = xHash(p.x);
+      return std::isnan(p.x) || (anchorX[h >> 6] >> (h & 63) & 1) != 0;
+    };
     auto starts = [&](XY p) {
-      return scale_.OnSides(p) || std::binary_search(anchors.begin(), anchors.end(), p, Before);
+      return scale_.OnSides(p) ||
+             (mayBeAnchor(p) && std::binary_search(anchors.begin(), anchors.end(), p, Before));
     };
     std::unordered_map<SegmentKey, int32_t, SegmentKeyHash> firsts;  // pieces from 0, sides from −2 down
     for (int32_t p = 0; p < static_cast<int32_t>(pieces.size()); ++p) {
@@ -113,14 +131,22 @@ class RectangleSplitter {
     std::vector<std::vector<Finding>> findings(stretches.size());
     ParallelFor(stretches.size(), 4, [&](size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i) {
-        const auto [f, ring, first, last] = stretches[i];
-        for (size_t k = first; k < last; ++k)
-          for (bool forward : {true, false}) {
-            const XY a = forward ? (*ring)[k - 1] : (*ring)[k], b = forward ? (*ring)[k] : (*ring)[k - 1];
-            if (!starts(a)) continue;
-            if (auto it = firsts.find({a, b}); it != firsts.end())
-              findings[i].push_back({f, it->second, forward});
-          }
+        const Stretch& stretch = stretches[i];
+        // Each point is read and tested once, as the end of one segment
+        // and the start of the next.
+        auto find = [&](XY a, XY b, bool forward) {
+          if (auto it = firsts.find({a, b}); it != firsts.end())
+            findings[i].push_back({stretch.face, it->second, forward});
+        };
+        XY before = (*stretch.ring)[stretch.begin - 1];
+        bool beforeStarts = starts(before);
+        for (size_t k = stretch.begin; k < stretch.end; ++k) {
+          const XY at = (*stretch.ring)[k];
+          const bool atStarts = starts(at);
+          if (beforeStarts) find(before, at, true);
+          if (atStarts) find(at, before, false);
+          before = at, beforeStarts = atStarts;
+        }
       }
     });
     for (const std::vector<Finding>& found : findings)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "tests/components/display_fixture.h"
@@ -423,7 +424,8 @@ TEST(DisplayDrawing, PolygonsAndMasksPaintWhatTheyShould) {
 
 // One face around thousands of components, small rings and clusters of
 // two rings on one another, has them added on threads: its holes, in turn,
-// and its area less theirs are those of one thread.
+// and its area less theirs are those of one thread. Every ring of its own
+// is a polygon, once.
 TEST(DisplayPolygons, AFaceAroundThousandsOfComponentsIsTheSameOnOneThreadAndOnFour) {
   std::vector<TestLine> rings;
   for (int i = 0; i < 70; ++i)
@@ -444,6 +446,16 @@ TEST(DisplayPolygons, AFaceAroundThousandsOfComponentsIsTheSameOnOneThreadAndOnF
   ASSERT_FALSE(serial.empty());
   EXPECT_GE(serial[0].holes.size(), 4900u);
   ExpectSamePolygons(threaded, serial);
+  std::map<std::pair<long, long>, int> ringPolygons;  // by the ring's place in the rows
+  for (const ReadPolygon& p : serial) {
+    if (p.outer.size() != 9) continue;
+    double x = 0, y = 0;
+    for (size_t k = 0; k < 8; ++k) x += p.outer[k].x / 8, y += p.outer[k].y / 8;
+    ++ringPolygons[{std::lround((x - 0.1) / 0.14), std::lround((y - 0.1) / 0.14)}];
+  }
+  for (int i = 0; i < 70; ++i)
+    for (int k = 0; k < 70; ++k)
+      if ((i + k) % 7 != 0) EXPECT_EQ((ringPolygons[{i, k}]), 1) << "ring " << i << ", " << k;
 }
 
 TEST(DisplayPolygons, LinesPiledOntoOneSpotAreRefusedWithAMessage) {
