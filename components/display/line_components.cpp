@@ -38,18 +38,33 @@ std::vector<PreparedLine> PrepareLines(const PolygonScale& scale, const std::vec
                                        const std::vector<float>& levels, int yScale) {
   const GridRectangle& r = scale.r;
   const double snap = std::max(4 * scale.merge, 1e-5 * std::hypot(r.x1 - r.x0, r.y1 - r.y0));
-  std::vector<std::optional<PreparedLine>> prepared(lines.size());
-  ParallelFor(prepared.size(), kLinesPerTask, [&](size_t begin, size_t end) {
+  // Each chunk of lines keeps what it prepared in a list of its own; the
+  // lists are then moved into place on threads, each chunk after the lines
+  // the chunks before it kept.
+  const size_t chunks = std::max<size_t>(1, (lines.size() + kLinesPerTask - 1) / kLinesPerTask);
+  std::vector<std::vector<PreparedLine>> prepared(chunks);
+  ParallelFor(lines.size(), kLinesPerTask, [&](size_t begin, size_t end) {
+    std::vector<PreparedLine>& chunk = prepared[begin / kLinesPerTask];
+    chunk.reserve(end - begin);
     for (size_t i = begin; i < end; ++i) {
       const ContourLine& source = lines[i];
-      if (std::isfinite(source.level))
-        prepared[i] = PrepareLine(source, BandOf(levels, source.level), r, scale.merge, snap, yScale);
+      if (!std::isfinite(source.level)) continue;
+      if (std::optional<PreparedLine> line =
+              PrepareLine(source, BandOf(levels, source.level), r, scale.merge, snap, yScale))
+        chunk.push_back(std::move(*line));
     }
   });
+  std::vector<size_t> firstOf(chunks + 1, 0);
+  for (size_t c = 0; c < chunks; ++c) firstOf[c + 1] = firstOf[c] + prepared[c].size();
+  if (firstOf[1] == firstOf[chunks]) return std::move(prepared[0]);  // one chunk (or thread) kept them all
   std::vector<PreparedLine> kept;
-  kept.reserve(prepared.size());
-  for (std::optional<PreparedLine>& line : prepared)
-    if (line) kept.push_back(std::move(*line));
+  zfw::ResizeFaultedOnThreads(kept, firstOf[chunks]);
+  ParallelFor(chunks, 1, [&](size_t begin, size_t end) {
+    for (size_t c = begin; c < end; ++c) {
+      std::move(prepared[c].begin(), prepared[c].end(), kept.begin() + static_cast<ptrdiff_t>(firstOf[c]));
+      std::vector<PreparedLine>().swap(prepared[c]);
+    }
+  });
   return kept;
 }
 

@@ -19,11 +19,13 @@ namespace display {
 // Most lines come out of preparing as they went in: their points are then
 // the source line's own (so the source lines must outlive the prepared
 // ones), else a copy that the prepared line owns. Moving a prepared line
-// keeps its points where they are; it is never copied.
+// keeps its points where they are; it is never copied. A line made empty
+// is a slot for one moved in (so that a list of them can be sized first
+// and filled on threads).
 struct PreparedLine {
   std::span<const FloatXY> points;
-  bool closed;
-  int32_t level;  // index into the band levels
+  bool closed = false;
+  int32_t level = 0;  // index into the band levels
   std::vector<FloatXY> owned;
 
   static PreparedLine Viewing(std::span<const FloatXY> source, bool closed, int32_t level) {
@@ -34,6 +36,7 @@ struct PreparedLine {
     line.points = line.owned;
     return line;
   }
+  PreparedLine() = default;
   PreparedLine(PreparedLine&&) noexcept = default;
   PreparedLine& operator=(PreparedLine&&) noexcept = default;
   PreparedLine(const PreparedLine&) = delete;
