@@ -13,23 +13,44 @@ namespace display {
 
 namespace {
 
-// Marks the segments of a line that come near the rectangle's sides away
-// from the ends of an open line; true when there are any.
-bool MarkNearSides(const PolygonScale& scale, const PreparedLine& line, std::vector<int32_t>& crowded) {
-  const int32_t segments = static_cast<int32_t>(line.points.size()) - 1;
-  bool near = false;
+// What the components need of a line, found in one pass over its points.
+struct LineSummary {
+  bool nearSides = false;  // segments away from an open line's ends come near the rectangle's sides
+  XY leftmost;             // the first of its leftmost points
+  double area2 = 0;        // of a closed line, twice its signed area
+};
+
+// Also marks the segments of a line that come near the rectangle's sides
+// away from the ends of an open line.
+LineSummary Summarise(const PolygonScale& scale, const PreparedLine& line, std::vector<int32_t>& crowded) {
+  const std::span<const FloatXY> points = line.points;
+  const int32_t segments = static_cast<int32_t>(points.size()) - 1;
+  LineSummary summary;
   auto mark = [&](int32_t segment) {
     crowded.push_back(segment);
-    near = true;
+    summary.nearSides = true;
   };
-  for (int32_t k = line.closed ? 0 : 1; k < segments; ++k)
-    if (DistanceToSides(scale.r, line.points[k]) < scale.near) mark(k), mark(k == 0 ? segments - 1 : k - 1);
+  auto nearSides = [&](XY p) { return DistanceToSides(scale.r, p) < scale.near; };
+  // The area's terms are added in the order of the points, as SignedArea2 adds them.
+  const XY o = points[0];
+  XY leftmost = o, before = o;
+  double sum = 0;
+  if (line.closed && nearSides(o)) mark(0), mark(segments - 1);
+  for (int32_t k = 1; k <= segments; ++k) {
+    const XY at = points[k];
+    if (at.x < leftmost.x) leftmost = at;
+    sum += (before.x - o.x) * (at.y - o.y) - (at.x - o.x) * (before.y - o.y);
+    if (k < segments && nearSides(at)) mark(k), mark(k - 1);
+    before = at;
+  }
   if (!line.closed)
     for (int32_t k : {0, segments - 1}) {
-      const XY a = line.points[k], b = line.points[k + 1];
-      if (DistanceToSides(scale.r, {(a.x + b.x) / 2, (a.y + b.y) / 2}) < scale.near) mark(k);
+      const XY a = points[k], b = points[k + 1];
+      if (nearSides({(a.x + b.x) / 2, (a.y + b.y) / 2})) mark(k);
     }
-  return near;
+  summary.leftmost = leftmost;
+  if (line.closed) summary.area2 = sum;
+  return summary;
 }
 
 }  // namespace
@@ -81,12 +102,12 @@ LineComponents FindComponents(const PolygonScale& scale, const std::vector<Prepa
   ParallelFor(lines.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t l = begin; l < end; ++l) {
       std::vector<int32_t>& crowded = found.crowded[l];
-      nearSides[l] = MarkNearSides(scale, lines[l], crowded);
+      const LineSummary summary = Summarise(scale, lines[l], crowded);
       std::sort(crowded.begin(), crowded.end());
       crowded.erase(std::unique(crowded.begin(), crowded.end()), crowded.end());
-      const std::span<const FloatXY> points = lines[l].points;
-      leftmost[l] = *std::min_element(points.begin(), points.end(), [](XY a, XY b) { return a.x < b.x; });
-      if (lines[l].closed) found.area2[l] = SignedArea2(points);
+      nearSides[l] = summary.nearSides;
+      leftmost[l] = summary.leftmost;
+      found.area2[l] = summary.area2;
     }
   });
   DisjointSets sets(lines.size() + 1);
