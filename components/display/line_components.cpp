@@ -59,31 +59,37 @@ std::vector<PreparedLine> PrepareLines(const PolygonScale& scale, const std::vec
                                        const std::vector<float>& levels, int yScale) {
   const GridRectangle& r = scale.r;
   const double snap = std::max(4 * scale.merge, 1e-5 * std::hypot(r.x1 - r.x0, r.y1 - r.y0));
-  // Each chunk of lines keeps what it prepared in a list of its own; the
-  // lists are then moved into place on threads, each chunk after the lines
-  // the chunks before it kept.
+  // Each chunk of lines keeps what it prepared at the start of its own
+  // slots; the chunks' lines are then moved into place on threads, each
+  // chunk's after those the chunks before it kept. The slots are one block,
+  // given back whole, not many small ones left in the threads' heaps.
+  std::vector<PreparedLine> prepared;
+  zfw::ResizeFaultedOnThreads(prepared, lines.size());
   const size_t chunks = std::max<size_t>(1, (lines.size() + kLinesPerTask - 1) / kLinesPerTask);
-  std::vector<std::vector<PreparedLine>> prepared(chunks);
+  std::vector<size_t> keptIn(chunks, 0);
   ParallelFor(lines.size(), kLinesPerTask, [&](size_t begin, size_t end) {
-    std::vector<PreparedLine>& chunk = prepared[begin / kLinesPerTask];
-    chunk.reserve(end - begin);
+    size_t slot = begin;
     for (size_t i = begin; i < end; ++i) {
       const ContourLine& source = lines[i];
       if (!std::isfinite(source.level)) continue;
       if (std::optional<PreparedLine> line =
               PrepareLine(source, BandOf(levels, source.level), r, scale.merge, snap, yScale))
-        chunk.push_back(std::move(*line));
+        prepared[slot++] = std::move(*line);
     }
+    keptIn[begin / kLinesPerTask] = slot - begin;
   });
   std::vector<size_t> firstOf(chunks + 1, 0);
-  for (size_t c = 0; c < chunks; ++c) firstOf[c + 1] = firstOf[c] + prepared[c].size();
-  if (firstOf[1] == firstOf[chunks]) return std::move(prepared[0]);  // one chunk (or thread) kept them all
+  for (size_t c = 0; c < chunks; ++c) firstOf[c + 1] = firstOf[c] + keptIn[c];
+  if (firstOf[1] == firstOf[chunks]) {  // one chunk (or thread) kept them all
+    prepared.resize(firstOf[1]);
+    return prepared;
+  }
   std::vector<PreparedLine> kept;
   zfw::ResizeFaultedOnThreads(kept, firstOf[chunks]);
   ParallelFor(chunks, 1, [&](size_t begin, size_t end) {
     for (size_t c = begin; c < end; ++c) {
-      std::move(prepared[c].begin(), prepared[c].end(), kept.begin() + static_cast<ptrdiff_t>(firstOf[c]));
-      std::vector<PreparedLine>().swap(prepared[c]);
+      const auto from = prepared.begin() + static_cast<ptrdiff_t>(c * kLinesPerTask);
+      std::move(from, from + static_cast<ptrdiff_t>(keptIn[c]), kept.begin() + static_cast<ptrdiff_t>(firstOf[c]));
     }
   });
   return kept;
