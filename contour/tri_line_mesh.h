@@ -92,8 +92,9 @@ class TriLineMesh {
   }
 
   // Asks the memory for what End0 and End1 read for segment s, which must
-  // exist.
-  void PrefetchEnds(SegmentIndex s) const {
+  // exist. Always inlined: GCC takes a function that only prefetches for one
+  // without effect and drops the calls of it that it does not inline.
+  __attribute__((always_inline)) void PrefetchEnds(SegmentIndex s) const {
     const Place p = PlaceOf(s);
     if (p.k >= 2) return centres_->Prefetch(p.row, p.col);
     const CGridNode& e0 = (*nodes_)(p.row, p.col);
