@@ -143,12 +143,6 @@ class TriLineMesh {
     }
   }
 
-  // Asks the memory for the records of the segments from s on; nothing past
-  // the last segment (s may lie beyond the indices).
-  void PrefetchRecordsOf(uint64_t s) const {
-    if (s < segmentCount_) __builtin_prefetch(firstCrossings_.data() + recordsBefore_[s / 64]);
-  }
-
   // Segment 0 in the first or last row, segment 1 in the first or last column.
   bool IsBorderSegment(int row, int col, int k) const {
     return (k == 0 && (row == 0 || row == rows_ - 1)) || (k == 1 && (col == 0 || col == cols_ - 1));
