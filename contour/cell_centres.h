@@ -48,7 +48,8 @@ class CellCentres {
     return {(a.x + b.x + d.x + e.x) / 4.0, (a.y + b.y + d.y + e.y) / 4.0, values_(row, col)};
   }
   // Asks the memory for what operator() reads for the centre of (row, col).
-  void Prefetch(int row, int col) const {
+  // Always inlined, as TriLineMesh::PrefetchEnds, or GCC drops its calls.
+  __attribute__((always_inline)) void Prefetch(int row, int col) const {
     __builtin_prefetch(&values_(row, col));
     if (rectilinear_) return;
     PrefetchNodePair(row, col);
@@ -59,7 +60,7 @@ class CellCentres {
 
  private:
   // Nodes (row, col) and (row, col + 1), which may share a cache line.
-  void PrefetchNodePair(int row, int col) const {
+  __attribute__((always_inline)) void PrefetchNodePair(int row, int col) const {
     const CGridNode* pair = &(*nodes_)(row, col);
     __builtin_prefetch(pair);
     __builtin_prefetch(reinterpret_cast<const char*>(pair + 2) - 1);

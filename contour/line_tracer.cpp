@@ -375,16 +375,14 @@ __attribute__((target_clones("popcnt", "default"))) void WalkInTurn(
     if (!work.crossings.empty() && !HasNoLength(work.crossings)) sink.Take(work.crossings, 0);
   }
   // The sweep goes down the rows, and the lines it starts go down from where
-  // it is, into crossings and records not read yet: those about two rows
-  // ahead of the sweep are asked for early.
+  // it is, into crossings not read yet: those about two rows ahead of the
+  // sweep are asked for early.
   const size_t count = mesh.AllCrossings().size();
   const size_t ahead = 2 * count / static_cast<size_t>(std::max(mesh.Rows(), 1));
-  const uint64_t segmentsAhead = 12u * static_cast<uint64_t>(mesh.Cols());
   for (const LevelCrossing& x : mesh.AllCrossings()) {
     const size_t i = static_cast<size_t>(&x - all);
     // Once a cache line: a crossing takes half of one.
     if (i % 2 == 0 && i + ahead < count) __builtin_prefetch(&x + ahead, 1);
-    mesh.PrefetchRecordsOf(x.segment + segmentsAhead);
     if (x.used || mesh.IsBorderSegment(x.segment)) continue;
     startFrom(static_cast<CrossingIndex>(i));
     // A walk that finds no neighbour at all is no line.

@@ -92,8 +92,9 @@ class TriLineMesh {
   }
 
   // Asks the memory for what End0 and End1 read for segment s, which must
-  // exist.
-  void PrefetchEnds(SegmentIndex s) const {
+  // exist. Always inlined: GCC takes a function that only prefetches for one
+  // without effect and drops the calls of it that it does not inline.
+  __attribute__((always_inline)) void PrefetchEnds(SegmentIndex s) const {
     const Place p = PlaceOf(s);
     if (p.k >= 2) return centres_->Prefetch(p.row, p.col);
     const CGridNode& e0 = (*nodes_)(p.row, p.col);
@@ -140,12 +141,6 @@ class TriLineMesh {
       const int r = p.row + link.dr, c = p.col + link.dc;
       if (r >= 0 && r < rows_ && c >= 0 && c < cols_ && visit(Index(r, c, link.k), Place{r, c, link.k})) return;
     }
-  }
-
-  // Asks the memory for the records of the segments from s on; nothing past
-  // the last segment (s may lie beyond the indices).
-  void PrefetchRecordsOf(uint64_t s) const {
-    if (s < segmentCount_) __builtin_prefetch(firstCrossings_.data() + recordsBefore_[s / 64]);
   }
 
   // Segment 0 in the first or last row, segment 1 in the first or last column.
