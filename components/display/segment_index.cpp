@@ -131,9 +131,10 @@ SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRec
     nx_ = std::max(1, static_cast<int>(width / cell_) + 1);
     ny_ = std::max(1, static_cast<int>(height / cell_) + 1);
     cells_ = static_cast<size_t>(nx_) * ny_;
-    FileSegments(pad, crowding);
+    std::vector<Crowding> folds;
+    FileSegments(pad, crowding, folds);
+    for (const Crowding& task : folds) Append(*crowding, task);
   }
-  if (crowding) FindFolds(pad, *crowding);
 }
 
 // The segments of a stretch of a line, and the rows of cells they reach.
@@ -181,7 +182,7 @@ void SegmentIndex::RefuseWhereStretchesReachTooFar(std::span<const Stretch> stre
 // Filling puts each band's segments with their points in a buffer of its
 // own, writes its entries from there at once, and judges its crowding there
 // while the points are at hand.
-void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
+void SegmentIndex::FileSegments(double pad, Crowding* crowding, std::vector<Crowding>& folds) {
   constexpr int32_t kSegmentsPerStretch = 64;
   std::vector<size_t> firstStretch(lines_.size() + 1, 0);
   for (size_t l = 0; l < lines_.size(); ++l) {
@@ -189,7 +190,11 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
     firstStretch[l + 1] = firstStretch[l] + (n + kSegmentsPerStretch - 1) / kSegmentsPerStretch;
   }
   std::vector<Stretch> stretches(firstStretch.back());
+  // The joints of a line are judged right after its stretches are made,
+  // while its points are still in cache: a busy grid's lines are read from
+  // memory once for both.
   constexpr size_t kLinesPerChunk = 256;
+  folds.resize(crowding ? (lines_.size() + kLinesPerChunk - 1) / kLinesPerChunk : 0);
   ParallelFor(lines_.size(), kLinesPerChunk, [&](size_t begin, size_t end) {
     for (size_t l = begin; l < end; ++l) {
       const std::span<const FloatXY> p = lines_[l].points;
@@ -203,6 +208,7 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding) {
         }
         stretches[firstStretch[l] + k] = {static_cast<int32_t>(l), first, last, CellY(y0 - pad), CellY(y1 + pad)};
       }
+      if (crowding) FindFoldsAtJoints(static_cast<int32_t>(l), pad, folds[l / kLinesPerChunk]);
     }
   });
   // Each band's stretches, in line order.
@@ -427,18 +433,6 @@ bool SegmentIndex::Neighbours(SegmentRef s, SegmentRef t) const {
   if (s.line != t.line) return false;
   const int32_t gap = std::abs(s.index - t.index);
   return gap == 1 || (lines_[s.line].closed && gap == static_cast<int32_t>(lines_[s.line].points.size()) - 2);
-}
-
-void SegmentIndex::FindFolds(double tol, Crowding& crowding) const {
-  constexpr size_t kLinesPerJointTask = 256;
-  std::vector<Crowding> found((lines_.size() + kLinesPerJointTask - 1) / kLinesPerJointTask);
-  ParallelFor(found.size(), 1, [&](size_t first, size_t last) {
-    for (size_t task = first; task < last; ++task) {
-      const size_t end = std::min(lines_.size(), (task + 1) * kLinesPerJointTask);
-      for (size_t l = task * kLinesPerJointTask; l < end; ++l) FindFoldsAtJoints(static_cast<int32_t>(l), tol, found[task]);
-    }
-  });
-  for (Crowding& task : found) Append(crowding, task);
 }
 
 void SegmentIndex::FindFoldsAtJoints(int32_t line, double tol, Crowding& crowding) const {

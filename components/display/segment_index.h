@@ -84,7 +84,10 @@ class SegmentIndex {
   };
   struct BandBuffers;
   struct Stretch;
-  void FileSegments(double pad, Crowding* crowding);
+  // Files the segments; with crowding, also finds the crowding within
+  // cells, and the folds at the lines' joints into folds, a list per chunk
+  // of lines in line order.
+  void FileSegments(double pad, Crowding* crowding, std::vector<Crowding>& folds);
   template <class CountBand, class PlaceBand, class WriteAndJudge, class FillBand, class ForCellsInBand,
             class CellsOfBand>
   void FileBandsInTurn(size_t bands, CountBand& countBand, PlaceBand& placeBand, WriteAndJudge& writeAndJudge,
@@ -95,8 +98,6 @@ class SegmentIndex {
   void RefuseWhereStretchesReachTooFar(std::span<const Stretch> stretches, int rowsPerBand, double pad) const;
   void FindCrowdingInCell(int cx, int cy, double tol, std::span<const Filed> filed, BandBuffers& buffers,
                           Crowding& crowding) const;
-  // The joints of every line where the second segment turns back along the first.
-  void FindFolds(double tol, Crowding& crowding) const;
   // The joints of a line where the second segment turns back along the first.
   void FindFoldsAtJoints(int32_t line, double tol, Crowding& crowding) const;
   bool Neighbours(SegmentRef s, SegmentRef t) const;
