@@ -16,6 +16,7 @@
 #include "components/display/parallel_for.h"
 #include "components/display/polygon_output.h"
 #include "components/display/rectangle_faces.h"
+#include "platform/framework/process_owned.h"
 
 namespace display {
 
@@ -85,16 +86,7 @@ class HeapTrim {
  private:
   // A forked child has none of its parent's threads, nor a lock or trim of
   // theirs: it trims on its own thread, and leaves what it inherited alone.
-  static HeapTrim& Instance() {
-    struct Owner {
-      HeapTrim* trim = new HeapTrim;
-      ~Owner() {
-        if (getpid() == trim->owner_) delete trim;
-      }
-    };
-    static Owner owner;
-    return *owner.trim;
-  }
+  static HeapTrim& Instance() { return zfw::ProcessOwned<HeapTrim>(); }
 
   std::mutex guard_;
   std::future<void> last_;

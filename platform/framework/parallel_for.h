@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/framework/process_owned.h"
+
 namespace zfw {
 
 // The cores this process may run on (a process pinned to one core runs its
@@ -74,16 +76,7 @@ class HelperPool {
   // joined; a child process forked from the pool's has none of its threads,
   // and its lock and waits may have been held at the fork: there it is left
   // to the system.
-  static HelperPool& Instance() {
-    struct Owner {
-      HelperPool* pool = new HelperPool;
-      ~Owner() {
-        if (getpid() == pool->owner_) delete pool;
-      }
-    };
-    static Owner owner;
-    return *owner.pool;
-  }
+  static HelperPool& Instance() { return ProcessOwned<HelperPool>(); }
 
   ~HelperPool() {
     {
@@ -117,6 +110,7 @@ class HelperPool {
   }
 
  private:
+  friend HelperPool& ProcessOwned<HelperPool>();
   HelperPool() = default;
 
   // At least wanted threads, as far as the system gives them.
