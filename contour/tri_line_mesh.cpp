@@ -85,6 +85,7 @@ class TriLineMesh::LevelCounter {
   }
 
   double Step() const { return step_; }
+  std::span<const float> Levels() const { return levels_; }
 
  private:
   double step_;
@@ -256,6 +257,29 @@ constexpr size_t kRowsPerChunk = 8;
 using Doubles = double __attribute__((vector_size(32)));
 using Masks = uint64_t __attribute__((vector_size(32)));
 
+// The crossing counts of the four segments from ends a[0, 4) to ends
+// b[0, 4), with the operations of CrossingCount lane by lane, and which of
+// them rise. By reference: always inlined into code built for AVX2 and
+// without it.
+__attribute__((always_inline)) inline void CrossingCountsInFours(const double* z0, const double* first0,
+                                                                 const double* end0, const double* z1,
+                                                                 const double* first1, const double* end1,
+                                                                 Doubles& counts, Masks& rising) {
+  Doubles lo, hi, low0, high0, low1, high1;
+  std::memcpy(&lo, z0, sizeof lo);
+  std::memcpy(&hi, z1, sizeof hi);
+  std::memcpy(&low0, first0, sizeof low0);
+  std::memcpy(&high0, end0, sizeof high0);
+  std::memcpy(&low1, first1, sizeof low1);
+  std::memcpy(&high1, end1, sizeof high1);
+  rising = reinterpret_cast<Masks>(lo < hi);
+  const Masks bits =
+      (reinterpret_cast<Masks>(high1 - low0) & rising) | (reinterpret_cast<Masks>(high0 - low1) & ~rising);
+  const Masks crosses =
+      reinterpret_cast<Masks>(lo != hi) & reinterpret_cast<Masks>(reinterpret_cast<Doubles>(bits) >= 1.0);
+  counts = reinterpret_cast<Doubles>(bits & crosses);
+}
+
 // For each i < n, the segment from a's end i to b's end i + bOffset: adds
 // its crossing count to total[i] and bit to marks[i] when it has crossings.
 // Gives the largest count. Four segments at a time in vector registers, with
@@ -270,20 +294,10 @@ __attribute__((target_clones("avx2", "default"))) double CountSegments(const Key
   Doubles largest = {0.0, 0.0, 0.0, 0.0};
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    Doubles lo, hi, low0, high0, low1, high1, added;
-    std::memcpy(&lo, z0 + i, sizeof lo);
-    std::memcpy(&hi, z1 + i, sizeof hi);
-    std::memcpy(&low0, first0 + i, sizeof low0);
-    std::memcpy(&high0, end0 + i, sizeof high0);
-    std::memcpy(&low1, first1 + i, sizeof low1);
-    std::memcpy(&high1, end1 + i, sizeof high1);
+    Doubles count, added;
+    Masks rising;
+    CrossingCountsInFours(z0 + i, first0 + i, end0 + i, z1 + i, first1 + i, end1 + i, count, rising);
     std::memcpy(&added, total + i, sizeof added);
-    const Masks rising = reinterpret_cast<Masks>(lo < hi);
-    const Masks bits = (reinterpret_cast<Masks>(high1 - low0) & rising) |
-                       (reinterpret_cast<Masks>(high0 - low1) & ~rising);
-    const Masks crosses =
-        reinterpret_cast<Masks>(lo != hi) & reinterpret_cast<Masks>(reinterpret_cast<Doubles>(bits) >= 1.0);
-    const Doubles count = reinterpret_cast<Doubles>(bits & crosses);
     added += count;
     std::memcpy(total + i, &added, sizeof added);
     Masks mark;
@@ -357,14 +371,154 @@ bool TriLineMesh::BuildCrossings(const LevelCounter& counter) {
   return BuildCrossingsInOrder(counter, budget);
 }
 
-// Built for CPUs with and without SSE 4.1, as KeysOfRow: the keys of the
-// ends are found here, segment by segment.
-__attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::FillMarkedRows(
-    const LevelCounter& counter, size_t first, size_t end, const uint64_t* crossingsBefore,
-    const uint64_t* recordsBefore) {
+namespace {
+
+// The positions of one grid row's points, beside their values and keys.
+struct PointRow {
+  std::vector<double> x, y;
+};
+
+// The first crossing of every segment of one row, kind after kind: the
+// segment of kind k from node or centre c at k · cols + c.
+struct FirstCrossings {
+  std::vector<double> count, low, level, x, y;
+};
+
+// For each i < n, the segment from a's end i to b's end i + bOffset: its
+// crossing count, the first key of its low end, and its first crossing's
+// level and position, into out from place i on; the level and position are
+// those of segments with crossings only. Four segments at a time in vector
+// registers, each lane with the operations of CrossingCount, LevelAt and
+// InterpolateLevelPoint; built for CPUs with and without AVX2, as
+// CountSegments.
+__attribute__((target_clones("avx2", "default"))) void FirstCrossingsOf(const KeyRow& a, const PointRow& pa,
+                                                                        const KeyRow& b, const PointRow& pb,
+                                                                        size_t bOffset, size_t n, double step,
+                                                                        std::span<const float> levels,
+                                                                        FirstCrossings& out, size_t at) {
+  const double *z0 = a.z.data(), *first0 = a.first.data(), *end0 = a.end.data();
+  const double *z1 = b.z.data() + bOffset, *first1 = b.first.data() + bOffset, *end1 = b.end.data() + bOffset;
+  const double *x0 = pa.x.data(), *y0 = pa.y.data(), *x1 = pb.x.data() + bOffset, *y1 = pb.y.data() + bOffset;
+  double *count = out.count.data() + at, *low = out.low.data() + at, *level = out.level.data() + at;
+  double *x = out.x.data() + at, *y = out.y.data() + at;
+  const bool stepLevels = levels.empty();
+  const Doubles steps = {step, step, step, step}, zeros = {0.0, 0.0, 0.0, 0.0};
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Doubles counts, low0, low1;
+    Masks rising;
+    CrossingCountsInFours(z0 + i, first0 + i, end0 + i, z1 + i, first1 + i, end1 + i, counts, rising);
+    std::memcpy(&low0, first0 + i, sizeof low0);
+    std::memcpy(&low1, first1 + i, sizeof low1);
+    const Doubles lows = reinterpret_cast<Doubles>((reinterpret_cast<Masks>(low0) & rising) |
+                                                   (reinterpret_cast<Masks>(low1) & ~rising));
+    std::memcpy(count + i, &counts, sizeof counts);
+    std::memcpy(low + i, &lows, sizeof lows);
+    if (stepLevels) {
+      const Doubles levels4 = lows * steps + zeros * steps;
+      std::memcpy(level + i, &levels4, sizeof levels4);
+    }
+  }
+  for (; i < n; ++i) {
+    count[i] = CrossingCount(z0[i], first0[i], end0[i], z1[i], first1[i], end1[i]);
+    low[i] = z0[i] < z1[i] ? first0[i] : first1[i];
+    if (stepLevels) level[i] = low[i] * step + 0.0 * step;
+  }
+  // A custom level is looked up for segments with crossings only: the low
+  // key of the others may lie past the levels.
+  if (!stepLevels)
+    for (size_t j = 0; j < n; ++j)
+      level[j] = count[j] != 0.0 ? static_cast<double>(levels[static_cast<size_t>(low[j])]) : 0.0;
+  for (i = 0; i + 4 <= n; i += 4) {
+    Doubles lo, hi, l, xa, ya, xb, yb;
+    std::memcpy(&lo, z0 + i, sizeof lo);
+    std::memcpy(&hi, z1 + i, sizeof hi);
+    std::memcpy(&l, level + i, sizeof l);
+    std::memcpy(&xa, x0 + i, sizeof xa);
+    std::memcpy(&ya, y0 + i, sizeof ya);
+    std::memcpy(&xb, x1 + i, sizeof xb);
+    std::memcpy(&yb, y1 + i, sizeof yb);
+    const Doubles xs = ((l - lo) * xb + (hi - l) * xa) / (hi - lo);
+    const Doubles ys = ((l - lo) * yb + (hi - l) * ya) / (hi - lo);
+    std::memcpy(x + i, &xs, sizeof xs);
+    std::memcpy(y + i, &ys, sizeof ys);
+  }
+  for (; i < n; ++i) {
+    const LinePoint p = InterpolateLevelPoint(level[i], x0[i], y0[i], z0[i], x1[i], y1[i], z1[i]);
+    x[i] = p.x;
+    y[i] = p.y;
+  }
+}
+
+}  // namespace
+
+// The positions of the three grid rows that the segments of node row r
+// join, as KeysOfRow their values and keys.
+struct TriLineMesh::RowPoints {
+  PointRow here, next, middle;
+};
+
+void TriLineMesh::PointsOfRow(int r, bool continued, RowPoints& points) const {
+  auto nodesOf = [this](int row, PointRow& out) {
+    const std::span<const CGridNode> nodes = nodes_->Row(row);
+    out.x.resize(nodes.size());
+    out.y.resize(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      out.x[i] = nodes[i].x;
+      out.y[i] = nodes[i].y;
+    }
+  };
+  if (continued)
+    std::swap(points.here, points.next);
+  else
+    nodesOf(r, points.here);
+  if (r + 1 >= rows_) return;
+  nodesOf(r + 1, points.next);
+  if (!Exists(r, 0, 2)) return;
+  const size_t centres = static_cast<size_t>(centres_->Cols());
+  points.middle.x.resize(centres);
+  points.middle.y.resize(centres);
+  for (size_t c = 0; c < centres; ++c) {
+    const MeshPoint centre = (*centres_)(r, static_cast<int>(c));
+    points.middle.x[c] = centre.x;
+    points.middle.y[c] = centre.y;
+  }
+}
+
+// The first crossings of every segment of node row r are worked out kind
+// by kind, several segments at a time (most segments of a busy grid hold
+// one crossing); then each marked segment takes its record and crossings,
+// in the order of the segments, its further crossings one by one.
+void TriLineMesh::FillMarkedRows(const LevelCounter& counter, size_t first, size_t end,
+                                 const uint64_t* crossingsBefore, const uint64_t* recordsBefore) {
+  const size_t cols = static_cast<size_t>(cols_);
+  if (cols == 0) return;
   const SegmentIndex rowLength = static_cast<SegmentIndex>(cols_) * 6u;
+  RowKeys keys;
+  RowPoints points;
+  FirstCrossings firsts;
+  for (std::vector<double>* v : {&firsts.count, &firsts.low, &firsts.level, &firsts.x, &firsts.y})
+    v->resize(6 * cols);
   for (size_t r = first; r < end; ++r) {
     const int row = static_cast<int>(r);
+    KeysOfRow(counter, row, r > first, keys);
+    PointsOfRow(row, r > first, points);
+    auto kind = [&](int k, const KeyRow& a, const PointRow& pa, const KeyRow& b, const PointRow& pb,
+                    size_t bOffset, size_t n) {
+      FirstCrossingsOf(a, pa, b, pb, bOffset, n, counter.Step(), counter.Levels(), firsts,
+                       static_cast<size_t>(k) * cols);
+    };
+    kind(0, keys.here, points.here, keys.here, points.here, 1, cols - 1);
+    if (r + 1 < static_cast<size_t>(rows_)) {
+      kind(1, keys.here, points.here, keys.next, points.next, 0, cols);
+      if (Exists(row, 0, 2)) {
+        const size_t centres = std::min(cols - 1, static_cast<size_t>(centres_->Cols()));
+        kind(2, keys.middle, points.middle, keys.here, points.here, 0, centres);
+        kind(3, keys.middle, points.middle, keys.here, points.here, 1, centres);
+        kind(4, keys.middle, points.middle, keys.next, points.next, 0, centres);
+        kind(5, keys.middle, points.middle, keys.next, points.next, 1, centres);
+      }
+    }
     size_t crossing = crossingsBefore[r], record = recordsBefore[r];
     const SegmentIndex rowFirst = Index(row, 0, 0), rowEnd = rowFirst + rowLength;
     for (SegmentIndex w = rowFirst / 64; w * uint64_t{64} < rowEnd; ++w) {
@@ -376,15 +530,15 @@ __attribute__((target_clones("sse4.1", "default"))) void TriLineMesh::FillMarked
       for (; bits != 0; bits &= bits - 1) {
         const SegmentIndex s = static_cast<SegmentIndex>(wordFirst) + static_cast<SegmentIndex>(std::countr_zero(bits));
         const SegmentIndex inRow = s - rowFirst;
-        const int c = static_cast<int>(inRow / 6u), k = static_cast<int>(inRow % 6u);
-        const MeshPoint a = End0(row, c, k);
-        const MeshPoint b = End1(row, c, k);
-        const LevelKey ka = counter.KeyOf(a.z), kb = counter.KeyOf(b.z);
-        const double n = CrossingCount(a.z, ka, b.z, kb);
-        const LevelKey& low = a.z < b.z ? ka : kb;
+        const size_t c = inRow / 6u, k = inRow % 6u, at = k * cols + c;
         firstCrossings_[record++] = static_cast<uint32_t>(crossing);
-        for (int64_t i = 0; i < static_cast<int64_t>(n); ++i) {
-          const double level = counter.LevelAt(low, i);
+        crossings_[crossing++] = {s, 0, firsts.x[at], firsts.y[at], firsts.level[at]};
+        const int64_t n = static_cast<int64_t>(firsts.count[at]);
+        if (n == 1) continue;
+        const int col = static_cast<int>(c), kindOf = static_cast<int>(k);
+        const MeshPoint a = End0(row, col, kindOf), b = End1(row, col, kindOf);
+        for (int64_t i = 1; i < n; ++i) {
+          const double level = counter.LevelAt({firsts.low[at], 0.0}, i);
           const LinePoint p = LevelCrossingPoint(level, a, b);
           crossings_[crossing++] = {s, 0, p.x, p.y, level};
         }

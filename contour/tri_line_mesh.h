@@ -208,6 +208,9 @@ class TriLineMesh {
   struct RowKeys;
   // continued: keys holds the keys of row − 1, whose next row is this one.
   void KeysOfRow(const LevelCounter& counter, int row, bool continued, RowKeys& keys) const;
+  struct RowPoints;
+  // The x and y of the same rows, as KeysOfRow their keys.
+  void PointsOfRow(int row, bool continued, RowPoints& points) const;
   // The crossing counts of the segments of node row r, node by node, into
   // totals, and which of them have crossings, as marks (bit k for segment
   // k); gives the largest count.

@@ -144,64 +144,85 @@ TEST(LevelCrossings, SegmentsAndLinksOfTheMesh) {
 // several bands, every segment holds the crossings that a mesh of its two
 // ends alone gives it, and no others are made: the rows, counted several
 // segments at a time, agree with the single segments, also at values on a
-// multiple of the step, within rounding of one, and without a number.
+// multiple of the step, within rounding of one, and without a number; each
+// crossing lies, bit for bit, where its level interpolates between the
+// segment's ends, on a grid of shared axes and on a skewed one.
 TEST(LevelCrossings, EverySegmentOfABandedMeshHoldsTheCrossingsOfItsEnds) {
   const std::vector<std::vector<float>> levelLists = {{}, {-3.5f, 0.25f, 1.0f, 2.75f}};
   for (const char* threads : {"1", "4"}) {
     setenv("ZARVO_THREADS", threads, 1);
-    for (const std::vector<float>& levels : levelLists) {
-      PointGrid nodes(37, 23);
-      uint32_t seed = 12345;
-      for (int r = 0; r < nodes.Rows(); ++r)
-        for (int c = 0; c < nodes.Cols(); ++c) {
-          seed = seed * 1664525u + 1013904223u;
-          nodes(r, c).x = c;
-          nodes(r, c).y = r;
-          nodes(r, c).z = static_cast<double>(seed >> 8) / (1 << 24) * 10.0 - 5.0;
-          const double multiple = std::round(nodes(r, c).z / 0.7) * 0.7;
-          switch ((r * nodes.Cols() + c) % 29) {
-            case 3: nodes(r, c).z = multiple; break;
-            case 7: nodes(r, c).z = multiple * (1 + 3e-13); break;
-            case 11: nodes(r, c).z = multiple * (1 - 3e-13); break;
-            case 13: nodes(r, c).z = std::nan(""); break;
-            case 17: nodes(r, c).z = INFINITY; break;
-            case 19: nodes(r, c).z = -INFINITY; break;
-            default: break;
-          }
-        }
-      const CellCentres centres(nodes, false, 0.7);
-      TriLineMesh mesh;
-      ASSERT_TRUE(mesh.Build(nodes, centres, 0.7, levels));
-      size_t crossings = 0;
-      for (int r = 0; r < nodes.Rows(); ++r)
-        for (int c = 0; c < nodes.Cols(); ++c)
-          for (int k = 0; k < 6; ++k) {
-            const SegmentIndex s = mesh.Index(r, c, k);
-            if (!mesh.Exists(s)) continue;
-            PointGrid ends(1, 2);
-            const CellCentres noCentres;
-            for (const auto& [end, point] : {std::pair{0, mesh.End0(s)}, std::pair{1, mesh.End1(s)}}) {
-              ends(0, end).x = point.x;
-              ends(0, end).y = point.y;
-              ends(0, end).z = point.z;
+    for (const std::vector<float>& levels : levelLists)
+      for (const bool skewed : {false, true}) {
+        PointGrid nodes(37, 23);
+        uint32_t seed = 12345;
+        for (int r = 0; r < nodes.Rows(); ++r)
+          for (int c = 0; c < nodes.Cols(); ++c) {
+            seed = seed * 1664525u + 1013904223u;
+            // Skewed, the centres' positions are the means of their corners'.
+            nodes(r, c).x = skewed ? c + 0.37 * r + 0.01 * c * c : c;
+            nodes(r, c).y = skewed ? r - 0.21 * c : r;
+            nodes(r, c).z = static_cast<double>(seed >> 8) / (1 << 24) * 10.0 - 5.0;
+            const double multiple = std::round(nodes(r, c).z / 0.7) * 0.7;
+            switch ((r * nodes.Cols() + c) % 29) {
+              case 3:
+                nodes(r, c).z = multiple;
+                break;
+              case 7:
+                nodes(r, c).z = multiple * (1 + 3e-13);
+                break;
+              case 11:
+                nodes(r, c).z = multiple * (1 - 3e-13);
+                break;
+              case 13:
+                nodes(r, c).z = std::nan("");
+                break;
+              case 17:
+                nodes(r, c).z = INFINITY;
+                break;
+              case 19:
+                nodes(r, c).z = -INFINITY;
+                break;
+              default:
+                break;
             }
-            TriLineMesh alone;
-            alone.Build(ends, noCentres, 0.7, levels);
-            const std::span<const LevelCrossing> expected = alone.Crossings(0), actual = mesh.Crossings(s);
-            ASSERT_EQ(actual.size(), expected.size())
-                << threads << " threads, segment " << r << " " << c << " " << k;
-            for (size_t i = 0; i < actual.size(); ++i) {
-              EXPECT_EQ(actual[i].segment, s);
-              EXPECT_EQ(actual[i].level, expected[i].level);
-              // Bit for bit: an end without a number makes both no number.
-              EXPECT_EQ(std::bit_cast<uint64_t>(actual[i].x), std::bit_cast<uint64_t>(expected[i].x));
-              EXPECT_EQ(std::bit_cast<uint64_t>(actual[i].y), std::bit_cast<uint64_t>(expected[i].y));
-            }
-            crossings += actual.size();
           }
-      EXPECT_GT(crossings, 1000u);
-      EXPECT_EQ(crossings, mesh.AllCrossings().size());
-    }
+        const CellCentres centres(nodes, false, 0.7);
+        TriLineMesh mesh;
+        ASSERT_TRUE(mesh.Build(nodes, centres, 0.7, levels));
+        size_t crossings = 0;
+        for (int r = 0; r < nodes.Rows(); ++r)
+          for (int c = 0; c < nodes.Cols(); ++c)
+            for (int k = 0; k < 6; ++k) {
+              const SegmentIndex s = mesh.Index(r, c, k);
+              if (!mesh.Exists(s)) continue;
+              PointGrid ends(1, 2);
+              const CellCentres noCentres;
+              for (const auto& [end, point] : {std::pair{0, mesh.End0(s)}, std::pair{1, mesh.End1(s)}}) {
+                ends(0, end).x = point.x;
+                ends(0, end).y = point.y;
+                ends(0, end).z = point.z;
+              }
+              TriLineMesh alone;
+              alone.Build(ends, noCentres, 0.7, levels);
+              const std::span<const LevelCrossing> expected = alone.Crossings(0), actual = mesh.Crossings(s);
+              ASSERT_EQ(actual.size(), expected.size())
+                  << threads << " threads, segment " << r << " " << c << " " << k;
+              const MeshPoint end0 = mesh.End0(s), end1 = mesh.End1(s);
+              for (size_t i = 0; i < actual.size(); ++i) {
+                EXPECT_EQ(actual[i].segment, s);
+                EXPECT_EQ(actual[i].level, expected[i].level);
+                const LinePoint at = LevelCrossingPoint(actual[i].level, end0, end1);
+                EXPECT_EQ(std::bit_cast<uint64_t>(actual[i].x), std::bit_cast<uint64_t>(at.x));
+                EXPECT_EQ(std::bit_cast<uint64_t>(actual[i].y), std::bit_cast<uint64_t>(at.y));
+                // Bit for bit: an end without a number makes both no number.
+                EXPECT_EQ(std::bit_cast<uint64_t>(actual[i].x), std::bit_cast<uint64_t>(expected[i].x));
+                EXPECT_EQ(std::bit_cast<uint64_t>(actual[i].y), std::bit_cast<uint64_t>(expected[i].y));
+              }
+              crossings += actual.size();
+            }
+        EXPECT_GT(crossings, 1000u);
+        EXPECT_EQ(crossings, mesh.AllCrossings().size());
+      }
   }
   unsetenv("ZARVO_THREADS");
 }
