@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/framework/parallel_for.h"
 
@@ -22,28 +25,78 @@ bool SharesAxes(std::span<const CGridNode> row, std::span<const CGridNode> first
   return same;
 }
 
+// Four doubles, and four 64-bit masks, in vector registers.
+using Doubles = double __attribute__((vector_size(32)));
+using Masks = uint64_t __attribute__((vector_size(32)));
+
+// KeepOffLevel of four values for a positive finite step, in place, each
+// lane with its operations; margin is 0.01 · step.
+__attribute__((always_inline)) inline void KeepOffLevelInFours(Doubles& value, const Doubles& step,
+                                                               const Doubles& margin) {
+  const Doubles quotient = value / step;
+  Doubles below;
+  for (int lane = 0; lane < 4; ++lane) below[lane] = std::floor(quotient[lane]);
+  below *= step;
+  const Masks low = reinterpret_cast<Masks>(value - below < margin);
+  value = reinterpret_cast<Doubles>((reinterpret_cast<Masks>(below + margin) & low) |
+                                    (reinterpret_cast<Masks>(value) & ~low));
+  const Doubles next = below + step;
+  const Masks high = reinterpret_cast<Masks>(next - value < margin);
+  value = reinterpret_cast<Doubles>((reinterpret_cast<Masks>(next - margin) & high) |
+                                    (reinterpret_cast<Masks>(value) & ~high));
+}
+
+// The values of a node row, each rounded to a 4-byte real, into out.
+void RoundedValues(std::span<const CGridNode> row, std::vector<double>& out) {
+  out.resize(row.size());
+  for (size_t c = 0; c < row.size(); ++c) out[c] = static_cast<float>(row[c].z);
+}
+
 // The centres of rows [first, end) of cells into values; gives whether
-// their node rows share the axes of firstRow (SharesAxes). Built for CPUs
-// with and without SSE 4.1, the loader choosing at start: with it, the
-// rounding of KeepOffLevel is one instruction instead of a call.
-__attribute__((target_clones("sse4.1", "default"))) bool CentresOfRows(
+// their node rows share the axes of firstRow (SharesAxes). Each centre is
+// the mean, in doubles, of its four corner values rounded to 4-byte reals;
+// the corners' rounded values are taken once per node row, and the means
+// four at a time where the step is a positive finite number. Built for CPUs
+// with and without AVX2, the loader choosing at start: with it, the
+// roundings of KeepOffLevel are single instructions and four lanes take one.
+__attribute__((target_clones("avx2", "sse4.1", "default"))) bool CentresOfRows(
     const PointGrid& nodes, Grid<double, UnwrittenAllocator<double>>& values, int first, int end, bool snap,
     double step, std::span<const CGridNode> firstRow) {
   bool sharesAxes = true;
+  const size_t cols = static_cast<size_t>(values.Cols());
+  const bool inFours = step > 0.0 && std::isfinite(step);
+  const Doubles steps = {step, step, step, step}, margins = steps * 0.01, quarters = {4.0, 4.0, 4.0, 4.0};
+  std::vector<double> above, below;
   for (int r = first; r < end; ++r) {
+    if (r == first)
+      RoundedValues(nodes.Row(r), above);
+    else
+      std::swap(above, below);
+    RoundedValues(nodes.Row(r + 1), below);
     const std::span<double> row = values.Row(r);
-    for (int c = 0; c < values.Cols(); ++c) {
-      const CGridNode& a = nodes(r, c);
-      const CGridNode& b = nodes(r, c + 1);
-      const CGridNode& d = nodes(r + 1, c);
-      const CGridNode& e = nodes(r + 1, c + 1);
-      // Each corner value is rounded to a 4-byte real; the mean is taken in
-      // doubles.
-      double z = (static_cast<double>(static_cast<float>(a.z)) + static_cast<float>(b.z) +
-                  static_cast<float>(d.z) + static_cast<float>(e.z)) /
-                 4.0;
+    auto one = [&](size_t c) {
+      double z = (above[c] + above[c + 1] + below[c] + below[c + 1]) / 4.0;
       if (snap) z = KeepOffLevel(z, step);
-      row[static_cast<size_t>(c)] = r == 0 || c == 0 ? KeepOffLevel(z, step) : z;
+      row[c] = r == 0 || c == 0 ? KeepOffLevel(z, step) : z;
+    };
+    size_t c = 0;
+    // The first row and the first column are kept off the multiples once
+    // more: they go one at a time.
+    if (r == 0 || !inFours) {
+      for (; c < cols; ++c) one(c);
+    } else {
+      if (cols > 0) one(c++);
+      for (; c + 4 <= cols; c += 4) {
+        Doubles a, b, d, e;
+        std::memcpy(&a, above.data() + c, sizeof a);
+        std::memcpy(&b, above.data() + c + 1, sizeof b);
+        std::memcpy(&d, below.data() + c, sizeof d);
+        std::memcpy(&e, below.data() + c + 1, sizeof e);
+        Doubles z = (a + b + d + e) / quarters;
+        if (snap) KeepOffLevelInFours(z, steps, margins);
+        std::memcpy(row.data() + c, &z, sizeof z);
+      }
+      for (; c < cols; ++c) one(c);
     }
     sharesAxes &= SharesAxes(nodes.Row(r), firstRow);
   }

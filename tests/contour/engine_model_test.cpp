@@ -2,7 +2,10 @@
 // the value at a point.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include "contour/cell_centres.h"
 
@@ -176,4 +179,59 @@ TEST(EngineModel, CentresOfSharedAndUnsharedAxesAreTheMeansOfTheirCorners) {
         EXPECT_EQ(centres(r, c).y, (a.y + b.y + d.y + e.y) / 4.0) << moveOne << " " << r << " " << c;
       }
   }
+}
+
+// Every centre of a grid wide and tall enough for the centres' fast paths
+// and their bands holds, bit for bit, the mean of its corners rounded to
+// 4-byte reals, snapped and kept off the multiples as one value at a time:
+// near multiples, beyond the 4-byte range, without a number, and for steps
+// that are no positive finite number.
+TEST(EngineModel, EveryCentreHoldsTheMeanOfItsCornersAsOneAtATime) {
+  for (const char* threads : {"1", "4"}) {
+    setenv("ZARVO_THREADS", threads, 1);
+    for (const double step : {0.7, 0.0, -2.0, static_cast<double>(INFINITY)})
+      for (const bool snap : {false, true}) {
+        PointGrid nodes(41, 19);
+        uint32_t seed = 777;
+        for (int r = 0; r < nodes.Rows(); ++r)
+          for (int c = 0; c < nodes.Cols(); ++c) {
+            seed = seed * 1664525u + 1013904223u;
+            double z = static_cast<double>(seed >> 8) / (1 << 24) * 20.0 - 10.0;
+            switch ((r * nodes.Cols() + c) % 23) {
+              case 2:
+                z = std::round(z / 0.7) * 0.7 + 0.001;
+                break;
+              case 5:
+                z = std::round(z / 0.7) * 0.7 - 0.003;
+                break;
+              case 9:
+                z = 1e39;
+                break;
+              case 14:
+                z = std::nan("");
+                break;
+              case 18:
+                z = -INFINITY;
+                break;
+              default:
+                break;
+            }
+            nodes(r, c).z = z;
+          }
+        const CellCentres centres(nodes, snap, step);
+        for (int r = 0; r < centres.Rows(); ++r)
+          for (int c = 0; c < centres.Cols(); ++c) {
+            double z = (static_cast<double>(static_cast<float>(nodes(r, c).z)) +
+                        static_cast<float>(nodes(r, c + 1).z) + static_cast<float>(nodes(r + 1, c).z) +
+                        static_cast<float>(nodes(r + 1, c + 1).z)) /
+                       4.0;
+            if (snap) z = KeepOffLevel(z, step);
+            if (r == 0 || c == 0) z = KeepOffLevel(z, step);
+            EXPECT_EQ(std::bit_cast<uint64_t>(centres(r, c).z), std::bit_cast<uint64_t>(z))
+                << threads << " threads, step " << step << (snap ? " snapped" : "") << ", centre " << r << " "
+                << c;
+          }
+      }
+  }
+  unsetenv("ZARVO_THREADS");
 }
