@@ -374,14 +374,16 @@ bool TriLineMesh::BuildCrossings(const LevelCounter& counter) {
 namespace {
 
 // The positions of one grid row's points, beside their values and keys.
+// The buffers of the fill are sized unwritten: each band of rows on the
+// threads makes its own, and every value read is written first.
 struct PointRow {
-  std::vector<double> x, y;
+  UnwrittenVector<double> x, y;
 };
 
 // The first crossing of every segment of one row, kind after kind: the
 // segment of kind k from node or centre c at k · cols + c.
 struct FirstCrossings {
-  std::vector<double> count, low, level, x, y;
+  UnwrittenVector<double> count, low, level, x, y;
 };
 
 // For each i < n, the segment from a's end i to b's end i + bOffset: its
@@ -497,7 +499,7 @@ void TriLineMesh::FillMarkedRows(const LevelCounter& counter, size_t first, size
   RowKeys keys;
   RowPoints points;
   FirstCrossings firsts;
-  for (std::vector<double>* v : {&firsts.count, &firsts.low, &firsts.level, &firsts.x, &firsts.y})
+  for (UnwrittenVector<double>* v : {&firsts.count, &firsts.low, &firsts.level, &firsts.x, &firsts.y})
     v->resize(6 * cols);
   for (size_t r = first; r < end; ++r) {
     const int row = static_cast<int>(r);
