@@ -37,10 +37,11 @@ constexpr int32_t kMaxCount = 1 << 26;
 
 // From this many lines (a busy grid's), the lines' points come from an
 // arena: its blocks fault a huge page at a time where the heap would grow
-// and fault a small page at a time (on one thread too: a small page's fault
-// costs about as much as zeroing a huge page), and threads that take points
-// at once do not wait on each other. Fewer lines would leave most of each
-// thread's block unused.
+// and fault a small page at a time, and threads that take points at once do
+// not wait on each other. On one thread too: small pages cost about 1 ms a
+// MiB to fault, huge pages as much at worst (when the host must first back
+// them) and a tenth of it when it still does. Fewer lines would leave most
+// of each thread's block unused.
 constexpr int32_t kArenaFromLines = 1 << 16;
 
 // Runs an operation; no C++ exception leaves the component.
