@@ -35,11 +35,13 @@ namespace {
 // Counts from the host above these are refused rather than allocated.
 constexpr int32_t kMaxCount = 1 << 26;
 
-// From this many lines (a busy grid's), handed over on threads, the lines'
-// points come from an arena: threads that take them at once then neither
-// grow their heaps a step at a time nor fault a small page at a time. Fewer
-// lines would leave most of each thread's block unused, and a single thread
-// grows its heap as fast without waiting for others.
+// From this many lines (a busy grid's), the lines' points come from an
+// arena: its blocks fault a huge page at a time where the heap would grow
+// and fault a small page at a time, and threads that take points at once do
+// not wait on each other. On one thread too: small pages cost about 1 ms a
+// MiB to fault, huge pages as much at worst (when the host must first back
+// them) and a tenth of it when it still does. Fewer lines would leave most
+// of each thread's block unused.
 constexpr int32_t kArenaFromLines = 1 << 16;
 
 // Runs an operation; no C++ exception leaves the component.
@@ -149,8 +151,15 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
       lines_.assign(static_cast<size_t>(count), ContourLine{});
       linePixels_.clear();
       linePoints_.reset();
-      if (count >= kArenaFromLines && zfw::ThreadLimit() > 1)
+      heapRoom_.store(0, std::memory_order_relaxed);
+      if (count >= kArenaFromLines) {
         linePoints_ = std::make_unique<LinePointArena>();
+        // What the engine's working data left free in the heap is written
+        // already: on one thread the first lines fill it before the arena
+        // takes fresh pages. Threads allocate from heaps of their own.
+        if (zfw::ThreadLimit() == 1)
+          heapRoom_.store(static_cast<int64_t>(mallinfo2().fordblks), std::memory_order_relaxed);
+      }
       return S_OK;
     });
   }
@@ -185,7 +194,8 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
       PolygonsOwnPoints();
       // Made at its size and written once: no zeros first.
       std::optional<LinePointArena::Open> open;
-      if (linePoints_) open.emplace(*linePoints_);
+      if (linePoints_ && !TakeHeapRoom(static_cast<int64_t>(count) * int64_t{sizeof(FloatXY)}))
+        open.emplace(*linePoints_);
       FloatLinePoints points;
       points.assign(NarrowingReader(xy), NarrowingReader(xy + 2 * static_cast<size_t>(count)));
       lines_[line].points = std::move(points);
@@ -636,6 +646,13 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
     }
   }
 
+  // Whether the points of a line of these many bytes still go to the heap.
+  bool TakeHeapRoom(int64_t bytes) {
+    if (heapRoom_.load(std::memory_order_relaxed) <= 0) return false;
+    heapRoom_.fetch_sub(bytes, std::memory_order_relaxed);
+    return true;
+  }
+
   // Before the lines change: the shells that read their points take copies.
   // The line setters that may run at once wait here for one of them to copy.
   void PolygonsOwnPoints() {
@@ -667,6 +684,7 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
   // Where the points of many lines handed over at once come from; each
   // SetLineCount starts a new one, whose blocks go with their last line.
   std::unique_ptr<LinePointArena> linePoints_;
+  std::atomic<int64_t> heapRoom_ = 0;  // bytes of line points still taken from the heap
   std::vector<float> levels_;
   float levelStep_ = 0;
   std::optional<std::array<float, 4>> corners_;

@@ -196,6 +196,8 @@ TEST(DisplayPolygons, PolygonsStayAsBuiltWhenTheirLinesChange) {
 // point and deleted, give the polygons of the small picture alone. A new
 // line count and the component's end free the blocks (the leak checker
 // reports a block never freed, the address checker a point read after it).
+// The last round runs with a limit of one thread, whose first lines fill the
+// heap's free room before the blocks take the rest.
 TEST(DisplayLines, ManyLinesHandedOverOnThreadsKeepTheirPoints) {
   const std::vector<TestLine> picture = PeakPitAndCorner();
   const std::vector<float> levels{0, 1, 2};
@@ -203,6 +205,9 @@ TEST(DisplayLines, ManyLinesHandedOverOnThreadsKeepTheirPoints) {
   HandOver(*alone.Get(), picture, levels, kSquare, kCorners);
   ASSERT_EQ(alone->ConvertToPolygon(), S_OK);
 
+  struct ThreadLimitReset {
+    ~ThreadLimitReset() { unsetenv("ZARVO_THREADS"); }
+  } reset;
   constexpr int32_t kLines = 70000, kThreads = 4;
   // The picture's lines first; one filler larger than a block holds.
   auto pointsOf = [&](int32_t i) {
@@ -223,6 +228,7 @@ TEST(DisplayLines, ManyLinesHandedOverOnThreadsKeepTheirPoints) {
   };
   ComPtr<IDisplayServer> d = NewDisplay();
   for (int round = 0; round < 2; ++round) {
+    if (round == 1) setenv("ZARVO_THREADS", "1", 1);
     ASSERT_EQ(d->Clear(), S_OK);
     ASSERT_EQ(d->SetLevels(levels.data(), static_cast<int32_t>(levels.size())), S_OK);
     ASSERT_EQ(d->SetLineCount(kLines), S_OK);
