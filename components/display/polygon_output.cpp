@@ -183,9 +183,36 @@ struct OutputPass {
   PolygonFaces& faces;
   ChildParts& children;
   const std::vector<int32_t>& position;
+  const std::vector<double>& faceArea;  // of each face, apart from the faces' large records
+  std::vector<PreparedLine>& lines;
 
-  // All but the shell of a face that is a closed line, which is named.
-  void Fill(Face& face, ContourPolygon& polygon, ShellLine& shellLine) const {
+  // The polygons of the faces at places [begin, end) of the order. The
+  // faces are read out of their own order: each one's record is fetched a
+  // few places ahead, and its closed line once the record is in.
+  void FillRange(const std::vector<int32_t>& order, size_t begin, size_t end, std::vector<ContourPolygon>& polygons,
+                 std::vector<ShellLine>& shellLines) const {
+    constexpr size_t kAhead = 8;
+    const std::vector<Face>& all = faces.faces;
+    const std::vector<double>& area2 = faces.found.area2;
+    for (size_t i = begin; i < end; ++i) {
+      if (i + kAhead < end) {
+        const char* record = reinterpret_cast<const char*>(&all[order[i + kAhead]]);
+        for (size_t at = 0; at < sizeof(Face); at += 64) __builtin_prefetch(record + at);
+        __builtin_prefetch(record + sizeof(Face) - 1);
+      }
+      if (i + kAhead / 2 < end)
+        if (const int32_t l = all[order[i + kAhead / 2]].ringLine; l != kNone) {
+          __builtin_prefetch(&area2[l]);
+          __builtin_prefetch(&lines[l]);
+          __builtin_prefetch(reinterpret_cast<const char*>(&lines[l] + 1) - 1);
+        }
+      Fill(faces.faces[order[i]], polygons[i], yScale == 0 ? nullptr : &shellLines[i]);
+    }
+  }
+
+  // All of a face's polygon; but where y is scaled, the shell of a face
+  // that is a closed line is only named in shellLine, to be made later.
+  void Fill(Face& face, ContourPolygon& polygon, ShellLine* shellLine) const {
     polygon.area = face.area;
     polygon.netArea = face.area;
     for (const PolygonRing& ring : face.holeRings) polygon.netArea -= RingArea(ring);
@@ -199,10 +226,15 @@ struct OutputPass {
     std::tie(polygon.minValue, polygon.maxValue) = bandValues(face.band);
     polygon.area = std::ldexp(polygon.area, -yScale);
     polygon.netArea = std::ldexp(polygon.netArea, -yScale);
-    if (const int32_t l = face.ringLine; l != kNone)
-      shellLine = {l, faces.found.area2[l] > 0};
-    else
+    if (const int32_t l = face.ringLine; l != kNone) {
+      const bool reversed = faces.found.area2[l] > 0;
+      if (yScale == 0)
+        polygon.outer = KeptLine(lines[l], reversed, yScale);
+      else
+        *shellLine = {l, reversed};
+    } else {
       polygon.outer = Kept(std::move(face.shell), yScale);
+    }
     polygon.holeRings.reserve(face.holeRings.size());
     for (PolygonRing& ring : face.holeRings) polygon.holeRings.push_back(Kept(std::move(ring), yScale));
     LetGo(face.holeRings);
@@ -211,7 +243,7 @@ struct OutputPass {
   template <class Added>
   void AddChild(int32_t c, Added& added) const {
     if (const int32_t shell = children.shellOf[c]; shell >= 0) {
-      added.Shell(position[shell], faces.faces[shell].area);
+      added.Shell(position[shell], faceArea[shell]);
     } else {
       ClusterOutline& outline = children.outlines[ChildParts::kCluster - shell];
       for (Ring& ring : outline.rings) added.Ring(ring);
@@ -252,15 +284,30 @@ struct OutputPass {
 
 // The faces of component 0, then the faces of the components inside each
 // face in turn, as a queue of the faces reaches them; and each face's
-// place in that order.
+// place in that order. The queue reaches the faces out of their own order:
+// each one's record is fetched a few places ahead, and its list of children
+// once the record is in; the components' faces are read from one list made
+// in the components' order.
 std::pair<std::vector<int32_t>, std::vector<int32_t>> OutputOrder(const std::vector<Face>& all,
                                                                   const std::vector<Component>& components) {
+  std::vector<size_t> firstOf(components.size() + 1);
+  std::vector<int32_t> facesOf;
+  facesOf.reserve(all.size());
+  for (size_t c = 0; c < components.size(); ++c) {
+    firstOf[c] = facesOf.size();
+    facesOf.insert(facesOf.end(), components[c].faces.begin(), components[c].faces.end());
+  }
+  firstOf.back() = facesOf.size();
   std::vector<int32_t> order;
   order.reserve(all.size());
   order = components[0].faces;
-  for (size_t i = 0; i < order.size(); ++i)
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i + kAhead < order.size()) __builtin_prefetch(&all[order[i + kAhead]].children);
+    if (i + kAhead / 2 < order.size()) __builtin_prefetch(all[order[i + kAhead / 2]].children.data());
     for (int32_t c : all[order[i]].children)
-      order.insert(order.end(), components[c].faces.begin(), components[c].faces.end());
+      order.insert(order.end(), facesOf.begin() + firstOf[c], facesOf.begin() + firstOf[c + 1]);
+  }
   std::vector<int32_t> position(all.size(), kNone);
   for (size_t i = 0; i < order.size(); ++i) position[order[i]] = static_cast<int32_t>(i);
   return {std::move(order), std::move(position)};
@@ -315,18 +362,22 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   polygons.reserve(order.size());
   AdviseHugePages(polygons.data(), order.size() * sizeof(ContourPolygon));
   polygons.resize(order.size());
-  std::vector<ShellLine> shellLines(order.size());
-  const OutputPass pass{BandValues(levels, step), yScale, faces, children, position};
-  ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) pass.Fill(all[order[i]], polygons[i], shellLines[i]);
+  std::vector<double> faceArea(all.size());
+  ParallelFor(all.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t f = begin; f < end; ++f) faceArea[f] = all[f].area;
   });
-  // The faces go before the shells of the closed lines are made. With y
+  std::vector<ShellLine> shellLines(yScale == 0 ? 0 : order.size());
+  const OutputPass pass{BandValues(levels, step), yScale, faces, children, position, faceArea, lines};
+  ParallelFor(order.size(), kLinesPerTask,
+              [&](size_t begin, size_t end) { pass.FillRange(order, begin, end, polygons, shellLines); });
+  if (yScale == 0) return polygons;  // the shells read the lines or took their copies
+  // The faces go before the shells of the closed lines are made: with y
   // scaled, the shells are copies, which the threads making them would not
-  // make in the many small blocks freed here: their memory is handed back
-  // to the system first. Else the shells take no memory.
+  // make in the many small blocks freed here. Their memory is handed back to
+  // the system first.
   children = ChildParts{};
   faces = PolygonFaces{};
-  if (yScale != 0) malloc_trim(0);
+  malloc_trim(0);
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)
       if (const ShellLine s = shellLines[i]; s.line != kNone)
