@@ -96,6 +96,7 @@ struct ClusterOutline {
 };
 struct ChildParts {
   std::vector<int32_t> shellOf;  // per component: its face, or −2 − its cluster's outline
+  std::vector<int32_t> soleFace;  // per component: its face when it has only one, else kNone
   std::vector<ClusterOutline> outlines;
 
   static constexpr int32_t kCluster = -2;
@@ -104,10 +105,12 @@ struct ChildParts {
     ChildParts parts;
     std::vector<int32_t>& shellOf = parts.shellOf;
     shellOf.resize(components.size());
+    parts.soleFace.resize(components.size());
     ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
       for (size_t c = begin; c < end; ++c) {
         const Component& component = components[c];
         shellOf[c] = component.noded ? kCluster : component.faces.empty() ? kNone : component.faces[0];
+        parts.soleFace[c] = component.faces.size() == 1 ? component.faces[0] : kNone;
       }
     });
     for (size_t c = 0; c < shellOf.size(); ++c)
@@ -286,27 +289,22 @@ struct OutputPass {
 // face in turn, as a queue of the faces reaches them; and each face's
 // place in that order. The queue reaches the faces out of their own order:
 // each one's record is fetched a few places ahead, and its list of children
-// once the record is in; the components' faces are read from one list made
-// in the components' order.
+// once the record is in; a component with one face names it in soleFace.
 std::pair<std::vector<int32_t>, std::vector<int32_t>> OutputOrder(const std::vector<Face>& all,
-                                                                  const std::vector<Component>& components) {
-  std::vector<size_t> firstOf(components.size() + 1);
-  std::vector<int32_t> facesOf;
-  facesOf.reserve(all.size());
-  for (size_t c = 0; c < components.size(); ++c) {
-    firstOf[c] = facesOf.size();
-    facesOf.insert(facesOf.end(), components[c].faces.begin(), components[c].faces.end());
-  }
-  firstOf.back() = facesOf.size();
+                                                                  const std::vector<Component>& components,
+                                                                  const std::vector<int32_t>& soleFace) {
   std::vector<int32_t> order;
   order.reserve(all.size());
   order = components[0].faces;
-  constexpr size_t kAhead = 8;
+  constexpr size_t kAhead = 16;
   for (size_t i = 0; i < order.size(); ++i) {
     if (i + kAhead < order.size()) __builtin_prefetch(&all[order[i + kAhead]].children);
     if (i + kAhead / 2 < order.size()) __builtin_prefetch(all[order[i + kAhead / 2]].children.data());
     for (int32_t c : all[order[i]].children)
-      order.insert(order.end(), facesOf.begin() + firstOf[c], facesOf.begin() + firstOf[c + 1]);
+      if (const int32_t face = soleFace[c]; face != kNone)
+        order.push_back(face);
+      else
+        order.insert(order.end(), components[c].faces.begin(), components[c].faces.end());
   }
   std::vector<int32_t> position(all.size(), kNone);
   for (size_t i = 0; i < order.size(); ++i) position[order[i]] = static_cast<int32_t>(i);
@@ -339,6 +337,7 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   LetGo(faces.sides);
   LetGo(faces.sideFaces);
   LetGo(faces.loopFaces);
+  ChildParts children = ChildParts::TakenFrom(components);
   // What the passes before freed on many threads goes back to the system
   // before the polygons are made; left in the threads' arenas, it would lie
   // under them at the stage's peak. Meanwhile the faces are put in order.
@@ -348,11 +347,11 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
       if (task == 0)
         malloc_trim(0);
       else
-        std::tie(order, position) = OutputOrder(all, components);
+        std::tie(order, position) = OutputOrder(all, components, children.soleFace);
   });
+  LetGo(children.soleFace);
   // The components go before the polygons are made; their many small lists
   // are let go on threads.
-  ChildParts children = ChildParts::TakenFrom(components);
   ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
     for (size_t c = begin; c < end; ++c) components[c] = Component{};
   });
