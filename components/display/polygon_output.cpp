@@ -227,8 +227,10 @@ struct OutputPass {
       AddChildrenOnThreads(face, polygon);
     }
     std::tie(polygon.minValue, polygon.maxValue) = bandValues(face.band);
-    polygon.area = std::ldexp(polygon.area, -yScale);
-    polygon.netArea = std::ldexp(polygon.netArea, -yScale);
+    if (yScale != 0) {
+      polygon.area = std::ldexp(polygon.area, -yScale);
+      polygon.netArea = std::ldexp(polygon.netArea, -yScale);
+    }
     if (const int32_t l = face.ringLine; l != kNone) {
       const bool reversed = faces.found.area2[l] > 0;
       if (yScale == 0)
