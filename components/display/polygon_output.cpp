@@ -96,6 +96,7 @@ struct ClusterOutline {
 };
 struct ChildParts {
   std::vector<int32_t> shellOf;  // per component: its face, or −2 − its cluster's outline
+  std::vector<int32_t> soleFace;  // per component: its face when it has only one, else kNone
   std::vector<ClusterOutline> outlines;
 
   static constexpr int32_t kCluster = -2;
@@ -104,10 +105,12 @@ struct ChildParts {
     ChildParts parts;
     std::vector<int32_t>& shellOf = parts.shellOf;
     shellOf.resize(components.size());
+    parts.soleFace.resize(components.size());
     ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
       for (size_t c = begin; c < end; ++c) {
         const Component& component = components[c];
         shellOf[c] = component.noded ? kCluster : component.faces.empty() ? kNone : component.faces[0];
+        parts.soleFace[c] = component.faces.size() == 1 ? component.faces[0] : kNone;
       }
     });
     for (size_t c = 0; c < shellOf.size(); ++c)
@@ -183,9 +186,36 @@ struct OutputPass {
   PolygonFaces& faces;
   ChildParts& children;
   const std::vector<int32_t>& position;
+  const std::vector<double>& faceArea;  // of each face, apart from the faces' large records
+  std::vector<PreparedLine>& lines;
 
-  // All but the shell of a face that is a closed line, which is named.
-  void Fill(Face& face, ContourPolygon& polygon, ShellLine& shellLine) const {
+  // The polygons of the faces at places [begin, end) of the order. The
+  // faces are read out of their own order: each one's record is fetched a
+  // few places ahead, and its closed line once the record is in.
+  void FillRange(const std::vector<int32_t>& order, size_t begin, size_t end, std::vector<ContourPolygon>& polygons,
+                 std::vector<ShellLine>& shellLines) const {
+    constexpr size_t kAhead = 8;
+    const std::vector<Face>& all = faces.faces;
+    const std::vector<double>& area2 = faces.found.area2;
+    for (size_t i = begin; i < end; ++i) {
+      if (i + kAhead < end) {
+        const char* record = reinterpret_cast<const char*>(&all[order[i + kAhead]]);
+        for (size_t at = 0; at < sizeof(Face); at += 64) __builtin_prefetch(record + at);
+        __builtin_prefetch(record + sizeof(Face) - 1);
+      }
+      if (i + kAhead / 2 < end)
+        if (const int32_t l = all[order[i + kAhead / 2]].ringLine; l != kNone) {
+          __builtin_prefetch(&area2[l]);
+          __builtin_prefetch(&lines[l]);
+          __builtin_prefetch(reinterpret_cast<const char*>(&lines[l] + 1) - 1);
+        }
+      Fill(faces.faces[order[i]], polygons[i], yScale == 0 ? nullptr : &shellLines[i]);
+    }
+  }
+
+  // All of a face's polygon; but where y is scaled, the shell of a face
+  // that is a closed line is only named in shellLine, to be made later.
+  void Fill(Face& face, ContourPolygon& polygon, ShellLine* shellLine) const {
     polygon.area = face.area;
     polygon.netArea = face.area;
     for (const PolygonRing& ring : face.holeRings) polygon.netArea -= RingArea(ring);
@@ -197,12 +227,19 @@ struct OutputPass {
       AddChildrenOnThreads(face, polygon);
     }
     std::tie(polygon.minValue, polygon.maxValue) = bandValues(face.band);
-    polygon.area = std::ldexp(polygon.area, -yScale);
-    polygon.netArea = std::ldexp(polygon.netArea, -yScale);
-    if (const int32_t l = face.ringLine; l != kNone)
-      shellLine = {l, faces.found.area2[l] > 0};
-    else
+    if (yScale != 0) {
+      polygon.area = std::ldexp(polygon.area, -yScale);
+      polygon.netArea = std::ldexp(polygon.netArea, -yScale);
+    }
+    if (const int32_t l = face.ringLine; l != kNone) {
+      const bool reversed = faces.found.area2[l] > 0;
+      if (yScale == 0)
+        polygon.outer = KeptLine(lines[l], reversed, yScale);
+      else
+        *shellLine = {l, reversed};
+    } else {
       polygon.outer = Kept(std::move(face.shell), yScale);
+    }
     polygon.holeRings.reserve(face.holeRings.size());
     for (PolygonRing& ring : face.holeRings) polygon.holeRings.push_back(Kept(std::move(ring), yScale));
     LetGo(face.holeRings);
@@ -211,7 +248,7 @@ struct OutputPass {
   template <class Added>
   void AddChild(int32_t c, Added& added) const {
     if (const int32_t shell = children.shellOf[c]; shell >= 0) {
-      added.Shell(position[shell], faces.faces[shell].area);
+      added.Shell(position[shell], faceArea[shell]);
     } else {
       ClusterOutline& outline = children.outlines[ChildParts::kCluster - shell];
       for (Ring& ring : outline.rings) added.Ring(ring);
@@ -252,15 +289,25 @@ struct OutputPass {
 
 // The faces of component 0, then the faces of the components inside each
 // face in turn, as a queue of the faces reaches them; and each face's
-// place in that order.
+// place in that order. The queue reaches the faces out of their own order:
+// each one's record is fetched a few places ahead, and its list of children
+// once the record is in; a component with one face names it in soleFace.
 std::pair<std::vector<int32_t>, std::vector<int32_t>> OutputOrder(const std::vector<Face>& all,
-                                                                  const std::vector<Component>& components) {
+                                                                  const std::vector<Component>& components,
+                                                                  const std::vector<int32_t>& soleFace) {
   std::vector<int32_t> order;
   order.reserve(all.size());
   order = components[0].faces;
-  for (size_t i = 0; i < order.size(); ++i)
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i + kAhead < order.size()) __builtin_prefetch(&all[order[i + kAhead]].children);
+    if (i + kAhead / 2 < order.size()) __builtin_prefetch(all[order[i + kAhead / 2]].children.data());
     for (int32_t c : all[order[i]].children)
-      order.insert(order.end(), components[c].faces.begin(), components[c].faces.end());
+      if (const int32_t face = soleFace[c]; face != kNone)
+        order.push_back(face);
+      else
+        order.insert(order.end(), components[c].faces.begin(), components[c].faces.end());
+  }
   std::vector<int32_t> position(all.size(), kNone);
   for (size_t i = 0; i < order.size(); ++i) position[order[i]] = static_cast<int32_t>(i);
   return {std::move(order), std::move(position)};
@@ -292,6 +339,7 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   LetGo(faces.sides);
   LetGo(faces.sideFaces);
   LetGo(faces.loopFaces);
+  ChildParts children = ChildParts::TakenFrom(components);
   // What the passes before freed on many threads goes back to the system
   // before the polygons are made; left in the threads' arenas, it would lie
   // under them at the stage's peak. Meanwhile the faces are put in order.
@@ -301,11 +349,11 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
       if (task == 0)
         malloc_trim(0);
       else
-        std::tie(order, position) = OutputOrder(all, components);
+        std::tie(order, position) = OutputOrder(all, components, children.soleFace);
   });
+  LetGo(children.soleFace);
   // The components go before the polygons are made; their many small lists
   // are let go on threads.
-  ChildParts children = ChildParts::TakenFrom(components);
   ParallelFor(components.size(), 4096, [&](size_t begin, size_t end) {
     for (size_t c = begin; c < end; ++c) components[c] = Component{};
   });
@@ -315,18 +363,22 @@ std::vector<ContourPolygon> OutputPolygons(const std::vector<float>& levels, flo
   polygons.reserve(order.size());
   AdviseHugePages(polygons.data(), order.size() * sizeof(ContourPolygon));
   polygons.resize(order.size());
-  std::vector<ShellLine> shellLines(order.size());
-  const OutputPass pass{BandValues(levels, step), yScale, faces, children, position};
-  ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) pass.Fill(all[order[i]], polygons[i], shellLines[i]);
+  std::vector<double> faceArea(all.size());
+  ParallelFor(all.size(), 4096, [&](size_t begin, size_t end) {
+    for (size_t f = begin; f < end; ++f) faceArea[f] = all[f].area;
   });
-  // The faces go before the shells of the closed lines are made. With y
+  std::vector<ShellLine> shellLines(yScale == 0 ? 0 : order.size());
+  const OutputPass pass{BandValues(levels, step), yScale, faces, children, position, faceArea, lines};
+  ParallelFor(order.size(), kLinesPerTask,
+              [&](size_t begin, size_t end) { pass.FillRange(order, begin, end, polygons, shellLines); });
+  if (yScale == 0) return polygons;  // the shells read the lines or took their copies
+  // The faces go before the shells of the closed lines are made: with y
   // scaled, the shells are copies, which the threads making them would not
-  // make in the many small blocks freed here: their memory is handed back
-  // to the system first. Else the shells take no memory.
+  // make in the many small blocks freed here. Their memory is handed back to
+  // the system first.
   children = ChildParts{};
   faces = PolygonFaces{};
-  if (yScale != 0) malloc_trim(0);
+  malloc_trim(0);
   ParallelFor(order.size(), kLinesPerTask, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)
       if (const ShellLine s = shellLines[i]; s.line != kNone)
