@@ -145,12 +145,16 @@ void TriangleCornerCutter::CutInto(const std::vector<TracedLine>& traced, CutLin
     for (size_t item = begin; item < end; ++item) {
       if (item < pieces.size()) {
         const auto [i, first] = pieces[item];
+        if (first == 0) block.SetLevel(i, traced[i].crossings[0]->level);
         CutBends(traced[i], first, std::min(first + kBendsPerPiece, bends(i)), block.Room(i));
         continue;
       }
       const size_t first = (item - pieces.size()) * kLinesPerChunk;
       for (size_t i = first; i < std::min(traced.size(), first + kLinesPerChunk); ++i)
-        if (block.Made(i) && !isLong(i)) CutTo(traced[i], block.Room(i));
+        if (block.Made(i) && !isLong(i)) {
+          block.SetLevel(i, traced[i].crossings[0]->level);
+          CutTo(traced[i], block.Room(i));
+        }
     }
   });
 }
