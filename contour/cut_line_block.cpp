@@ -10,8 +10,7 @@ size_t CutLineBlock::CutSize(size_t crossings, bool closed) {
 
 namespace {
 
-// Traced lines per chunk of the threaded sizing: reading each line's first
-// level is a read far into the crossings, which threads overlap.
+// Traced lines per chunk of the threaded sizing.
 constexpr size_t kLinesPerChunk = 4096;
 
 }  // namespace
@@ -31,7 +30,6 @@ CutLineBlock::CutLineBlock(const std::vector<TracedLine>& traced) {
       const size_t size = CutSize(line.crossings.size(), line.closed != 0);
       first_[i + 1] = size + (size > 0 && line.closed ? 1 : 0);
       if (size > 0) ++madeHere;
-      level_[i] = line.crossings.empty() ? 0.0 : line.crossings.front()->level;
       closed_[i] = line.closed;
     }
     made.fetch_add(madeHere, std::memory_order_relaxed);

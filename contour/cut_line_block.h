@@ -34,7 +34,10 @@ class CutLineBlock {
   size_t MadeLines() const { return madeLines_; }
   // Whether line i has a cut line (three crossings or more).
   bool Made(size_t i) const { return first_[i + 1] > first_[i]; }
+  // The level of line i, set by the cutter as it cuts the line: it reads
+  // the line's first crossing anyway, so the sizing does not.
   double Level(size_t i) const { return level_[i]; }
+  void SetLevel(size_t i, double level) { level_[i] = level; }
   bool Closed(size_t i) const { return closed_[i] != 0; }
   // The range of line i: its CutSize points, and for a closed line one more
   // after them, for the corner passes' repeated last point.
@@ -50,7 +53,7 @@ class CutLineBlock {
   void Done(size_t first, size_t end);
 
  private:
-  // Written first by the threads that size the lines.
+  // Written first by the threads that size the lines; level_ by the cutter.
   UnwrittenVector<size_t> first_;
   UnwrittenVector<double> level_;
   UnwrittenVector<uint8_t> closed_;

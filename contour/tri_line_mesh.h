@@ -190,19 +190,12 @@ class TriLineMesh {
   MeshPoint End0(int row, int col, int k) const {
     return k < 2 ? MeshPoint((*nodes_)(row, col)) : (*centres_)(row, col);
   }
+  // The node steps come from a table: a switch on k compiles to a jump
+  // through a table, which the walks along lines, meeting the six numbers
+  // in no order, mostly mispredict.
   const CGridNode& End1(int row, int col, int k) const {
-    switch (k) {
-      case 0:
-      case 3:
-        return (*nodes_)(row, col + 1);
-      case 1:
-      case 4:
-        return (*nodes_)(row + 1, col);
-      case 2:
-        return (*nodes_)(row, col);
-      default:
-        return (*nodes_)(row + 1, col + 1);
-    }
+    static constexpr int kRowStep[6] = {0, 1, 0, 0, 1, 1}, kColStep[6] = {1, 0, 0, 1, 0, 1};
+    return (*nodes_)(row + kRowStep[k], col + kColStep[k]);
   }
   class LevelCounter;
   struct RowKeys;

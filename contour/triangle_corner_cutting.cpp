@@ -145,12 +145,16 @@ void TriangleCornerCutter::CutInto(const std::vector<TracedLine>& traced, CutLin
     for (size_t item = begin; item < end; ++item) {
       if (item < pieces.size()) {
         const auto [i, first] = pieces[item];
+        if (first == 0) block.SetLevel(i, traced[i].crossings[0]->level);
         CutBends(traced[i], first, std::min(first + kBendsPerPiece, bends(i)), block.Room(i));
         continue;
       }
       const size_t first = (item - pieces.size()) * kLinesPerChunk;
       for (size_t i = first; i < std::min(traced.size(), first + kLinesPerChunk); ++i)
-        if (block.Made(i) && !isLong(i)) CutTo(traced[i], block.Room(i));
+        if (block.Made(i) && !isLong(i)) {
+          block.SetLevel(i, traced[i].crossings[0]->level);
+          CutTo(traced[i], block.Room(i));
+        }
     }
   });
 }
@@ -342,6 +346,11 @@ void TriangleCornerCutter::AddCorner(const Bend& bend, const LevelCrossing& cb, 
   const MeshPoint& v = IsBetween(e, b, PointOf(e0)) || SamePoint(e, PointOf(e0)) ? e1 : e0;
   if (SamePoint(b, PointOf(v))) return addThirds();
 
+  // The tangent and the arm points need nothing of the bulge point: ahead
+  // of its search, whose branches often go the unguessed way, they are not
+  // thrown away and worked out again after it.
+  const LineEquation tangent = PerpendicularLine(bisector, b.x, b.y);
+  const auto [m1, m2] = ArmPointsBeside(b, a, c, bend.ba2 <= bend.bc2, bisector, tangent);
   const ValuedPoint f = BulgePoint(bend, e, d, v, cb, sa, sb, sc);
   const double nextLevel = f.z >= cb.level ? sides.above : sides.below;
   // The value at B, held as a node of the first row holds it.
@@ -350,8 +359,6 @@ void TriangleCornerCutter::AddCorner(const Bend& bend, const LevelCrossing& cb, 
                           ? InterpolateLevelPoint(nextLevel, f.p.x, f.p.y, f.z, b.x, b.y, zB)
                           : f.p;
 
-  const LineEquation tangent = PerpendicularLine(bisector, b.x, b.y);
-  const auto [m1, m2] = ArmPointsBeside(b, a, c, bend.ba2 <= bend.bc2, bisector, tangent);
   const LinePoint p1 = IntersectLineEquations(tangent, LineThrough(q, m1));
   const LinePoint p2 = IntersectLineEquations(tangent, LineThrough(q, m2));
   if (IsInsideGridBox(p1, p2)) {

@@ -60,8 +60,8 @@ class TriangleCornerCutter {
   void CutTo(const TracedLine& traced, LinePoint* out) const;
   // A line of more bends than this is cut by pieces of this many bends.
   static constexpr size_t kBendsPerPiece = 2048;
-  // The cut lines of traced into block, which was sized from them: lines,
-  // and pieces of the long ones, on threads.
+  // The cut lines of traced into block, which was sized from them, with
+  // their levels: lines, and pieces of the long ones, on threads.
   void CutInto(const std::vector<TracedLine>& traced, CutLineBlock& block) const;
 
   // The one segment linked from both g and h, or kNoSegment.

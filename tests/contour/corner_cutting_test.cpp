@@ -151,6 +151,7 @@ TEST(CornerCutting, LongLinesCutByPiecesOnThreadsAreTheLinesCutWhole) {
     const std::optional<CContourLine> whole = cutter.Cut(traced[i]);
     ASSERT_EQ(block.Made(i), whole.has_value()) << "line " << i;
     if (!whole) continue;
+    ASSERT_EQ(block.Level(i), whole->level) << "line " << i;
     if (traced[i].crossings.size() - 2 > TriangleCornerCutter::kBendsPerPiece)
       (traced[i].closed ? longRing : longArc) = true;
     const std::span<const LinePoint> got = block.Points(i);
