@@ -91,7 +91,6 @@ class PreparingPoints {
     room_.clear();
   }
 
-  bool Copied() const { return copied_; }
   size_t size() const { return copied_ ? room_.size() : viewed_; }
   bool empty() const { return size() == 0; }
   FloatXY operator[](size_t i) const { return copied_ ? room_[i] : source_[i]; }
@@ -108,8 +107,19 @@ class PreparingPoints {
     }
     room_.push_back(p);
   }
-  // The next count points of the source, taken as they are.
-  void TakeSource(size_t count) { viewed_ += count; }
+  // The source's points at … at + count − 1, pushed back one by one.
+  void Append(size_t at, size_t count) {
+    if (!copied_ && viewed_ == at) {
+      viewed_ += count;
+    } else if (copied_) {
+      room_.insert(room_.end(), source_.begin() + static_cast<ptrdiff_t>(at),
+                   source_.begin() + static_cast<ptrdiff_t>(at + count));
+    } else {
+      for (size_t i = at; i < at + count; ++i) push_back(source_[i]);
+    }
+  }
+  // Whether the last point is the source's point i, bit for bit.
+  bool EndsWith(size_t i) const { return !empty() && Same(back(), source_[i]); }
   void pop_back() { copied_ ? room_.pop_back() : void(--viewed_); }
   void resize(size_t n) {  // to fewer points
     copied_ ? room_.resize(n) : void(viewed_ = n);
@@ -210,9 +220,9 @@ inline std::optional<PreparedLine> PrepareLineIn(std::vector<FloatXY>& room, con
   const std::span<const FloatXY> from = source.points;
   PreparingPoints points(from, room);
   for (size_t k = 0; k < from.size(); ++k) {
-    if (yScale == 0 && k > 0 && !points.Copied() && points.size() == k) {
+    if (yScale == 0 && k > 0 && points.EndsWith(k - 1)) {
       const size_t kept = PointsKeptAsTheyAre(from, k, r, tol);
-      points.TakeSource(kept);
+      points.Append(k, kept);
       if ((k += kept) == from.size()) break;
     }
     const XY given = from[k];
