@@ -119,12 +119,13 @@ ClusterFraming::ClusterFraming(const PolygonScale& scale, const std::vector<Prep
     }
   }
   const size_t helpers = std::min(ThreadLimit() - 1, taskStart_.size() - 1);
+  onThreads_ = helpers > 0;
   try {
-    if (helpers > 0)
+    if (onThreads_)
       helpers_ = std::async(std::launch::async,
                             [this, helpers] { ParallelFor(helpers, 1, [this](size_t, size_t) { Work(); }); });
   } catch (const std::system_error&) {
-    // No thread to be had: AddTo frames them all.
+    onThreads_ = false;  // no thread to be had: AddTo frames them all
   }
 }
 
@@ -148,7 +149,10 @@ void ClusterFraming::Work() {
         // GEOS frees a large cluster's working memory into this thread's
         // allocator arena, where no other thread can reuse it until it is
         // handed back; trimming costs a walk of every arena, so only then.
-        if (points_[i] >= kPointsToTrimAfter) malloc_trim(0);
+        // Framed on the caller's thread alone, it stays in the one arena
+        // that the next clusters and the later passes allocate from; handed
+        // back, it would only be faulted in afresh.
+        if (onThreads_ && points_[i] >= kPointsToTrimAfter) malloc_trim(0);
       }
     } catch (...) {
       nextTask_ = tasks;  // the others start no more

@@ -64,6 +64,7 @@ class ClusterFraming {
   std::vector<size_t> points_, bySize_, taskStart_;
   std::vector<std::optional<FramedFaces>> framed_;
   std::atomic<size_t> nextTask_{0};
+  bool onThreads_ = false;  // set before the helpers start
   std::future<void> helpers_;
 };
 

@@ -1,5 +1,7 @@
 #include "components/display/line_components.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -31,17 +33,28 @@ LineSummary Summarise(const PolygonScale& scale, const PreparedLine& line, std::
     summary.nearSides = true;
   };
   auto nearSides = [&](XY p) { return DistanceToSides(scale.r, p) < scale.near; };
-  // The area's terms are added in the order of the points, as SignedArea2 adds them.
+  // The area's terms are added in the order of the points, as SignedArea2
+  // adds them: (before − o).x · (at − o).y − (at − o).x · (before − o).y.
+  // Each point's offset from o, its term and its distances to the sides
+  // are worked out on x and y at once; a point lies near the sides when
+  // one of its four distances is below near.
   const XY o = points[0];
-  XY leftmost = o, before = o;
+  XY leftmost = o;
   double sum = 0;
   if (line.closed && nearSides(o)) mark(0), mark(segments - 1);
+  const __m128d origin = _mm_set_pd(o.y, o.x), low = _mm_set_pd(scale.r.y0, scale.r.x0),
+                high = _mm_set_pd(scale.r.y1, scale.r.x1), near = _mm_set1_pd(scale.near);
+  __m128d before = _mm_sub_pd(origin, origin);  // the offset of the point before
   for (int32_t k = 1; k <= segments; ++k) {
-    const XY at = points[k];
-    if (at.x < leftmost.x) leftmost = at;
-    sum += (before.x - o.x) * (at.y - o.y) - (at.x - o.x) * (before.y - o.y);
-    if (k < segments && nearSides(at)) mark(k), mark(k - 1);
-    before = at;
+    const __m128d at = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&points[k]))));
+    const __m128d offset = _mm_sub_pd(at, origin);
+    const __m128d products = _mm_mul_pd(before, _mm_shuffle_pd(offset, offset, 1));
+    sum += _mm_cvtsd_f64(_mm_sub_sd(products, _mm_unpackhi_pd(products, products)));
+    if (const double x = _mm_cvtsd_f64(at); x < leftmost.x) leftmost = points[k];
+    const __m128d closeBelow = _mm_cmplt_pd(_mm_sub_pd(at, low), near),
+                  closeAbove = _mm_cmplt_pd(_mm_sub_pd(high, at), near);
+    if (k < segments && _mm_movemask_pd(_mm_or_pd(closeBelow, closeAbove)) != 0) mark(k), mark(k - 1);
+    before = offset;
   }
   if (!line.closed)
     for (int32_t k : {0, segments - 1}) {
@@ -89,7 +102,8 @@ std::vector<PreparedLine> PrepareLines(const PolygonScale& scale, const std::vec
   ParallelFor(chunks, 1, [&](size_t begin, size_t end) {
     for (size_t c = begin; c < end; ++c) {
       const auto from = prepared.begin() + static_cast<ptrdiff_t>(c * kLinesPerTask);
-      std::move(from, from + static_cast<ptrdiff_t>(keptIn[c]), kept.begin() + static_cast<ptrdiff_t>(firstOf[c]));
+      std::move(from, from + static_cast<ptrdiff_t>(keptIn[c]),
+                kept.begin() + static_cast<ptrdiff_t>(firstOf[c]));
     }
   });
   return kept;
