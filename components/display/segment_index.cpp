@@ -59,36 +59,41 @@ inline SegmentBox BoxOf(const FloatXY* ends) {
 // Up to this many segments of a cell are paired by masks of a word.
 constexpr size_t kMostMasked = 64;
 
-// The sides of the boxes of a cell's segments, with room for the reads
-// past the last that four at a time make.
+// The sides of the boxes of a cell's segments as 4-byte reals, with room
+// for the reads past the last that eight at a time make. The low sides are
+// the points' own; the high sides are widened in doubles and rounded.
+// Rounding keeps a high side's order with any 4-byte real, so a high side
+// below a low one here is below it in doubles too: boxes apart here are
+// apart in doubles, and only boxes that touch here may be apart there.
 struct CellSides {
-  alignas(32) double left[kMostMasked + 3], right[kMostMasked + 3], bottom[kMostMasked + 3], top[kMostMasked + 3];
+  alignas(32) float left[kMostMasked + 7], right[kMostMasked + 7], bottom[kMostMasked + 7], top[kMostMasked + 7];
 };
 
-// Per segment s of n: the segments after it whose boxes overlap its own, a
-// bit each, four boxes at a time. The sides past the last box are read and
-// masked off.
+// Per segment s of n: the segments after it whose boxes overlap its own in
+// 4-byte reals, a bit each, eight boxes at a time: every pair that overlaps
+// in doubles, and the rare one that only touches in rounded sides. The
+// sides past the last box are read and masked off.
 __attribute__((target_clones("avx2", "default"))) void OverlapMasks(const CellSides& sides, size_t n,
                                                                     uint64_t* near) {
-  using Four = double __attribute__((vector_size(32)));
-  using FourMask = int64_t __attribute__((vector_size(32)));
+  using Eight = float __attribute__((vector_size(32)));
+  using EightMask = int32_t __attribute__((vector_size(32)));
   const uint64_t all = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
   for (size_t s = 0; s + 1 < n; ++s) {
-    const Four sLeft = Four{} + sides.left[s], sRight = Four{} + sides.right[s];
-    const Four sBottom = Four{} + sides.bottom[s], sTop = Four{} + sides.top[s];
+    const Eight sLeft = Eight{} + sides.left[s], sRight = Eight{} + sides.right[s];
+    const Eight sBottom = Eight{} + sides.bottom[s], sTop = Eight{} + sides.top[s];
     uint64_t apart = 0;
-    for (size_t t = (s + 1) & ~size_t{3}; t < n; t += 4) {
-      Four left, right, bottom, top;
+    for (size_t t = (s + 1) & ~size_t{7}; t < n; t += 8) {
+      Eight left, right, bottom, top;
       std::memcpy(&left, sides.left + t, sizeof left);
       std::memcpy(&right, sides.right + t, sizeof right);
       std::memcpy(&bottom, sides.bottom + t, sizeof bottom);
       std::memcpy(&top, sides.top + t, sizeof top);
-      const FourMask lanes = (sRight < left) | (right < sLeft) | (sTop < bottom) | (top < sBottom);
-      // A bit for each lane set, two lanes at a time.
-      __m128d low, high;
+      const EightMask lanes = (sRight < left) | (right < sLeft) | (sTop < bottom) | (top < sBottom);
+      // A bit for each lane set, four lanes at a time.
+      __m128 low, high;
       std::memcpy(&low, &lanes, sizeof low);
       std::memcpy(&high, reinterpret_cast<const char*>(&lanes) + sizeof low, sizeof high);
-      apart |= static_cast<uint64_t>(_mm_movemask_pd(low) | _mm_movemask_pd(high) << 2) << t;
+      apart |= static_cast<uint64_t>(_mm_movemask_ps(low) | _mm_movemask_ps(high) << 4) << t;
     }
     near[s] = ~apart & all & ~((uint64_t{2} << s) - 1);
   }
@@ -476,13 +481,16 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<cons
     CellSides& sides = buffers.sides;
     static_assert(offsetof(Filed, b) == sizeof(FloatXY), "both ends are read at once");
     const __m128d widen = _mm_set1_pd(tol);
+    auto widenedHigh = [&](size_t k) { return _mm_add_pd(BoxOf(&filed[k].a).high, widen); };
     for (size_t k = 0; k < n; ++k) {
-      const SegmentBox box = BoxOf(&filed[k].a);
-      const __m128d high = _mm_add_pd(box.high, widen);
-      _mm_storel_pd(sides.left + k, box.low), _mm_storeh_pd(sides.bottom + k, box.low);
-      _mm_storel_pd(sides.right + k, high), _mm_storeh_pd(sides.top + k, high);
+      __m128 both;
+      std::memcpy(&both, &filed[k].a, sizeof both);
+      const __m128 low = _mm_min_ps(both, _mm_movehl_ps(both, both));
+      const __m128 high = _mm_cvtpd_ps(widenedHigh(k));
+      _mm_store_ss(sides.left + k, low), _mm_store_ss(sides.bottom + k, _mm_shuffle_ps(low, low, 1));
+      _mm_store_ss(sides.right + k, high), _mm_store_ss(sides.top + k, _mm_shuffle_ps(high, high, 1));
     }
-    for (size_t k = n; k < n + 3; ++k) sides.left[k] = sides.right[k] = sides.bottom[k] = sides.top[k] = 0;
+    for (size_t k = n; k < n + 7; ++k) sides.left[k] = sides.right[k] = sides.bottom[k] = sides.top[k] = 0;
     uint64_t near[kMostMasked];
     OverlapMasks(sides, n, near);
     for (size_t s = 0; s + 1 < n; ++s) {
@@ -492,6 +500,11 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<cons
       if (next.line == ref.line && next.index == ref.index + 1) mask &= ~(uint64_t{1} << (s + 1));
       for (; mask != 0; mask &= mask - 1) {
         const size_t t = std::countr_zero(mask);
+        // The pairs that overlap only in rounded sides are let go here.
+        const __m128d sLow = _mm_setr_pd(sides.left[s], sides.bottom[s]);
+        const __m128d tLow = _mm_setr_pd(sides.left[t], sides.bottom[t]);
+        if (_mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(widenedHigh(s), tLow), _mm_cmplt_pd(widenedHigh(t), sLow))))
+          continue;
         judge(s, t, {sides.left[s], sides.bottom[s]}, {sides.left[t], sides.bottom[t]});
       }
     }
