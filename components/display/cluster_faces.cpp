@@ -18,7 +18,7 @@ namespace {
 constexpr double kSliverSteps = 8;
 
 std::vector<int32_t> LevelsCrossedLeft(XY p, const std::vector<PreparedLine>& lines,
-                                       const std::vector<int32_t>& lineIndices) {
+                                       std::span<const int32_t> lineIndices) {
   std::vector<int32_t> crossed;
   for (int32_t l : lineIndices) {
     const std::span<const FloatXY> points = lines[l].points;
@@ -34,7 +34,7 @@ std::vector<int32_t> LevelsCrossedLeft(XY p, const std::vector<PreparedLine>& li
 
 std::optional<FramedFaces> FrameFaces(GEOSContextHandle_t h, const PolygonScale& scale,
                                       const std::vector<PreparedLine>& lines,
-                                      const std::vector<int32_t>& lineIndices,
+                                      std::span<const int32_t> lineIndices,
                                       std::vector<std::span<const XY>> edges) {
   if (edges.empty()) return std::nullopt;
   Box box;

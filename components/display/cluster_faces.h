@@ -29,7 +29,7 @@ struct FramedFaces {
 // None when the lines are smaller than the grid and vanished in noding.
 std::optional<FramedFaces> FrameFaces(GEOSContextHandle_t h, const PolygonScale& scale,
                                       const std::vector<PreparedLine>& lines,
-                                      const std::vector<int32_t>& lineIndices,
+                                      std::span<const int32_t> lineIndices,
                                       std::vector<std::span<const XY>> edges);
 
 // Adds the faces of component c, or, when it vanished, lets rays pass it by.

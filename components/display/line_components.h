@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "components/display/contour_data.h"
+#include "components/display/index_list.h"
 #include "components/display/line_preparation.h"
 #include "components/display/polygon_scale.h"
 #include "components/display/segment_index.h"
@@ -23,10 +24,10 @@ inline constexpr size_t kLinesPerTask = 512;
 // keeps clear of every other line, or a cluster of closed lines that come
 // near each other or themselves.
 struct Component {
-  std::vector<int32_t> lines;
+  IndexList lines;
   bool noded = false;
   XY anchor{INFINITY, INFINITY};  // its leftmost point
-  std::vector<int32_t> faces;
+  IndexList faces;
   std::vector<Ring> outline;          // of a cluster: the rings around it, counter-clockwise
   std::vector<int32_t> outlineFaces;  // of a cluster: the faces just inside them
   int32_t parentFace = kNone;

@@ -48,7 +48,7 @@ constexpr size_t kSplitLinesPerTask = 32;
 // owned points keeps them where the edges and windows point.
 NodedParts SplitLines(const std::vector<PreparedLine>& lines, const LineComponents& found,
                       const Component& component, bool whole, bool onThreads) {
-  const std::vector<int32_t>& ls = component.lines;
+  const IndexList& ls = component.lines;
   const size_t perTask = onThreads ? kSplitLinesPerTask : std::max<size_t>(ls.size(), 1);
   std::vector<NodedParts> chunks((ls.size() + perTask - 1) / perTask);
   ParallelFor(chunks.size(), 1, [&](size_t begin, size_t end) {

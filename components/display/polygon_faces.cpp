@@ -101,7 +101,7 @@ template std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<Polygo
 template std::vector<std::vector<int32_t>> FacesInHoles(const std::vector<TracedFace>&,
                                                         std::span<const int32_t>, int32_t);
 
-int32_t FaceLocator::Holding(const std::vector<int32_t>& faces, XY p) const {
+int32_t FaceLocator::Holding(std::span<const int32_t> faces, XY p) const {
   for (int32_t f : faces) {
     const Face& face = all_[f];
     if (!face.box.Holds(p) || !Contains(f, 0, p)) continue;

@@ -26,7 +26,7 @@ struct Face {
   Box box;  // of the shell, as it was traced (a ring line's stays empty)
   std::vector<PolygonRing> holeRings;
   std::vector<int32_t> holes;
-  std::vector<int32_t> children;
+  IndexList children;
   int32_t ringLine = kNone;      // a closed line that is the shell, handed over at the end
   std::vector<int32_t> crossed;  // of a noded face: see FramedFaces
   double area = 0;
@@ -106,7 +106,7 @@ class FaceLocator {
   FaceLocator(const std::vector<Face>& all, FaceStrips& strips) : all_(all), strips_(strips) {}
 
   // The first of the faces that holds p, or kNone.
-  int32_t Holding(const std::vector<int32_t>& faces, XY p) const;
+  int32_t Holding(std::span<const int32_t> faces, XY p) const;
 
  private:
   bool Contains(int32_t face, size_t ring, XY p) const;

@@ -260,7 +260,7 @@ struct OutputPass {
   // in its place on threads, and the areas are taken off in the children's
   // order.
   void AddChildrenOnThreads(Face& face, ContourPolygon& polygon) const {
-    const std::vector<int32_t>& children = face.children;
+    const IndexList& children = face.children;
     const size_t runs = (children.size() + kLinesPerTask - 1) / kLinesPerTask;
     auto forRun = [&](size_t run, auto& added) {
       const size_t end = std::min(children.size(), (run + 1) * kLinesPerTask);
@@ -297,7 +297,7 @@ std::pair<std::vector<int32_t>, std::vector<int32_t>> OutputOrder(const std::vec
                                                                   const std::vector<int32_t>& soleFace) {
   std::vector<int32_t> order;
   order.reserve(all.size());
-  order = components[0].faces;
+  order.assign(components[0].faces.begin(), components[0].faces.end());
   constexpr size_t kAhead = 16;
   for (size_t i = 0; i < order.size(); ++i) {
     if (i + kAhead < order.size()) __builtin_prefetch(&all[order[i + kAhead]].children);
