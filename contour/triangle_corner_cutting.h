@@ -132,13 +132,18 @@ class TriangleCornerCutter {
   // the crossings on sides sa and sc) to out[0] and out[1].
   void AddCorner(const Bend& bend, const LevelCrossing& cb, BendSide& sa, BendSide& sb, BendSide& sc,
                  const LevelSides& sides, LinePoint* out) const;
-  ValuedPoint BulgePoint(const Bend& bend, const LinePoint& e, const LinePoint& d, const MeshPoint& v,
-                         const LevelCrossing& cb, BendSide& sa, BendSide& sb, BendSide& sc) const;
+  // Inlined into AddCorner, as ExitThrough: called, they hand their points
+  // back through memory, in the middle of the bend's chain of divisions.
+  [[gnu::always_inline]] ValuedPoint BulgePoint(const Bend& bend, const LinePoint& e, const LinePoint& d,
+                                                const MeshPoint& v, const LevelCrossing& cb, BendSide& sa,
+                                                BendSide& sb, BendSide& sc) const;
   // Where bd, the line from B through D, meets the segment from g0 to g1
   // (on line g), with the value there, when it meets it between or on its
   // ends.
-  static std::optional<ValuedPoint> ExitThrough(const MeshPoint& g0, const MeshPoint& g1,
-                                                const LineEquation& g, const LineEquation& bd);
+  [[gnu::always_inline]] static std::optional<ValuedPoint> ExitThrough(const MeshPoint& g0,
+                                                                       const MeshPoint& g1,
+                                                                       const LineEquation& g,
+                                                                       const LineEquation& bd);
 
   const TriLineMesh& mesh_;
   double step_;
