@@ -137,13 +137,6 @@ void TriLineMesh::LevelCounter::KeysOf(const double* values, size_t n, double* f
   }
 }
 
-LinePoint InterpolateLevelPoint(double level, double x0, double y0, double z0, double x1, double y1,
-                                double z1) {
-  if (z0 == z1) return {(x0 + x1) / 2.0, (y0 + y1) / 2.0};
-  return {((level - z0) * x1 + (z1 - level) * x0) / (z1 - z0),
-          ((level - z0) * y1 + (z1 - level) * y0) / (z1 - z0)};
-}
-
 LinePoint LevelCrossingPoint(double level, const MeshPoint& a, const MeshPoint& b) {
   return InterpolateLevelPoint(level, a.x, a.y, a.z, b.x, b.y, b.z);
 }

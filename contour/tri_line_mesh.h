@@ -20,9 +20,14 @@
 
 // Position of a level on the straight piece between two valued points:
 // x = ((level − z0)·x1 + (z1 − level)·x0)/(z1 − z0), y likewise; the
-// midpoint when the values are equal.
-LinePoint InterpolateLevelPoint(double level, double x0, double y0, double z0, double x1, double y1,
-                                double z1);
+// midpoint when the values are equal. Inline: the corner cutter calls it in
+// the middle of a bend, where a call would spill every register it holds.
+inline LinePoint InterpolateLevelPoint(double level, double x0, double y0, double z0, double x1, double y1,
+                                       double z1) {
+  if (z0 == z1) return {(x0 + x1) / 2.0, (y0 + y1) / 2.0};
+  return {((level - z0) * x1 + (z1 - level) * x0) / (z1 - z0),
+          ((level - z0) * y1 + (z1 - level) * y0) / (z1 - z0)};
+}
 LinePoint LevelCrossingPoint(double level, const MeshPoint& end0, const MeshPoint& end1);
 
 // A segment with more crossings than this is refused.

@@ -122,7 +122,9 @@ class TriangleCornerCutter {
   // The ends of the existing third side of the segments of g and h into
   // end0 and end1; false when there is none. Sides of one triangle (h a
   // link of g) give the third side's ends from their own, with no look-up.
-  bool ThirdSideEnds(BendSide& g, BendSide& h, MeshPoint& end0, MeshPoint& end1) const;
+  // Inlined into AddCorner, as BulgePoint and ExitThrough below.
+  [[gnu::always_inline]] inline bool ThirdSideEnds(BendSide& g, BendSide& h, MeshPoint& end0,
+                                                   MeshPoint& end1) const;
   // The points of bends first … end − 1 (bend i is at crossing i + 1) at
   // their places in room, the range of the whole cut line, with the line's
   // first point when first is 0 and its last when end is the last bend (a
@@ -132,13 +134,19 @@ class TriangleCornerCutter {
   // the crossings on sides sa and sc) to out[0] and out[1].
   void AddCorner(const Bend& bend, const LevelCrossing& cb, BendSide& sa, BendSide& sb, BendSide& sc,
                  const LevelSides& sides, LinePoint* out) const;
-  ValuedPoint BulgePoint(const Bend& bend, const LinePoint& e, const LinePoint& d, const MeshPoint& v,
-                         const LevelCrossing& cb, BendSide& sa, BendSide& sb, BendSide& sc) const;
+  // Called, these hand their points back through memory, in the middle of
+  // the bend's chain of divisions: they are inlined into AddCorner.
+  [[gnu::always_inline]] inline ValuedPoint BulgePoint(const Bend& bend, const LinePoint& e,
+                                                       const LinePoint& d, const MeshPoint& v,
+                                                       const LevelCrossing& cb, BendSide& sa, BendSide& sb,
+                                                       BendSide& sc) const;
   // Where bd, the line from B through D, meets the segment from g0 to g1
   // (on line g), with the value there, when it meets it between or on its
   // ends.
-  static std::optional<ValuedPoint> ExitThrough(const MeshPoint& g0, const MeshPoint& g1,
-                                                const LineEquation& g, const LineEquation& bd);
+  [[gnu::always_inline]] inline static std::optional<ValuedPoint> ExitThrough(const MeshPoint& g0,
+                                                                              const MeshPoint& g1,
+                                                                              const LineEquation& g,
+                                                                              const LineEquation& bd);
 
   const TriLineMesh& mesh_;
   double step_;
