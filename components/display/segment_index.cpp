@@ -236,13 +236,15 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding, std::vector<Crow
   // cellFirst … cellEnd − 1 of the band that a segment is filed in, in line
   // order.
   auto forCellsInBand = [&](size_t band, size_t cellFirst, size_t cellEnd, auto&& file) {
-    const int row0 = static_cast<int>(cellFirst / nx_), row1 = static_cast<int>((cellEnd - 1) / nx_);
+    // In locals, since what file() writes could alias the members.
+    const int nx = nx_, ny = ny_;
+    const int row0 = static_cast<int>(cellFirst / nx), row1 = static_cast<int>((cellEnd - 1) / nx);
     // CellX and CellY of the widened box's corners, x and y side by side.
     const __m128d origin = _mm_set_pd(origin_.y, origin_.x), cell = _mm_set1_pd(cell_), widen = _mm_set1_pd(pad);
     auto cellsOf = [&](__m128d corner, int& cx, int& cy) {
       const __m128i cells = _mm_cvttpd_epi32(_mm_div_pd(_mm_sub_pd(corner, origin), cell));
-      cx = std::clamp(_mm_cvtsi128_si32(cells), 0, nx_ - 1);
-      cy = std::clamp(_mm_cvtsi128_si32(_mm_shuffle_epi32(cells, 1)), 0, ny_ - 1);
+      cx = std::clamp(_mm_cvtsi128_si32(cells), 0, nx - 1);
+      cy = std::clamp(_mm_cvtsi128_si32(_mm_shuffle_epi32(cells, 1)), 0, ny - 1);
     };
     for (uint32_t k = bandStretchStart[band]; k < bandStretchStart[band + 1]; ++k) {
       const Stretch& stretch = stretches[bandStretches[k]];
@@ -256,7 +258,8 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding, std::vector<Crow
         if (cy0 > cy1) continue;
         for (int cy = cy0; cy <= cy1; ++cy)
           for (int cx = cx0; cx <= cx1; ++cx)
-            if (const size_t c = Cell(cx, cy); c >= cellFirst && c < cellEnd) file(c, stretch.line, i, &p[i]);
+            if (const size_t c = static_cast<size_t>(cy) * nx + cx; c >= cellFirst && c < cellEnd)
+              file(c, stretch.line, i, &p[i]);
       }
     }
   };
@@ -379,25 +382,27 @@ void SegmentIndex::FileBandsInTurn(size_t bands, CountBand& countBand, PlaceBand
     uint32_t cell;  // in the band
     Filed filed;
   };
-  std::vector<Gathered> gathered;
+  UnwrittenVector<Gathered> gathered(kMostGathered);
   BandBuffers buffers;
   uint64_t entries = 0;
   for (size_t band = 0; band < bands; ++band) {
     const auto [first, last] = cellsOfBand(band);
     const size_t bandFirst = first;
-    gathered.clear();
-    bool overflowed = false;
+    // Written through a pointer, with nothing called, so that the walk
+    // keeps its state in registers.
+    Gathered* const out = gathered.data();
+    size_t filed = 0;
     forCellsInBand(band, first, last, [&](size_t c, int32_t line, int32_t i, const FloatXY* p) {
-      if (gathered.size() == kMostGathered) overflowed = true;
-      if (!overflowed) gathered.push_back({static_cast<uint32_t>(c - bandFirst), {p[0], p[1], {line, i}}});
+      if (filed < kMostGathered) out[filed] = {static_cast<uint32_t>(c - bandFirst), {p[0], p[1], {line, i}}};
+      ++filed;
     });
+    const bool overflowed = filed > kMostGathered;
     std::pair<uint64_t, int64_t> counted;
     if (overflowed) {
-      gathered = {};
       counted = countBand(band);
     } else {
       std::fill(start_.get() + first + 2, start_.get() + last + 2, 0u);
-      for (const Gathered& g : gathered) ++start_[first + 2 + g.cell];
+      for (size_t k = 0; k < filed; ++k) ++start_[first + 2 + out[k].cell];
       counted = SumBandCounts(first, last);
     }
     const auto [bandEntries, bandPairs] = counted;
@@ -418,10 +423,10 @@ void SegmentIndex::FileBandsInTurn(size_t bands, CountBand& countBand, PlaceBand
     if (overflowed) {
       fillBand(band, entries + bandEntries, buffers, found);
     } else {
-      UnwrittenVector<Filed>& filed = buffers.filed;
-      filed.resize(gathered.size());
-      for (const Gathered& g : gathered) filed[start_[first + 1 + g.cell]++ - entries] = g.filed;
-      writeAndJudge(first, last, entries, filed, buffers, found);
+      UnwrittenVector<Filed>& sorted = buffers.filed;
+      sorted.resize(filed);
+      for (size_t k = 0; k < filed; ++k) sorted[start_[first + 1 + out[k].cell]++ - entries] = out[k].filed;
+      writeAndJudge(first, last, entries, sorted, buffers, found);
     }
     entries += bandEntries;
   }
