@@ -42,6 +42,11 @@ class SegmentTable {
   std::vector<Slot> slots_;
 };
 
+// Whether the boxes share a point.
+bool Overlap(const Box& a, const Box& b) {
+  return a.low.x <= b.high.x && b.low.x <= a.high.x && a.low.y <= b.high.y && b.low.y <= a.high.y;
+}
+
 }  // namespace
 
 void AddFaces(std::vector<PolygonizedFace>& faces, Component& c, std::vector<Face>& all) {
@@ -85,6 +90,8 @@ std::vector<std::vector<int32_t>> FacesInHoles(const FaceList& faces, std::span<
   // One pass over the shells, in order, so each list comes out ascending
   // and a face is listed once however many segments it shares.
   for (int32_t g = 0; g < static_cast<int32_t>(faces.size()); ++g) {
+    if constexpr (requires { faces[g].box; })
+      if (!Overlap(faces[g].box, holesBox)) continue;  // no hole has a point of this shell
     const auto& shell = faces[g].shell;
     for (size_t k = 1; k < shell.size(); ++k) {
       if (!holesBox.Holds(shell[k])) continue;  // no hole has this point
