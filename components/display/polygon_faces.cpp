@@ -42,6 +42,11 @@ class SegmentTable {
   std::vector<Slot> slots_;
 };
 
+// Whether the boxes share a point.
+bool Overlap(const Box& a, const Box& b) {
+  return a.low.x <= b.high.x && b.low.x <= a.high.x && a.low.y <= b.high.y && b.low.y <= a.high.y;
+}
+
 }  // namespace
 
 void AddFaces(std::vector<PolygonizedFace>& faces, Component& c, std::vector<Face>& all) {
@@ -85,6 +90,8 @@ std::vector<std::vector<int32_t>> FacesInHoles(const FaceList& faces, std::span<
   // One pass over the shells, in order, so each list comes out ascending
   // and a face is listed once however many segments it shares.
   for (int32_t g = 0; g < static_cast<int32_t>(faces.size()); ++g) {
+    if constexpr (requires { faces[g].box; })
+      if (!Overlap(faces[g].box, holesBox)) continue;  // no hole has a point of this shell
     const auto& shell = faces[g].shell;
     for (size_t k = 1; k < shell.size(); ++k) {
       if (!holesBox.Holds(shell[k])) continue;  // no hole has this point
@@ -153,18 +160,33 @@ FaceStrips::Strips FaceStrips::StripsOf(const PolygonRing& ring) {
   strips.height = y1 > y0 ? (y1 - y0) / strips.count : 1;
   std::vector<int32_t> stripOf(n);
   for (size_t k = 0; k < n; ++k) stripOf[k] = strips.Of(ring[k].y);
+  // Segments begin … end − 1 in strip k, in order of segments. Most
+  // segments lie in the strip of the one before: such runs come whole, so
+  // that a strip's count and place are not read and written back at each.
   auto forStrips = [&](auto&& f) {
-    for (uint32_t i = 1; i < n; ++i) {
-      const auto [first, last] = std::minmax(stripOf[i - 1], stripOf[i]);
-      for (int32_t k = first; k <= last; ++k) f(k, i);
+    for (uint32_t i = 1; i < n;) {
+      const int32_t k = stripOf[i - 1];
+      if (stripOf[i] != k) {
+        const auto [first, last] = std::minmax(k, stripOf[i]);
+        for (int32_t across = first; across <= last; ++across) f(across, i, i + 1);
+        ++i;
+        continue;
+      }
+      const uint32_t begin = i;
+      while (i < n && stripOf[i] == k) ++i;
+      f(k, begin, i);
     }
   };
   strips.start.assign(strips.count + 1, 0);
-  forStrips([&](int32_t k, uint32_t) { ++strips.start[k + 1]; });
+  forStrips([&](int32_t k, uint32_t begin, uint32_t end) { strips.start[k + 1] += end - begin; });
   for (int32_t k = 0; k < strips.count; ++k) strips.start[k + 1] += strips.start[k];
   strips.segments.resize(strips.start.back());
   std::vector<uint32_t> fill(strips.start.begin(), strips.start.end() - 1);
-  forStrips([&](int32_t k, uint32_t i) { strips.segments[fill[k]++] = i; });
+  forStrips([&](int32_t k, uint32_t begin, uint32_t end) {
+    uint32_t* to = &strips.segments[fill[k]];
+    for (uint32_t i = begin; i < end; ++i) *to++ = i;
+    fill[k] += end - begin;
+  });
   return strips;
 }
 

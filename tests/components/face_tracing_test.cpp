@@ -196,4 +196,30 @@ TEST(FaceTracing, TracesTheFacesInAFrameThatGeosPolygonizes) {
   EXPECT_GT(facesInside, 0);  // a face that no hole of the frame's face touches
 }
 
+// Traced faces as the builder adds them: a face's hole lists the faces
+// that fill it, numbered after the faces already there and in order,
+// whatever lies beside the hole or far from it.
+TEST(FaceTracing, AddedFacesListTheFacesThatFillTheirHoles) {
+  auto face = [](Ring shell, std::vector<Ring> holes = {}) {
+    std::vector<PolygonRing> kept;
+    for (Ring& hole : holes) kept.emplace_back(std::move(hole));
+    const display::Box box(shell);
+    const double area = display::RingArea(shell);
+    return TracedFace(box, PolygonRing(std::move(shell)), std::move(kept), area);
+  };
+  std::vector<TracedFace> faces;
+  faces.push_back(face({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}},
+                       {{{4, 4}, {5, 4}, {6, 4}, {6, 6}, {5, 6}, {4, 6}, {4, 4}}}));
+  faces.push_back(face({{20, 20}, {20, 30}, {30, 30}, {30, 20}, {20, 20}}));  // far away
+  faces.push_back(face({{4, 4}, {4, 6}, {5, 6}, {5, 4}, {4, 4}}));            // the hole's left half
+  faces.push_back(face({{6, 6}, {6, 8}, {8, 8}, {8, 6}, {6, 6}}));            // at the hole's corner
+  faces.push_back(face({{5, 4}, {5, 6}, {6, 6}, {6, 4}, {5, 4}}));            // its right half
+  std::vector<display::Face> all(1);
+  display::Component component;
+  display::AddFaces(faces, component, all);
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(all[1].holes, (std::vector<int32_t>{3, 5}));
+  for (size_t f = 2; f < all.size(); ++f) EXPECT_TRUE(all[f].holes.empty()) << f;
+}
+
 }  // namespace
