@@ -150,13 +150,35 @@ void TriangleCornerCutter::CutInto(const std::vector<TracedLine>& traced, CutLin
         continue;
       }
       const size_t first = (item - pieces.size()) * kLinesPerChunk;
-      for (size_t i = first; i < std::min(traced.size(), first + kLinesPerChunk); ++i)
+      for (size_t i = first; i < std::min(traced.size(), first + kLinesPerChunk); ++i) {
+        if (i + 3 < traced.size()) PrefetchStart(traced[i + 3], StartStep::kPlaces);
+        if (i + 2 < traced.size()) PrefetchStart(traced[i + 2], StartStep::kCrossings);
+        if (i + 1 < traced.size()) PrefetchStart(traced[i + 1], StartStep::kEnds);
         if (block.Made(i) && !isLong(i)) {
           block.SetLevel(i, traced[i].crossings[0]->level);
           CutTo(traced[i], block.Room(i));
         }
+      }
     }
   });
+}
+
+void TriangleCornerCutter::PrefetchStart(const TracedLine& traced, StartStep step) const {
+  const std::vector<LevelCrossing*>& x = traced.crossings;
+  if (x.size() < 3) return;
+  switch (step) {
+    case StartStep::kPlaces:
+      static_assert(kCrossingsAhead * sizeof(LevelCrossing*) <= 128);
+      __builtin_prefetch(x.data());
+      if (x.size() > 8) __builtin_prefetch(x.data() + 8);
+      return;
+    case StartStep::kCrossings:
+      for (size_t j = 0; j < kCrossingsAhead && j < x.size(); ++j) __builtin_prefetch(x[j]);
+      return;
+    case StartStep::kEnds:
+      for (size_t j = 0; j < kEndMemoryAhead && j < x.size(); ++j) mesh_.PrefetchEnds(x[j]->segment);
+      return;
+  }
 }
 
 void TriangleCornerCutter::CutBends(const TracedLine& traced, size_t first, size_t end,
@@ -173,6 +195,11 @@ void TriangleCornerCutter::CutBends(const TracedLine& traced, size_t first, size
     BendSide& side = held[j % kSidesHeld];
     side.Hold(s, mesh_.End0(s), mesh_.End1(s));
   };
+  // The crossings that the loop's first bends would ask for too late (a
+  // piece of a long line, or a line CutInto did not ask for ahead); those
+  // below kEndMemoryAhead are read for their segments at once.
+  for (size_t j = first + kEndMemoryAhead; j < first + kCrossingsAhead && j < x.size(); ++j)
+    __builtin_prefetch(x[j]);
   for (size_t j = first; j < first + kEndMemoryAhead && j < x.size(); ++j) mesh_.PrefetchEnds(x[j]->segment);
   for (size_t j = first; j < first + kEndsAhead && j < x.size(); ++j) lookUp(j);
   LevelSides sides(x[first + 1]->level, step_);

@@ -130,6 +130,13 @@ class TriangleCornerCutter {
   // first point when first is 0 and its last when end is the last bend (a
   // closed line's last point, its first again, with bend 0).
   void CutBends(const TracedLine& traced, size_t first, size_t end, LinePoint* room) const;
+  // A short line's first bends wait on memory before the prefetches within
+  // the line run ahead of them: CutInto asks for the places of the
+  // crossings of the third line ahead, for the crossings of the second and
+  // for their segments' ends of the next, each having come one line before.
+  // Inlined: GCC drops a call whose only effect is a prefetch.
+  enum class StartStep { kPlaces, kCrossings, kEnds };
+  [[gnu::always_inline]] inline void PrefetchStart(const TracedLine& traced, StartStep step) const;
   // Writes the two points of the bend at crossing cb (on side sb, between
   // the crossings on sides sa and sc) to out[0] and out[1].
   void AddCorner(const Bend& bend, const LevelCrossing& cb, BendSide& sa, BendSide& sb, BendSide& sc,
