@@ -296,12 +296,13 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   const bool inArena = method == 0 && cut.PointCount() * sizeof(LinePoint) >= kArenaFromBytes;
   // Freeing a busy grid's traced lines one by one takes milliseconds: with
   // threads to spare, one frees them while the corner passes run.
-  std::jthread freeing = FreeInTurn(std::move(tracedLines_), inArena);
-  // The mesh's and the centres' pages, written already, become the arena's
-  // first blocks.
+  std::jthread freeing;
+  // The pages of the mesh, the centres and the traced lines freed here,
+  // written already, become the arena's first blocks.
   FreedPageReserve freedPages;
   {
     const FreedPageReserve::Keep keep(inArena ? &freedPages : nullptr);
+    freeing = FreeInTurn(std::move(tracedLines_), inArena);
     DropWorkingData();
   }
   std::vector<size_t> made;

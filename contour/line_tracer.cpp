@@ -6,13 +6,26 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
 
+#include "platform/framework/line_point_arena.h"
 #include "platform/framework/parallel_for.h"
 
 namespace {
+
+// Opens an arena on this thread while it lives, when there is one.
+class OpenIfAny {
+ public:
+  explicit OpenIfAny(LinePointArena* arena) {
+    if (arena) open_.emplace(*arena);
+  }
+
+ private:
+  std::optional<LinePointArena::Open> open_;
+};
 
 // A crossing by its position in the mesh's crossing array.
 using CrossingIndex = uint32_t;
@@ -180,14 +193,15 @@ bool AllUsed(std::span<const LevelCrossing> crossings) {
 // The partners come from table, or without one are looked up as the walk
 // reaches each crossing.
 [[gnu::always_inline]] inline void FollowLine(TriLineMesh& mesh, const PartnerTable* table, double half,
-                                              CrossingIndex start, SegmentIndex previous, TracedLine& line) {
+                                              CrossingIndex start, SegmentIndex previous,
+                                              std::vector<LevelCrossing*>& line) {
   LevelCrossing* const all = mesh.AllCrossings().data();
   std::array<CrossingIndex, 4> partners;
   TriLineMesh::Place place = mesh.PlaceOf(all[start].segment);
   for (CrossingIndex i = start; i != kNoCrossing;) {
     LevelCrossing& crossing = all[i];
     if (crossing.used) return;
-    line.crossings.push_back(&crossing);
+    line.push_back(&crossing);
     crossing.used = 1;
 
     CrossingIndex next = kNoCrossing;
@@ -212,7 +226,7 @@ bool AllUsed(std::span<const LevelCrossing> crossings) {
 // Whether a line of several crossings has them all on one point in 4-byte
 // reals: the walk around a node that lies exactly on a level makes such a
 // line of no length. A line of one crossing is left as it is.
-bool HasNoLength(const std::vector<LevelCrossing*>& crossings) {
+bool HasNoLength(std::span<LevelCrossing* const> crossings) {
   if (crossings.size() < 2) return false;
   const auto samePoint = [first = crossings.front()](const LevelCrossing* x) {
     return static_cast<float>(x->x) == static_cast<float>(first->x) &&
@@ -230,8 +244,13 @@ bool HasNoLength(const std::vector<LevelCrossing*>& crossings) {
 // partner; the lines come in that order, open before closed.
 class SimpleLineTracer {
  public:
-  SimpleLineTracer(TriLineMesh& mesh, const PartnerTable& table)
-      : mesh_(mesh), table_(table), all_(mesh.AllCrossings().data()), count_(mesh.AllCrossings().size()) {}
+  // With an arena, the lines' crossings are cut from it on each thread.
+  SimpleLineTracer(TriLineMesh& mesh, const PartnerTable& table, LinePointArena* arena)
+      : mesh_(mesh),
+        table_(table),
+        arena_(arena),
+        all_(mesh.AllCrossings().data()),
+        count_(mesh.AllCrossings().size()) {}
 
   bool Trace(const std::vector<CrossingIndex>& borderStarts, std::vector<TracedLine>& traced) {
     std::atomic<bool> simple{true};
@@ -299,13 +318,14 @@ class SimpleLineTracer {
     for (size_t j = 0; j < starts.size(); ++j) firstStart.emplace(starts[j], j);
     std::vector<TracedLine> lines(starts.size());
     zfw::ParallelFor(starts.size(), kStartsPerChunk, [&](size_t begin, size_t end) {
+      const OpenIfAny open(arena_);
       std::vector<LevelCrossing*> line;
       for (size_t j = begin; j < end; ++j) {
         if (firstStart.at(starts[j]) != j) continue;
         Walk(starts[j], table_.First(starts[j]), false, line);
         const CrossingIndex otherEnd = static_cast<CrossingIndex>(line.back() - all_);
         if (firstStart.at(otherEnd) < j) continue;
-        lines[j] = {line, 0};
+        lines[j] = {{line.begin(), line.end()}, 0};
       }
     });
     return lines;
@@ -321,6 +341,7 @@ class SimpleLineTracer {
         std::max<size_t>(1, (count_ + kCrossingsPerChunk - 1) / kCrossingsPerChunk));
     zfw::ParallelFor(count_, kCrossingsPerChunk, [&](size_t begin, size_t end) {
       std::vector<TracedLine>& found = chunks[begin / kCrossingsPerChunk];
+      const OpenIfAny open(arena_);
       std::vector<LevelCrossing*> line;
       for (CrossingIndex i = static_cast<CrossingIndex>(begin); i < end; ++i) {
         if (all_[i].used || table_.Second(i) == kNoCrossing) continue;
@@ -351,6 +372,7 @@ class SimpleLineTracer {
 
   TriLineMesh& mesh_;
   const PartnerTable& table_;
+  LinePointArena* const arena_;
   LevelCrossing* const all_;
   const size_t count_;
 };
@@ -364,15 +386,16 @@ __attribute__((target_clones("popcnt", "default"))) void WalkInTurn(
     TriLineMesh& mesh, const PartnerTable* table, double half, const std::vector<CrossingIndex>& borderStarts,
     TracedLineSink& sink) {
   LevelCrossing* const all = mesh.AllCrossings().data();
-  TracedLine work;
+  // Grown on the heap, line after line; the sink copies each line at its size.
+  std::vector<LevelCrossing*> work;
   // Inlined, so that it is built for the CPU this function is built for.
   auto startFrom = [&](CrossingIndex x) __attribute__((always_inline)) {
-    work.crossings.clear();
+    work.clear();
     FollowLine(mesh, table, half, x, kNoSegment, work);
   };
   for (const CrossingIndex x : borderStarts) {
     startFrom(x);
-    if (!work.crossings.empty() && !HasNoLength(work.crossings)) sink.Take(work.crossings, 0);
+    if (!work.empty() && !HasNoLength(work)) sink.Take(work, 0);
   }
   // The sweep goes down the rows, and the lines it starts go down from where
   // it is, into crossings not read yet: those about two rows ahead of the
@@ -386,12 +409,12 @@ __attribute__((target_clones("popcnt", "default"))) void WalkInTurn(
     if (x.used || mesh.IsBorderSegment(x.segment)) continue;
     startFrom(static_cast<CrossingIndex>(i));
     // A walk that finds no neighbour at all is no line.
-    if (work.crossings.size() < 2 || HasNoLength(work.crossings)) continue;
-    LevelCrossing* const first = work.crossings[0];
-    LevelCrossing* const second = work.crossings[1];
-    work.crossings.push_back(first);
-    work.crossings.push_back(second);
-    sink.Take(work.crossings, 1);
+    if (work.size() < 2 || HasNoLength(work)) continue;
+    LevelCrossing* const first = work[0];
+    LevelCrossing* const second = work[1];
+    work.push_back(first);
+    work.push_back(second);
+    sink.Take(work, 1);
   }
 }
 
@@ -406,6 +429,10 @@ class TracedLineList final : public TracedLineSink {
  private:
   std::vector<TracedLine>& lines_;
 };
+
+// Crossings per thread from which the traced lines' crossings come from an
+// arena: a megabyte of them, about half of a thread's last huge page.
+constexpr size_t kArenaCrossingsPerThread = (size_t{1} << 20) / sizeof(LevelCrossing*);
 
 // The open lines start from the four borders, in this order.
 std::vector<CrossingIndex> BorderStarts(const TriLineMesh& mesh) {
@@ -431,14 +458,24 @@ bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced,
   TracedLineList list(traced);
   const bool onThreads =
       tracing == LineTracing::kOnThreads || (tracing == LineTracing::kAuto && zfw::ThreadLimit() > 1);
+  // A busy grid's lines take their crossings from the blocks of an arena:
+  // its hundreds of thousands of lines then neither grow the heaps a small
+  // page at a time nor each take a heap allocation, and the blocks go back
+  // whole when the last line cut from them is freed. Each thread's last
+  // block ends in a huge page partly used, which fewer lines would not fill.
+  LinePointArena arena;
+  const bool inArena = mesh.AllCrossings().size() >=
+                       kArenaCrossingsPerThread * std::max<size_t>(4, static_cast<size_t>(zfw::ThreadLimit()));
   // One thread walks without a partner table: each crossing's partners are
   // looked up once either way, and the walk's are still in the cache.
   if (!onThreads) {
+    const OpenIfAny open(inArena ? &arena : nullptr);
     WalkInTurn(mesh, nullptr, half, borderStarts, list);
     return false;
   }
   const PartnerTable table(mesh, half);
-  if (SimpleLineTracer(mesh, table).Trace(borderStarts, traced)) return true;
+  if (SimpleLineTracer(mesh, table, inArena ? &arena : nullptr).Trace(borderStarts, traced)) return true;
+  const OpenIfAny open(inArena ? &arena : nullptr);
   WalkInTurn(mesh, &table, half, borderStarts, list);
   return false;
 }

@@ -183,7 +183,7 @@ void TriangleCornerCutter::PrefetchStart(const TracedLine& traced, StartStep ste
 
 void TriangleCornerCutter::CutBends(const TracedLine& traced, size_t first, size_t end,
                                     LinePoint* room) const {
-  const std::vector<LevelCrossing*>& x = traced.crossings;
+  const TracedCrossings& x = traced.crossings;
   const size_t last = CutLineBlock::CutSize(x.size(), traced.closed != 0) - 1;
   if (first == 0 && !traced.closed) room[0] = PointOf(*x[0]);
   LinePoint* out = room + (traced.closed ? 0 : 1) + 2 * first;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "contour/line_tracer.h"
 #include "tests/contour/engine_fixture.h"
@@ -198,4 +202,62 @@ TEST(Tracing, OnThreadsTheLinesAreThoseOfTheWalkInTurn) {
     EXPECT_LT(closed, inTurn.size());
     EXPECT_EQ(threaded, inTurn) << withHoles;
   }
+}
+
+namespace {
+
+// Each line as whether it is closed and the positions of its crossings in
+// the crossing array.
+using LinePlaces = std::vector<std::pair<int, std::vector<ptrdiff_t>>>;
+
+class PlaceRecorder final : public TracedLineSink {
+ public:
+  explicit PlaceRecorder(const TriLineMesh& mesh) : all_(mesh.AllCrossings().data()) {}
+  void Take(std::span<LevelCrossing* const> crossings, uint8_t closed) override {
+    places.push_back({closed, {}});
+    for (const LevelCrossing* x : crossings) places.back().second.push_back(x - all_);
+  }
+  LinePlaces places;
+
+ private:
+  const LevelCrossing* all_;
+};
+
+}  // namespace
+
+// A busy grid's lines keep their crossings in the blocks of the tracing's
+// arena, which outlive it: on one thread and on four, after the tracing has
+// returned, they are the lines that the walk handing each line over as it
+// goes (keeping none) gives, in its order.
+TEST(Tracing, ABusyGridsLinesOutliveTheTracingAsTheWalkHandsThemOver) {
+  Values z(120, std::vector<double>(160));
+  for (size_t r = 0; r < z.size(); ++r)
+    for (size_t c = 0; c < z[r].size(); ++c)
+      z[r][c] = 6.0 + 5.0 * std::sin(0.37 * r + 0.11 * c * c) + 0.3 * std::cos(1.3 * r * c);
+  auto built = [&z](TriLineMesh& mesh) {
+    auto engine = EngineWith(z, 0.4);
+    engine->BuildCoordinateArrays();
+    engine->ComputeCellCentres(true);
+    EXPECT_TRUE(mesh.Build(engine->nodes, engine->Centres(), engine->step, {}));
+    return engine;
+  };
+  TriLineMesh handedMesh;
+  const auto handedEngine = built(handedMesh);
+  PlaceRecorder handed(handedMesh);
+  WalkLinesInTurn(handedMesh, handedEngine->step, handed);
+  ASSERT_GT(handed.places.size(), 1000u);
+  for (const char* threads : {"1", "4"}) {
+    setenv("ZARVO_THREADS", threads, 1);
+    TriLineMesh mesh;
+    const auto engine = built(mesh);
+    // A megabyte of crossings for each of four threads: the lines' crossings
+    // come from an arena.
+    EXPECT_GT(mesh.AllCrossings().size(), (size_t{1} << 20) / sizeof(LevelCrossing*) * 4);
+    std::vector<TracedLine> lines;
+    TraceLines(mesh, engine->step, lines);
+    PlaceRecorder traced(mesh);
+    for (const TracedLine& line : lines) traced.Take(line.crossings, line.closed);
+    EXPECT_EQ(traced.places, handed.places) << threads;
+  }
+  unsetenv("ZARVO_THREADS");
 }
