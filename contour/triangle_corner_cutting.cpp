@@ -164,7 +164,7 @@ void TriangleCornerCutter::CutInto(const std::vector<TracedLine>& traced, CutLin
 }
 
 void TriangleCornerCutter::PrefetchStart(const TracedLine& traced, StartStep step) const {
-  const std::vector<LevelCrossing*>& x = traced.crossings;
+  const TracedCrossings& x = traced.crossings;
   if (x.size() < 3) return;
   switch (step) {
     case StartStep::kPlaces:
