@@ -275,7 +275,13 @@ void CGridContour::SmoothLines(int method, float tolerance) {
     DropWorkingData();
     return;
   }
-  TraceLines();
+  // What the tracing frees of mapped memory (the partner table, on threads)
+  // is written already: it becomes the corner passes' first blocks too.
+  FreedPageReserve freedPages;
+  {
+    const FreedPageReserve::Keep keep(method == 0 ? &freedPages : nullptr);
+    TraceLines();
+  }
   if (method != 0 && method != 1) {
     DropWorkingData();
     AfxMessageBox("不存在的平滑方法！");
@@ -299,7 +305,7 @@ void CGridContour::SmoothLines(int method, float tolerance) {
   std::jthread freeing;
   // The pages of the mesh, the centres and the traced lines freed here,
   // written already, become the arena's first blocks.
-  FreedPageReserve freedPages;
+  if (!inArena) freedPages.Release();
   {
     const FreedPageReserve::Keep keep(inArena ? &freedPages : nullptr);
     freeing = FreeInTurn(std::move(tracedLines_), inArena);

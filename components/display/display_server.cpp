@@ -25,7 +25,6 @@
 #include "platform/framework/com_object.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/object_factory.h"
-#include "platform/framework/parallel_for.h"
 #include "platform/framework/server_exports.h"
 
 namespace display {
@@ -155,10 +154,10 @@ class DisplayServer final : public zfw::ComObject<IDisplayServer, IID_IDisplaySe
       if (count >= kArenaFromLines) {
         linePoints_ = std::make_unique<LinePointArena>();
         // What the engine's working data left free in the heap is written
-        // already: on one thread the first lines fill it before the arena
-        // takes fresh pages. Threads allocate from heaps of their own.
-        if (zfw::ThreadLimit() == 1)
-          heapRoom_.store(static_cast<int64_t>(mallinfo2().fordblks), std::memory_order_relaxed);
+        // already: the first lines fill it before the arena takes fresh
+        // pages. On threads too: the engine's threads, which hand the lines
+        // over, freed their traced lines into heaps of their own.
+        heapRoom_.store(static_cast<int64_t>(mallinfo2().fordblks), std::memory_order_relaxed);
       }
       return S_OK;
     });

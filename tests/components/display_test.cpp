@@ -196,8 +196,8 @@ TEST(DisplayPolygons, PolygonsStayAsBuiltWhenTheirLinesChange) {
 // point and deleted, give the polygons of the small picture alone. A new
 // line count and the component's end free the blocks (the leak checker
 // reports a block never freed, the address checker a point read after it).
-// The last round runs with a limit of one thread, whose first lines fill the
-// heap's free room before the blocks take the rest.
+// The first lines of each round fill the heap's free room before the blocks
+// take the rest; the last round runs with a limit of one thread.
 TEST(DisplayLines, ManyLinesHandedOverOnThreadsKeepTheirPoints) {
   const std::vector<TestLine> picture = PeakPitAndCorner();
   const std::vector<float> levels{0, 1, 2};
