@@ -25,9 +25,19 @@ RayHit CastRay(const LineComponents& found, size_t c, const SegmentIndex& index)
 }  // namespace
 
 std::vector<RayHit> CastNestingRays(const LineComponents& found, const SegmentIndex& index) {
+  constexpr size_t kRaysAhead = 8;
   std::vector<RayHit> hits(found.components.size());
   ParallelFor(hits.size(), 1024, [&](size_t begin, size_t end) {
-    for (size_t c = std::max<size_t>(begin, 1); c < end; ++c) hits[c] = CastRay(found, c, index);
+    for (size_t c = std::max<size_t>(begin, 1); c < end; ++c) {
+      // A ray waits on its first cell's table and entries, far apart from
+      // one ray to the next: they are fetched a few rays ahead, the table
+      // first. (A component without lines has no anchor.)
+      if (const size_t k = c + kRaysAhead; k < end && !found.components[k].lines.empty())
+        index.PrefetchCellOf(found.components[k].anchor);
+      if (const size_t k = c + kRaysAhead / 2; k < end && !found.components[k].lines.empty())
+        index.PrefetchEntriesOf(found.components[k].anchor);
+      hits[c] = CastRay(found, c, index);
+    }
   });
   return hits;
 }

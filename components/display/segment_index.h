@@ -46,6 +46,10 @@ class SegmentIndex {
   // The pairs of segments that the crowding search judges: those filed in one cell.
   int64_t PairsToJudge() const { return pairsToJudge_; }
   int64_t Segments() const { return segments_; }
+  // For a ray from p (in or near the rectangle) to be cast soon: the table
+  // of its first cell, and once that is read, its entries.
+  void PrefetchCellOf(XY p) const { __builtin_prefetch(start_.get() + Cell(CellX(p.x), CellY(p.y))); }
+  void PrefetchEntriesOf(XY p) const { __builtin_prefetch(CellBegin(CellX(p.x), CellY(p.y))); }
 
   // The nearest crossing left of p of the ray from p towards −x, among the
   // segments of lines that accept(line) takes; false when there is none.
