@@ -46,6 +46,8 @@ class SegmentIndex {
   // The pairs of segments that the crowding search judges: those filed in one cell.
   int64_t PairsToJudge() const { return pairsToJudge_; }
   int64_t Segments() const { return segments_; }
+  // Whether segment s runs towards +y.
+  bool Upward(SegmentRef s) const { return End(s).y > Start(s).y; }
   // For a ray from p (in or near the rectangle) to be cast soon: the table
   // of its first cell, and once that is read, its entries.
   void PrefetchCellOf(XY p) const { __builtin_prefetch(start_.get() + Cell(CellX(p.x), CellY(p.y))); }
