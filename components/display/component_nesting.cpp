@@ -19,15 +19,27 @@ RayHit CastRay(const LineComponents& found, size_t c, const SegmentIndex& index)
   };
   double x;
   hit.found = index.FirstCrossingLeft(component.anchor, other, &hit.segment, &x);
+  // Read while the segment's points are at hand.
+  if (hit.found) hit.upward = index.Upward(hit.segment);
   return hit;
 }
 
 }  // namespace
 
 std::vector<RayHit> CastNestingRays(const LineComponents& found, const SegmentIndex& index) {
+  constexpr size_t kRaysAhead = 8;
   std::vector<RayHit> hits(found.components.size());
   ParallelFor(hits.size(), 1024, [&](size_t begin, size_t end) {
-    for (size_t c = std::max<size_t>(begin, 1); c < end; ++c) hits[c] = CastRay(found, c, index);
+    for (size_t c = std::max<size_t>(begin, 1); c < end; ++c) {
+      // A ray waits on its first cell's table and entries, far apart from
+      // one ray to the next: they are fetched a few rays ahead, the table
+      // first. (A component without lines has no anchor.)
+      if (const size_t k = c + kRaysAhead; k < end && !found.components[k].lines.empty())
+        index.PrefetchCellOf(found.components[k].anchor);
+      if (const size_t k = c + kRaysAhead / 2; k < end && !found.components[k].lines.empty())
+        index.PrefetchEntriesOf(found.components[k].anchor);
+      hits[c] = CastRay(found, c, index);
+    }
   });
   return hits;
 }
@@ -56,9 +68,9 @@ struct Left {
 class Nester {
  public:
   // ringFace: the face that each closed line of its own becomes.
-  Nester(const GridRectangle& r, const std::vector<PreparedLine>& lines, const PolygonFaces& faces,
-         const std::vector<int32_t>& ringFace, FaceLocator& locator)
-      : r_(r), lines_(lines), faces_(faces), found_(faces.found), ringFace_(ringFace), locator_(locator) {}
+  Nester(const GridRectangle& r, const PolygonFaces& faces, const std::vector<int32_t>& ringFace,
+         FaceLocator& locator)
+      : r_(r), faces_(faces), found_(faces.found), ringFace_(ringFace), locator_(locator) {}
 
   // What lies just left of the component's leftmost point; asked from
   // several threads at once.
@@ -67,8 +79,7 @@ class Nester {
     const XY q = components[c].anchor;
     if (!ray.found) return {FaceOnLeftSide(q.y)};
     const SegmentRef hit = ray.segment;
-    const XY from = lines_[hit.line].points[hit.index], to = lines_[hit.line].points[hit.index + 1];
-    const bool upward = to.y > from.y;  // then q lies right of it
+    const bool upward = ray.upward;  // then q lies right of it
     const int32_t nextComponent = found_.componentOf[hit.line];
     const Component& next = components[nextComponent];
     if (nextComponent == 0) {
@@ -97,7 +108,6 @@ class Nester {
   }
 
   const GridRectangle& r_;
-  const std::vector<PreparedLine>& lines_;
   const PolygonFaces& faces_;
   const LineComponents& found_;
   const std::vector<int32_t>& ringFace_;
@@ -218,7 +228,7 @@ void NestComponents(const GridRectangle& r, int32_t bandCount, const std::vector
   });
   const int32_t faceCount = firstRingFace + ringsBefore.back();
 
-  Nester nester(r, lines, faces, ringFace, locator);
+  Nester nester(r, faces, ringFace, locator);
   std::vector<Left> left(faces.firstApart);
   // Looked up component by component, whose anchors, rays and lines are
   // read in about their own order, rather than in the order of places.

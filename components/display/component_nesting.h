@@ -15,6 +15,7 @@ namespace display {
 // first line of another component.
 struct RayHit {
   bool found = false;
+  bool upward = false;  // the segment met runs towards +y
   SegmentRef segment{};
 };
 

@@ -46,9 +46,17 @@ class SegmentIndex {
   // The pairs of segments that the crowding search judges: those filed in one cell.
   int64_t PairsToJudge() const { return pairsToJudge_; }
   int64_t Segments() const { return segments_; }
+  // Whether segment s runs towards +y.
+  bool Upward(SegmentRef s) const { return End(s).y > Start(s).y; }
+  // For a ray from p (in or near the rectangle) to be cast soon: the table
+  // of its first cell, and once that is read, its entries.
+  void PrefetchCellOf(XY p) const { __builtin_prefetch(start_.get() + Cell(CellX(p.x), CellY(p.y))); }
+  void PrefetchEntriesOf(XY p) const { __builtin_prefetch(CellBegin(CellX(p.x), CellY(p.y))); }
 
   // The nearest crossing left of p of the ray from p towards −x, among the
   // segments of lines that accept(line) takes; false when there is none.
+  // accept depends on the line alone: it is asked before the line's points
+  // are read, and not again for the line's next segments in a cell.
   template <class Accept>
   bool FirstCrossingLeft(XY p, Accept&& accept, SegmentRef* hit, double* x) const;
 
@@ -176,12 +184,18 @@ bool SegmentIndex::FirstCrossingLeft(XY p, Accept&& accept, SegmentRef* hit, dou
   bool found = false;
   double slant = 0;
   for (int cx = CellX(p.x); cx >= 0; --cx) {
-    int32_t line = 0;
+    int32_t line = 0, judged = -1;
+    bool taken = false;
     for (const uint32_t* e = CellBegin(cx, cy); e != CellEnd(cx, cy); ++e) {
       const SegmentRef s = RefOf(*e, line);
+      // Lines are judged before their points are read: near p, most
+      // segments are of the lines that the ray starts from, which it skips.
+      // A cell's numbers ascend, so a line's segments come together.
+      if (s.line != judged) judged = s.line, taken = accept(s.line);
+      if (!taken) continue;
       const XY a = Start(s), b = End(s);
       double at;
-      if (!CrossesAt(a, b, p.y, &at) || !(at < p.x) || (found && at < *x) || !accept(s.line)) continue;
+      if (!CrossesAt(a, b, p.y, &at) || !(at < p.x) || (found && at < *x)) continue;
       // The half-open rule puts the ray just above p: of two segments from
       // one point, the one further right there is met first.
       const double s2 = (b.x - a.x) / (b.y - a.y);
