@@ -246,9 +246,11 @@ struct TracedEdges {
   std::vector<TracedFace> faces;
   std::vector<PolygonRing> outlines;  // counter-clockwise, in ring order
   std::vector<bool> alongOutline;     // per face: whether an edge of its shell is one of the outlines'
+  std::vector<TracedEdge> edges;      // when asked for
 };
 
-std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<const XY>>& edges) {
+std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<const XY>>& edges,
+                                                 bool withEdges = false) {
   std::optional<HalfEdges> graph(std::in_place, edges);
   std::vector<std::span<const XY>> tied;
   if (!graph->Build()) {
@@ -336,11 +338,12 @@ std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<con
   constexpr int32_t kNoRing = -1;
   int32_t outerWhole = kNoRing;  // the ring of all the edges around the rest
   std::vector<int32_t> faceOfShell(rings->size(), -1);
+  std::vector<int32_t> faceOfRing(rings->size(), -1);  // -1: the outer boundary
   for (size_t r = 0; r < rings->size(); ++r) {
     TracedRing& ring = (*rings)[r];
     if (ring.area2 >= 0) continue;
     if (shellCount[ring.face] > 1 && hasHoles[ring.face]) return std::nullopt;
-    faceOf[ring.face] = faceOfShell[r] = static_cast<int32_t>(faces.size());
+    faceOf[ring.face] = faceOfShell[r] = faceOfRing[r] = static_cast<int32_t>(faces.size());
     inside -= ring.area2 / 2;
     faces.push_back({ring.box, std::move(ring.points), {}, -ring.area2 / 2});
   }
@@ -361,6 +364,7 @@ std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<con
       if (around == kSeveral) return std::nullopt;
       if (around >= 0) {
         inside -= ring.area2 / 2;
+        faceOfRing[r] = around;
         faces[around].holes.push_back(std::move(ring.points));
         continue;
       }
@@ -375,6 +379,7 @@ std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<con
       continue;
     }
     inside -= ring.area2 / 2;
+    faceOfRing[r] = faceOf[ring.face];
     faces[faceOf[ring.face]].holes.push_back(std::move(ring.points));
   }
   if (outerWhole == kNoRing || !(std::abs(inside - outside) <= 1e-9 * outside)) return std::nullopt;
@@ -382,15 +387,22 @@ std::optional<TracedEdges> TraceFacesAndOutlines(const std::vector<std::span<con
   for (uint32_t h = 0; h < graph->Halves(); ++h)
     if (outlineRing[ringOf[h]])
       if (const int32_t face = faceOfShell[ringOf[h ^ 1u]]; face >= 0) result.alongOutline[face] = true;
+  if (withEdges) {
+    result.edges.reserve(traced.size());
+    for (uint32_t e = 0; e < traced.size(); ++e)
+      result.edges.push_back({traced[e], faceOfRing[ringOf[2 * e]], faceOfRing[ringOf[2 * e + 1]]});
+  }
   return result;
 }
 
 }  // namespace
 
-std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges) {
-  std::optional<TracedEdges> traced = TraceFacesAndOutlines(edges);
-  if (!traced || traced->outlines.size() != 1) return std::nullopt;
-  return std::move(traced->faces);
+std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges,
+                                                  std::vector<TracedEdge>* traced) {
+  std::optional<TracedEdges> found = TraceFacesAndOutlines(edges, traced != nullptr);
+  if (!found || found->outlines.size() != 1) return std::nullopt;
+  if (traced) *traced = std::move(found->edges);
+  return std::move(found->faces);
 }
 
 std::optional<TracedInFrame> TraceFacesInFrame(const std::vector<std::span<const XY>>& edges,

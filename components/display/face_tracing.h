@@ -56,9 +56,18 @@ inline std::vector<TracedFace> Narrowed(std::vector<PolygonizedFace>&& faces) {
   return kept;
 }
 
+// An edge the faces were traced from (edges with a loose end, and those by
+// which alone a part hangs, are not) and the faces on its right going forwards
+// and backwards: indices into the faces, or -1 for the outer boundary.
+struct TracedEdge {
+  std::span<const XY> points;
+  int32_t forward, backward;
+};
+
 // The faces of the edges, shells clockwise, holes counter-clockwise, without
-// the unbounded face.
-std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges);
+// the unbounded face; in *traced, if given, the edges that bound them.
+std::optional<std::vector<TracedFace>> TraceFaces(const std::vector<std::span<const XY>>& edges,
+                                                  std::vector<TracedEdge>* traced = nullptr);
 
 // The faces of the edges and of a frame around them apart from them (closed,
 // counter-clockwise), as GEOS polygonizes the edges followed by the frame:

@@ -1,8 +1,10 @@
 #include "components/display/rectangle_faces.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <unordered_map>
 
 #include "components/display/cluster_faces.h"
@@ -75,7 +77,9 @@ class RectangleSplitter {
   // their first segment runs along a face's rings. A face lies right of
   // its rings (shells clockwise, holes counter-clockwise). Pieces start on
   // the sides or at anchors, so only segments from such points are looked up.
-  void FindSides(std::vector<XY> anchors) {
+  // Where the faces were traced, the rings are the traced edges' points run
+  // both ways, so each edge is read once for both faces beside it.
+  void FindSides(std::vector<XY> anchors, const std::vector<TracedEdge>* traced) {
     std::vector<Piece>& pieces = faces_.pieces;
     const std::vector<std::vector<XY>>& sides = faces_.sides;
     std::sort(anchors.begin(), anchors.end(), Before);
@@ -106,6 +110,7 @@ class RectangleSplitter {
     for (int32_t s = 0; s < static_cast<int32_t>(sides.size()); ++s)
       firsts.emplace(SegmentKey{sides[s][0], sides[s][1]}, -2 - s);
     faces_.sideFaces.assign(sides.size(), kNone);
+    if (traced && FindSidesAlongEdges(*traced, starts, firsts)) return;
     // The rings are looked up by stretches on several threads and their
     // findings set in the order of the faces and their rings, so a later
     // face wins as it would alone.
@@ -159,6 +164,86 @@ class RectangleSplitter {
   }
 
  private:
+  // FindSides over the traced edges, whose faces are those of component 0.
+  // A ring drops a point equal to the one before it and keeps the first;
+  // run backwards it keeps the last, which has the same bits unless a
+  // coordinate is −0. Gives up, and the rings are read, where one is, or
+  // where a piece or side piece runs along the rings of two faces (the one
+  // read last would win).
+  template <class Starts, class Firsts>
+  bool FindSidesAlongEdges(const std::vector<TracedEdge>& traced, const Starts& starts,
+                           const Firsts& firsts) {
+    std::vector<Piece>& pieces = faces_.pieces;
+    // Per piece its right (2p) and left (2p + 1) face, then per side piece its face.
+    struct Finding {
+      size_t slot;
+      int32_t face;
+    };
+    auto negativeZero = [](XY p) {
+      return (p.x == 0 && std::signbit(p.x)) || (p.y == 0 && std::signbit(p.y));
+    };
+    // Long edges are cut into stretches, each read on from the point before it.
+    struct Stretch {
+      const TracedEdge* edge;
+      size_t begin, end;  // segments ending at points begin … end − 1
+    };
+    constexpr size_t kSegmentsPerStretch = 4096;
+    std::vector<Stretch> stretches;
+    for (const TracedEdge& edge : traced)
+      for (size_t k = 1; k < edge.points.size(); k += kSegmentsPerStretch)
+        stretches.push_back({&edge, k, std::min(edge.points.size(), k + kSegmentsPerStretch)});
+    std::vector<std::vector<Finding>> findings(stretches.size());
+    std::atomic<bool> signedZero{false};
+    ParallelFor(stretches.size(), 4, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        const TracedEdge& edge = *stretches[i].edge;
+        // A segment (a, b) from a start: the forward ring runs it as
+        // (a, b), the backward one as (b, a).
+        auto find = [&](XY a, XY b, int32_t alongFace, int32_t againstFace) {
+          const auto it = firsts.find({a, b});
+          if (it == firsts.end()) return;
+          const int32_t first = it->second;
+          if (first >= 0) {
+            if (alongFace != kNone) findings[i].push_back({2 * size_t(first), alongFace});
+            if (againstFace != kNone) findings[i].push_back({2 * size_t(first) + 1, againstFace});
+          } else if (againstFace != kNone) {
+            findings[i].push_back({2 * pieces.size() + size_t(-2 - first), againstFace});
+          }
+        };
+        // The point before the stretch has the bits of the last one kept
+        // before it: points dropped equal it, and none is −0.
+        const std::span<const XY> p = edge.points;
+        XY before = p[stretches[i].begin - 1];
+        bool beforeStarts = starts(before), zero = negativeZero(before);
+        for (size_t k = stretches[i].begin; k < stretches[i].end; ++k) {
+          const XY at = p[k];
+          zero |= negativeZero(at);
+          if (at == before) continue;
+          const bool atStarts = starts(at);
+          if (beforeStarts) find(before, at, edge.forward, edge.backward);
+          if (atStarts) find(at, before, edge.backward, edge.forward);
+          before = at, beforeStarts = atStarts;
+        }
+        if (zero) signedZero = true;
+      }
+    });
+    if (signedZero) return false;
+    std::vector<Finding> all;
+    for (const std::vector<Finding>& found : findings) all.insert(all.end(), found.begin(), found.end());
+    std::sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {
+      return a.slot < b.slot || (a.slot == b.slot && a.face < b.face);
+    });
+    for (size_t i = 1; i < all.size(); ++i)
+      if (all[i].slot == all[i - 1].slot && all[i].face != all[i - 1].face) return false;
+    for (const Finding& hit : all) {
+      if (hit.slot < 2 * pieces.size())
+        (hit.slot % 2 == 0 ? pieces[hit.slot / 2].right : pieces[hit.slot / 2].left) = hit.face;
+      else
+        faces_.sideFaces[hit.slot - 2 * pieces.size()] = hit.face;
+    }
+    return true;
+  }
+
   double Perimeter(XY p) const {
     const double w = r_.x1 - r_.x0, hh = r_.y1 - r_.y0;
     if (p.y == r_.y0) return p.x - r_.x0;
@@ -325,6 +410,23 @@ class RectangleSplitter {
   LineComponents& found_;
 };
 
+// Puts items[order[k]] at k, following each cycle of the order.
+template <class T>
+void PermuteInPlace(std::vector<T>& items, const std::vector<int32_t>& order) {
+  std::vector<bool> placed(items.size(), false);
+  for (size_t start = 0; start < items.size(); ++start) {
+    if (placed[start]) continue;
+    T held = std::move(items[start]);
+    size_t at = start;
+    for (size_t from = order[at]; from != start; at = from, from = order[at]) {
+      items[at] = std::move(items[from]);
+      placed[at] = true;
+    }
+    items[at] = std::move(held);
+    placed[at] = true;
+  }
+}
+
 }  // namespace
 
 PolygonFaces FaceRectangle(GEOSContextHandle_t h, const PolygonScale& scale,
@@ -334,11 +436,25 @@ PolygonFaces FaceRectangle(GEOSContextHandle_t h, const PolygonScale& scale,
   faces.firstApart = faces.found.components.size();
   RectangleSplitter splitter(h, scale, lines, faces);
   RectangleParts rectangle = splitter.Split();
-  std::optional<std::vector<TracedFace>> traced = TraceFaces(rectangle.edges);
+  std::vector<TracedEdge> tracedEdges;
+  std::optional<std::vector<TracedFace>> traced = TraceFaces(rectangle.edges, &tracedEdges);
+  const bool wasTraced = traced.has_value();
   if (!traced) traced = Narrowed(Polygonize(h, rectangle.edges));
-  std::sort(traced->begin(), traced->end(), [](const auto& a, const auto& b) { return a.area > b.area; });
+  // Largest first; the traced edges follow their faces to their places.
+  std::vector<int32_t> order(traced->size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(),
+            [&](int32_t a, int32_t b) { return (*traced)[a].area > (*traced)[b].area; });
+  std::vector<int32_t> placeOf(order.size());
+  for (size_t k = 0; k < order.size(); ++k) placeOf[order[k]] = static_cast<int32_t>(k);
+  PermuteInPlace(*traced, order);
   AddFaces(*traced, faces.found.components[0], faces.faces);
-  splitter.FindSides(rectangle.parts.anchors);
+  const IndexList& rectangleFaces = faces.found.components[0].faces;
+  for (TracedEdge& edge : tracedEdges)
+    for (int32_t* face : {&edge.forward, &edge.backward})
+      if (*face != kNone) *face = rectangleFaces[placeOf[*face]];
+  splitter.FindSides(rectangle.parts.anchors, wasTraced ? &tracedEdges : nullptr);
+
   for (auto& [c, edges] : rectangle.apart)
     AddFramed(faces, c, FrameFaces(h, scale, lines, faces.found.components[c].lines, std::move(edges)));
   // The pendant regions, loops with no lines of their own.

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "components/display/face_tracing.h"
@@ -20,6 +22,7 @@ using display::Polygonize;
 using display::PolygonizedFace;
 using display::PolygonRing;
 using display::Ring;
+using display::TracedEdge;
 using display::TracedFace;
 using display::TraceFaces;
 using display::TraceFacesInFrame;
@@ -66,6 +69,32 @@ std::vector<Ring> PointsOf(const std::vector<PolygonRing>& rings) {
   std::vector<Ring> points;
   for (const PolygonRing& ring : rings) points.push_back(ring.Points());
   return points;
+}
+
+// Each segment of each face's rings, with the face.
+using FaceSegments = std::multiset<std::tuple<int32_t, double, double, double, double>>;
+
+FaceSegments SegmentsOfRings(const std::vector<TracedFace>& faces) {
+  FaceSegments segments;
+  for (int32_t f = 0; f < static_cast<int32_t>(faces.size()); ++f) {
+    std::vector<Ring> rings{faces[f].shell.Points()};
+    for (const PolygonRing& hole : faces[f].holes) rings.push_back(hole.Points());
+    for (const Ring& ring : rings)
+      for (size_t k = 1; k < ring.size(); ++k)
+        segments.insert({f, ring[k - 1].x, ring[k - 1].y, ring[k].x, ring[k].y});
+  }
+  return segments;
+}
+
+FaceSegments SegmentsOfEdges(const std::vector<TracedEdge>& edges) {
+  FaceSegments segments;
+  for (const TracedEdge& edge : edges)
+    for (size_t k = 1; k < edge.points.size(); ++k) {
+      const XY a = edge.points[k - 1], b = edge.points[k];
+      if (edge.forward >= 0) segments.insert({edge.forward, a.x, a.y, b.x, b.y});
+      if (edge.backward >= 0) segments.insert({edge.backward, b.x, b.y, a.x, a.y});
+    }
+  return segments;
 }
 
 TEST(FaceTracing, TracesTheRingsThatGeosPolygonizes) {
@@ -121,6 +150,11 @@ TEST(FaceTracing, TracesTheRingsThatGeosPolygonizes) {
     if (f.name.rfind("a line across", 0) != 0) {
       EXPECT_GT(HoleCount(*traced), 0u);
     }
+    // The traced edges run both ways are the faces' rings, segment for
+    // segment, each way with the face it names on its right.
+    std::vector<TracedEdge> tracedEdges;
+    ASSERT_TRUE(TraceFaces(Spans(edges), &tracedEdges).has_value());
+    EXPECT_EQ(SegmentsOfEdges(tracedEdges), SegmentsOfRings(*traced));
   }
 }
 
