@@ -117,7 +117,7 @@ TriangleCornerCutter::LevelSides::LevelSides(double level, double step)
     : level(level), zB(KeepOffLevel(level, step)), above(level + step), below(level - step) {}
 
 void TriangleCornerCutter::CutTo(const TracedLine& traced, LinePoint* out) const {
-  CutBends(traced, 0, traced.crossings.size() - 2, out);
+  CutBends(traced, 0, traced.crossings.size() - 2, out, false);
 }
 
 void TriangleCornerCutter::CutInto(const std::vector<TracedLine>& traced, CutLineBlock& block) const {
@@ -146,7 +146,7 @@ void TriangleCornerCutter::CutInto(const std::vector<TracedLine>& traced, CutLin
       if (item < pieces.size()) {
         const auto [i, first] = pieces[item];
         if (first == 0) block.SetLevel(i, traced[i].crossings[0]->level);
-        CutBends(traced[i], first, std::min(first + kBendsPerPiece, bends(i)), block.Room(i));
+        CutBends(traced[i], first, std::min(first + kBendsPerPiece, bends(i)), block.Room(i), false);
         continue;
       }
       const size_t first = (item - pieces.size()) * kLinesPerChunk;
@@ -156,7 +156,8 @@ void TriangleCornerCutter::CutInto(const std::vector<TracedLine>& traced, CutLin
         if (i + 1 < traced.size()) PrefetchStart(traced[i + 1], StartStep::kEnds);
         if (block.Made(i) && !isLong(i)) {
           block.SetLevel(i, traced[i].crossings[0]->level);
-          CutTo(traced[i], block.Room(i));
+          // Lines from the chunk's fourth on had all three steps asked for.
+          CutBends(traced[i], 0, bends(i), block.Room(i), i >= first + 3);
         }
       }
     }
@@ -181,8 +182,8 @@ void TriangleCornerCutter::PrefetchStart(const TracedLine& traced, StartStep ste
   }
 }
 
-void TriangleCornerCutter::CutBends(const TracedLine& traced, size_t first, size_t end,
-                                    LinePoint* room) const {
+void TriangleCornerCutter::CutBends(const TracedLine& traced, size_t first, size_t end, LinePoint* room,
+                                    bool askedAhead) const {
   const TracedCrossings& x = traced.crossings;
   const size_t last = CutLineBlock::CutSize(x.size(), traced.closed != 0) - 1;
   if (first == 0 && !traced.closed) room[0] = PointOf(*x[0]);
@@ -198,9 +199,11 @@ void TriangleCornerCutter::CutBends(const TracedLine& traced, size_t first, size
   // The crossings that the loop's first bends would ask for too late (a
   // piece of a long line, or a line CutInto did not ask for ahead); those
   // below kEndMemoryAhead are read for their segments at once.
-  for (size_t j = first + kEndMemoryAhead; j < first + kCrossingsAhead && j < x.size(); ++j)
-    __builtin_prefetch(x[j]);
-  for (size_t j = first; j < first + kEndMemoryAhead && j < x.size(); ++j) mesh_.PrefetchEnds(x[j]->segment);
+  if (!askedAhead) {
+    for (size_t j = first + kEndMemoryAhead; j < first + kCrossingsAhead && j < x.size(); ++j)
+      __builtin_prefetch(x[j]);
+    for (size_t j = first; j < first + kEndMemoryAhead && j < x.size(); ++j) mesh_.PrefetchEnds(x[j]->segment);
+  }
   for (size_t j = first; j < first + kEndsAhead && j < x.size(); ++j) lookUp(j);
   LevelSides sides(x[first + 1]->level, step_);
   Bend bend;

@@ -128,8 +128,10 @@ class TriangleCornerCutter {
   // The points of bends first … end − 1 (bend i is at crossing i + 1) at
   // their places in room, the range of the whole cut line, with the line's
   // first point when first is 0 and its last when end is the last bend (a
-  // closed line's last point, its first again, with bend 0).
-  void CutBends(const TracedLine& traced, size_t first, size_t end, LinePoint* room) const;
+  // closed line's last point, its first again, with bend 0). askedAhead:
+  // the caller has asked for the line's first crossings and their ends
+  // already (PrefetchStart's three steps), so the bends do not again.
+  void CutBends(const TracedLine& traced, size_t first, size_t end, LinePoint* room, bool askedAhead) const;
   // A short line's first bends wait on memory before the prefetches within
   // the line run ahead of them: CutInto asks for the places of the
   // crossings of the third line ahead, for the crossings of the second and
