@@ -146,20 +146,22 @@ __attribute__((target("avx2"))) inline EightSides SidesOfEight(const Record* fil
           WidenedHigh(_mm256_max_ps(ay, by), widen)};
 }
 
-// Lane `lane` of every side in all eight lanes.
-__attribute__((target("avx2"))) inline EightSides Broadcast(const EightSides& e, size_t lane) {
-  const __m256i at = _mm256_set1_epi32(static_cast<int>(lane));
+// Every side with lane k taken from lane at[k].
+__attribute__((target("avx2"))) inline EightSides Permuted(const EightSides& e, __m256i at) {
   return {_mm256_permutevar8x32_ps(e.left, at), _mm256_permutevar8x32_ps(e.right, at),
           _mm256_permutevar8x32_ps(e.bottom, at), _mm256_permutevar8x32_ps(e.top, at)};
 }
 
+// Lane `lane` of every side in all eight lanes.
+__attribute__((target("avx2"))) inline EightSides Broadcast(const EightSides& e, size_t lane) {
+  return Permuted(e, _mm256_set1_epi32(static_cast<int>(lane)));
+}
+
 // The sides of e with lane k moved to lane k − by (mod 8).
 __attribute__((target("avx2"))) inline EightSides Rotated(const EightSides& e, int by) {
-  const __m256i at =
-      _mm256_and_si256(_mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(by)),
-                       _mm256_set1_epi32(7));
-  return {_mm256_permutevar8x32_ps(e.left, at), _mm256_permutevar8x32_ps(e.right, at),
-          _mm256_permutevar8x32_ps(e.bottom, at), _mm256_permutevar8x32_ps(e.top, at)};
+  return Permuted(e, _mm256_and_si256(_mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                                       _mm256_set1_epi32(by)),
+                                      _mm256_set1_epi32(7)));
 }
 
 // The lanes of eight that hold the bits of `lanes`, moved as Rotated moves them.
