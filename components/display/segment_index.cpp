@@ -99,6 +99,156 @@ __attribute__((target_clones("avx2", "default"))) void OverlapMasks(const CellSi
   }
 }
 
+// Up to this many segments of a cell are paired in registers where the
+// processor has AVX2, eight boxes a vector, as OverlapMasks pairs them.
+constexpr size_t kMostInRegisters = 16;
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+// The sides of eight boxes, a lane each, as CellSides holds them.
+struct EightSides {
+  __m256 left, right, bottom, top;
+};
+
+// The high sides of eight boxes widened in doubles and rounded.
+__attribute__((target("avx2"))) inline __m256 WidenedHigh(__m256 high, __m256d widen) {
+  const __m128 low4 = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(high)), widen));
+  const __m128 high4 = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(high, 1)), widen));
+  return _mm256_set_m128(high4, low4);
+}
+
+// The ends a–b of segment k of n, as x and y of a, then of b.
+template <class Record>
+__attribute__((target("avx2"))) inline __m128 EndsOf(const Record* filed, size_t k, size_t n) {
+  __m128 ends;
+  std::memcpy(&ends, &filed[std::min(k, n - 1)].a, sizeof ends);
+  return ends;
+}
+
+// The sides of the boxes of segments first … first + 7 of n; the lanes past
+// the last segment repeat it.
+template <class Record>
+__attribute__((target("avx2"))) inline EightSides SidesOfEight(const Record* filed, size_t first, size_t n,
+                                                               __m256d widen) {
+  const __m256 p0 = _mm256_set_m128(EndsOf(filed, first + 4, n), EndsOf(filed, first, n));
+  const __m256 p1 = _mm256_set_m128(EndsOf(filed, first + 5, n), EndsOf(filed, first + 1, n));
+  const __m256 p2 = _mm256_set_m128(EndsOf(filed, first + 6, n), EndsOf(filed, first + 2, n));
+  const __m256 p3 = _mm256_set_m128(EndsOf(filed, first + 7, n), EndsOf(filed, first + 3, n));
+  // Transposed, a coordinate a vector: a's x and y of two segments, then b's.
+  const __m256d a01 = _mm256_castps_pd(_mm256_unpacklo_ps(p0, p1));
+  const __m256d a23 = _mm256_castps_pd(_mm256_unpacklo_ps(p2, p3));
+  const __m256d b01 = _mm256_castps_pd(_mm256_unpackhi_ps(p0, p1));
+  const __m256d b23 = _mm256_castps_pd(_mm256_unpackhi_ps(p2, p3));
+  const __m256 ax = _mm256_castpd_ps(_mm256_unpacklo_pd(a01, a23));
+  const __m256 ay = _mm256_castpd_ps(_mm256_unpackhi_pd(a01, a23));
+  const __m256 bx = _mm256_castpd_ps(_mm256_unpacklo_pd(b01, b23));
+  const __m256 by = _mm256_castpd_ps(_mm256_unpackhi_pd(b01, b23));
+  return {_mm256_min_ps(ax, bx), WidenedHigh(_mm256_max_ps(ax, bx), widen), _mm256_min_ps(ay, by),
+          WidenedHigh(_mm256_max_ps(ay, by), widen)};
+}
+
+// Every side with lane k taken from lane at[k].
+__attribute__((target("avx2"))) inline EightSides Permuted(const EightSides& e, __m256i at) {
+  return {_mm256_permutevar8x32_ps(e.left, at), _mm256_permutevar8x32_ps(e.right, at),
+          _mm256_permutevar8x32_ps(e.bottom, at), _mm256_permutevar8x32_ps(e.top, at)};
+}
+
+// Lane `lane` of every side in all eight lanes.
+__attribute__((target("avx2"))) inline EightSides Broadcast(const EightSides& e, size_t lane) {
+  return Permuted(e, _mm256_set1_epi32(static_cast<int>(lane)));
+}
+
+// The sides of e with lane k moved to lane k − by (mod 8).
+__attribute__((target("avx2"))) inline EightSides Rotated(const EightSides& e, int by) {
+  return Permuted(e, _mm256_and_si256(_mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                                       _mm256_set1_epi32(by)),
+                                      _mm256_set1_epi32(7)));
+}
+
+// The lanes of eight that hold the bits of `lanes`, moved as Rotated moves them.
+inline uint32_t RotatedLanes(uint32_t lanes, int by) { return ((lanes >> by) | (lanes << (8 - by))) & 0xFF; }
+
+// Bit k: segment k + 1 of n is the next one of segment k's line.
+template <class Record>
+inline uint32_t JoinedToNext(const Record* filed, size_t n) {
+  static_assert(sizeof(SegmentRef) == sizeof(uint64_t));
+  uint32_t joined = 0;
+  uint64_t ref;
+  std::memcpy(&ref, &filed[0].ref, sizeof ref);
+  for (size_t k = 0; k + 1 < n; ++k) {
+    uint64_t next;
+    std::memcpy(&next, &filed[k + 1].ref, sizeof next);
+    // The index in the high half, the line in the low one.
+    joined |= static_cast<uint32_t>(next == ref + (uint64_t{1} << 32)) << k;
+    ref = next;
+  }
+  return joined;
+}
+
+// A bit for each of the boxes in t apart from the box in every lane of s.
+__attribute__((target("avx2"))) inline uint32_t ApartBits(const EightSides& s, const EightSides& t) {
+  const __m256 x =
+      _mm256_or_ps(_mm256_cmp_ps(s.right, t.left, _CMP_LT_OS), _mm256_cmp_ps(t.right, s.left, _CMP_LT_OS));
+  const __m256 y =
+      _mm256_or_ps(_mm256_cmp_ps(s.top, t.bottom, _CMP_LT_OS), _mm256_cmp_ps(t.top, s.bottom, _CMP_LT_OS));
+  return static_cast<uint32_t>(_mm256_movemask_ps(_mm256_or_ps(x, y)));
+}
+
+// Whether two of the boxes of eight (lanes holds those of segments; rotated
+// by 1, the pair of lane k and the next one of its line is left out of
+// joined's lanes) overlap: each lane against the lane `by` further on.
+__attribute__((target("avx2"))) inline uint32_t OverlapsInRotations(const EightSides& e, uint32_t lanes,
+                                                                    uint32_t joined) {
+  uint32_t overlap = 0;
+  // Lanes four apart meet twice, in lane k and in lane k + 4.
+  for (int by = 1; by <= 4; ++by) {
+    const uint32_t met = ~ApartBits(e, Rotated(e, by)) & lanes & RotatedLanes(lanes, by);
+    overlap |= by == 1 ? met & ~joined : met;
+  }
+  return overlap;
+}
+
+// For 2 … kMostInRegisters segments filed with their ends, whether the
+// masks that the sides and OverlapMasks give hold a pair other than a
+// segment and the next one of its line filed after it; if so, the sides
+// and the masks. The boxes are kept in registers, and every pair is first
+// looked at in one lane of a rotation of eight.
+template <class Record>
+__attribute__((target("avx2"))) bool OverlapMasksInRegisters(const Record* filed, size_t n, double tol,
+                                                             CellSides& sides, uint64_t* near) {
+  const __m256d widen = _mm256_set1_pd(tol);
+  const size_t groups = (n + 7) / 8;
+  EightSides group[kMostInRegisters / 8];
+  for (size_t g = 0; g < groups; ++g) group[g] = SidesOfEight(filed, 8 * g, n, widen);
+  // Rotated by 1, lane k of the first eight meets segment k + 1 (lane 7
+  // meets segment 8, of the second eight), and lane k of the second eight
+  // meets segment 9 + k.
+  const uint32_t joined = JoinedToNext(filed, n);
+  const uint32_t first = n >= 8 ? 0xFF : (1u << n) - 1, second = n > 8 ? (1u << (n - 8)) - 1 : 0;
+  uint32_t overlap = OverlapsInRotations(group[0], first, joined & 0x7F);
+  if (groups > 1) {
+    overlap |= OverlapsInRotations(group[1], second, (joined >> 8) & 0x7F);
+    for (int by = 0; by < 8; ++by) {
+      const uint32_t across = ~ApartBits(group[0], Rotated(group[1], by)) & RotatedLanes(second, by);
+      overlap |= by == 1 ? across & ~(joined & 0x80) : across;
+    }
+  }
+  if (overlap == 0) return false;
+  for (size_t g = 0; g < groups; ++g) {
+    _mm256_storeu_ps(sides.left + 8 * g, group[g].left);
+    _mm256_storeu_ps(sides.right + 8 * g, group[g].right);
+    _mm256_storeu_ps(sides.bottom + 8 * g, group[g].bottom);
+    _mm256_storeu_ps(sides.top + 8 * g, group[g].top);
+  }
+  const uint64_t all = (uint64_t{1} << n) - 1;
+  for (size_t s = 0; s + 1 < n; ++s) {
+    const EightSides one = Broadcast(group[s / 8], s % 8);
+    uint64_t apart = 0;
+    for (size_t g = s / 8; g < groups; ++g) apart |= uint64_t{ApartBits(one, group[g])} << (8 * g);
+    near[s] = ~apart & all & ~((uint64_t{2} << s) - 1);
+  }
+  return true;
+}
+
 }  // namespace
 
 SegmentIndex::SegmentIndex(const std::vector<PreparedLine>& lines, const GridRectangle& r, double pad,
@@ -487,23 +637,33 @@ void SegmentIndex::FindCrowdingInCell(int cx, int cy, double tol, std::span<cons
     static_assert(offsetof(Filed, b) == sizeof(FloatXY), "both ends are read at once");
     const __m128d widen = _mm_set1_pd(tol);
     auto widenedHigh = [&](size_t k) { return _mm_add_pd(BoxOf(&filed[k].a).high, widen); };
-    for (size_t k = 0; k < n; ++k) {
-      __m128 both;
-      std::memcpy(&both, &filed[k].a, sizeof both);
-      const __m128 low = _mm_min_ps(both, _mm_movehl_ps(both, both));
-      const __m128 high = _mm_cvtpd_ps(widenedHigh(k));
-      _mm_store_ss(sides.left + k, low), _mm_store_ss(sides.bottom + k, _mm_shuffle_ps(low, low, 1));
-      _mm_store_ss(sides.right + k, high), _mm_store_ss(sides.top + k, _mm_shuffle_ps(high, high, 1));
-    }
-    for (size_t k = n; k < n + 7; ++k) sides.left[k] = sides.right[k] = sides.bottom[k] = sides.top[k] = 0;
     uint64_t near[kMostMasked];
-    OverlapMasks(sides, n, near);
+    if (kHasAvx2 && n <= kMostInRegisters) {
+      // Most cells of a busy grid hold no such pair.
+      if (!OverlapMasksInRegisters(filed.data(), n, tol, sides, near)) return;
+    } else {
+      for (size_t k = 0; k < n; ++k) {
+        __m128 both;
+        std::memcpy(&both, &filed[k].a, sizeof both);
+        const __m128 low = _mm_min_ps(both, _mm_movehl_ps(both, both));
+        const __m128 high = _mm_cvtpd_ps(widenedHigh(k));
+        _mm_store_ss(sides.left + k, low), _mm_store_ss(sides.bottom + k, _mm_shuffle_ps(low, low, 1));
+        _mm_store_ss(sides.right + k, high), _mm_store_ss(sides.top + k, _mm_shuffle_ps(high, high, 1));
+      }
+      for (size_t k = n; k < n + 7; ++k) sides.left[k] = sides.right[k] = sides.bottom[k] = sides.top[k] = 0;
+      OverlapMasks(sides, n, near);
+    }
+    uint64_t any = 0;
     for (size_t s = 0; s + 1 < n; ++s) {
-      uint64_t mask = near[s];
       // The next segment of the line, filed next, is its neighbour.
       const SegmentRef ref = filed[s].ref, next = filed[s + 1].ref;
-      if (next.line == ref.line && next.index == ref.index + 1) mask &= ~(uint64_t{1} << (s + 1));
-      for (; mask != 0; mask &= mask - 1) {
+      if (next.line == ref.line && next.index == ref.index + 1) near[s] &= ~(uint64_t{1} << (s + 1));
+      any |= near[s];
+    }
+    // Most cells of a busy grid hold no other pair whose boxes overlap.
+    if (any == 0) return;
+    for (size_t s = 0; s + 1 < n; ++s) {
+      for (uint64_t mask = near[s]; mask != 0; mask &= mask - 1) {
         const size_t t = std::countr_zero(mask);
         // The pairs that overlap only in rounded sides are let go here.
         const __m128d sLow = _mm_setr_pd(sides.left[s], sides.bottom[s]);

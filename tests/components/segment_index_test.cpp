@@ -199,11 +199,12 @@ TEST_P(SegmentIndexTest, CrowdingFindsEveryNearPairAcrossTheCells) {
 }
 
 // Cells holding from a few segments to more than a word of them are judged
-// by masks up to a word and swept beyond: short walks piled inside one
-// cell, away from the long lines that set the cells' size, must find every
-// near pair whatever the pile's size.
+// by masks up to a word (of boxes in registers, eight a vector, up to
+// sixteen where the processor allows) and swept beyond: short walks piled
+// inside one cell, away from the long lines that set the cells' size, must
+// find every near pair whatever the pile's size.
 TEST_P(SegmentIndexTest, CrowdingInACellFindsEveryNearPairWhateverItsCount) {
-  for (const int piled : {3, 15, 16, 30, 62, 63, 64, 65, 120}) {
+  for (const int piled : {3, 8, 9, 15, 16, 17, 30, 62, 63, 64, 65, 120}) {
     std::vector<PreparedLine> lines;
     int segments = 0;
     for (int row = 0; row < 20; ++row, segments += 10) {
