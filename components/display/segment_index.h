@@ -183,25 +183,42 @@ bool SegmentIndex::FirstCrossingLeft(XY p, Accept&& accept, SegmentRef* hit, dou
   const int cy = CellY(p.y);
   bool found = false;
   double slant = 0;
+  // A cell's entries are taken in runs: the segments of the lines that
+  // accept takes are picked out first, their points asked for at once,
+  // and only then judged, in the same order. Judged as they came, each
+  // segment's points would be waited for in turn.
+  constexpr int kRun = 32;
+  SegmentRef taken[kRun];
   for (int cx = CellX(p.x); cx >= 0; --cx) {
     int32_t line = 0, judged = -1;
-    bool taken = false;
-    for (const uint32_t* e = CellBegin(cx, cy); e != CellEnd(cx, cy); ++e) {
-      const SegmentRef s = RefOf(*e, line);
-      // Lines are judged before their points are read: near p, most
-      // segments are of the lines that the ray starts from, which it skips.
-      // A cell's numbers ascend, so a line's segments come together.
-      if (s.line != judged) judged = s.line, taken = accept(s.line);
-      if (!taken) continue;
-      const XY a = Start(s), b = End(s);
-      double at;
-      if (!CrossesAt(a, b, p.y, &at) || !(at < p.x) || (found && at < *x)) continue;
-      // The half-open rule puts the ray just above p: of two segments from
-      // one point, the one further right there is met first.
-      const double s2 = (b.x - a.x) / (b.y - a.y);
-      if (found && at == *x && s2 <= slant) continue;
-      *hit = s, *x = at, slant = s2;
-      found = true;
+    bool takes = false;
+    const uint32_t* e = CellBegin(cx, cy);
+    const uint32_t* const end = CellEnd(cx, cy);
+    while (e != end) {
+      int n = 0;
+      for (; e != end && n < kRun; ++e) {
+        const SegmentRef s = RefOf(*e, line);
+        // Lines are judged before their points are read: near p, most
+        // segments are of the lines that the ray starts from, which it
+        // skips. A cell's numbers ascend, so a line's segments come
+        // together. (Asking for the points of every segment is cheaper than
+        // a branch on the judgement.)
+        if (s.line != judged) judged = s.line, takes = accept(s.line);
+        __builtin_prefetch(pointsOf_[s.line] + s.index);
+        taken[n] = s;
+        n += takes;
+      }
+      for (const SegmentRef s : std::span(taken, n)) {
+        const XY a = Start(s), b = End(s);
+        double at;
+        if (!CrossesAt(a, b, p.y, &at) || !(at < p.x) || (found && at < *x)) continue;
+        // The half-open rule puts the ray just above p: of two segments from
+        // one point, the one further right there is met first.
+        const double s2 = (b.x - a.x) / (b.y - a.y);
+        if (found && at == *x && s2 <= slant) continue;
+        *hit = s, *x = at, slant = s2;
+        found = true;
+      }
     }
     // Crossings in cells further left lie further left.
     if (found && *x >= CellLeft(cx)) return true;

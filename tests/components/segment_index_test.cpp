@@ -115,6 +115,37 @@ TEST_P(SegmentIndexTest, RaysNameTheSegmentsTheyCross) {
   }
 }
 
+// A cell holding more segments that the ray takes than are judged at a
+// time: two segments from the point the ray passes through, one first and
+// one last in the cell, between them many that cross further left. The ray
+// meets the one that leans right above the point, wherever it comes, and
+// the other when that one's line is not taken.
+TEST_P(SegmentIndexTest, RaysThroughAPointOfACrowdedCellMeetTheSegmentAboveIt) {
+  const XY from{40, 55};
+  const FloatXY right = FloatXY::Nearest({45, 65}), left = FloatXY::Nearest({35, 65});
+  for (const bool rightFirst : {true, false}) {
+    std::vector<PreparedLine> lines;
+    auto add = [&](FloatXY a, FloatXY b) { lines.push_back(PreparedLine::Owning({a, b}, false, 0)); };
+    add(FloatXY::Nearest(from), rightFirst ? right : left);
+    for (int k = 0; k < 70; ++k) {
+      const double x = 38 + 0.02 * k;
+      add(FloatXY::Nearest({x, 45}), FloatXY::Nearest({x, 65}));
+    }
+    add(FloatXY::Nearest(from), rightFirst ? left : right);
+    const SegmentIndex index(lines, kPlane, 0.01);
+    const int32_t rightLine = rightFirst ? 0 : 71, leftLine = 71 - rightLine;
+    for (const bool rightTaken : {true, false}) {
+      SegmentRef hit{-1, -1};
+      double x = 0;
+      ASSERT_TRUE(index.FirstCrossingLeft(
+          {44, 55}, [&](int32_t l) { return rightTaken || l != rightLine; }, &hit, &x));
+      EXPECT_EQ(hit.line, rightTaken ? rightLine : leftLine) << "right first: " << rightFirst;
+      EXPECT_EQ(hit.index, 0);
+      EXPECT_EQ(x, 40);
+    }
+  }
+}
+
 // Lines in strips of their own, apart from each other; the line numbered
 // first comes near a segment of the last, far on in the numbering.
 TEST_P(SegmentIndexTest, CrowdingNamesTheSegmentsThatComeNear) {
