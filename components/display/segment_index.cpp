@@ -382,13 +382,12 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding, std::vector<Crow
     const size_t first = band * kRowsPerBand * static_cast<size_t>(nx_);
     return std::pair{first, std::min(cells_, first + kRowsPerBand * static_cast<size_t>(nx_))};
   };
-  // Calls file(cell, line, index, points of the segment) for every cell
-  // cellFirst … cellEnd − 1 of the band that a segment is filed in, in line
-  // order.
-  auto forCellsInBand = [&](size_t band, size_t cellFirst, size_t cellEnd, auto&& file) {
-    // In locals, since what file() writes could alias the members.
+  // Calls visit(cx0, cx1, cy0, cy1, line, index, points of the segment) for
+  // every segment whose widened box reaches rows row0 … row1, with the box's
+  // cells clamped to those rows, in line order.
+  auto forBoxesInBand = [&](size_t band, int row0, int row1, auto&& visit) {
+    // In locals, since what visit() writes could alias the members.
     const int nx = nx_, ny = ny_;
-    const int row0 = static_cast<int>(cellFirst / nx), row1 = static_cast<int>((cellEnd - 1) / nx);
     // CellX and CellY of the widened box's corners, x and y side by side.
     const __m128d origin = _mm_set_pd(origin_.y, origin_.x), cell = _mm_set1_pd(cell_), widen = _mm_set1_pd(pad);
     auto cellsOf = [&](__m128d corner, int& cx, int& cy) {
@@ -406,12 +405,23 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding, std::vector<Crow
         cellsOf(_mm_add_pd(box.high, widen), cx1, cy1);
         cy0 = std::max(row0, cy0), cy1 = std::min(row1, cy1);
         if (cy0 > cy1) continue;
-        for (int cy = cy0; cy <= cy1; ++cy)
-          for (int cx = cx0; cx <= cx1; ++cx)
-            if (const size_t c = static_cast<size_t>(cy) * nx + cx; c >= cellFirst && c < cellEnd)
-              file(c, stretch.line, i, &p[i]);
+        visit(cx0, cx1, cy0, cy1, stretch.line, i, &p[i]);
       }
     }
+  };
+  // Calls file(cell, line, index, points of the segment) for every cell
+  // cellFirst … cellEnd − 1 of the band that a segment is filed in, in line
+  // order.
+  auto forCellsInBand = [&](size_t band, size_t cellFirst, size_t cellEnd, auto&& file) {
+    const int nx = nx_;
+    const int row0 = static_cast<int>(cellFirst / nx), row1 = static_cast<int>((cellEnd - 1) / nx);
+    forBoxesInBand(band, row0, row1,
+                   [&](int cx0, int cx1, int cy0, int cy1, int32_t line, int32_t i, const FloatXY* p) {
+                     for (int cy = cy0; cy <= cy1; ++cy)
+                       for (int cx = cx0; cx <= cx1; ++cx)
+                         if (const size_t c = static_cast<size_t>(cy) * nx + cx; c >= cellFirst && c < cellEnd)
+                           file(c, line, i, p);
+                   });
   };
   // Cell c's entries are counted in slot c + 2; summed up, slot c + 1 holds
   // where the cell's entries start, and filling moves it on to where they
@@ -470,7 +480,7 @@ void SegmentIndex::FileSegments(double pad, Crowding* crowding, std::vector<Crow
   };
   const size_t workers = WorkerCount(bands, 1);
   if (workers == 1) {
-    FileBandsInTurn(bands, countBand, placeBand, writeAndJudge, fillBand, forCellsInBand, cellsOfBand,
+    FileBandsInTurn(bands, countBand, placeBand, writeAndJudge, fillBand, forBoxesInBand, cellsOfBand,
                     crowding);
     return;
   }
@@ -518,11 +528,11 @@ std::pair<uint64_t, int64_t> SegmentIndex::SumBandCounts(size_t first, size_t la
 // hold, and only those filed are written. Where a band takes the entries
 // or the pairs beyond their bounds, the rest are counted, so that the
 // refusal names the same totals as counting them all first would.
-template <class CountBand, class PlaceBand, class WriteAndJudge, class FillBand, class ForCellsInBand,
+template <class CountBand, class PlaceBand, class WriteAndJudge, class FillBand, class ForBoxesInBand,
           class CellsOfBand>
 void SegmentIndex::FileBandsInTurn(size_t bands, CountBand& countBand, PlaceBand& placeBand,
                                    WriteAndJudge& writeAndJudge, FillBand& fillBand,
-                                   ForCellsInBand& forCellsInBand, CellsOfBand& cellsOfBand, Crowding* crowding) {
+                                   ForBoxesInBand& forBoxesInBand, CellsOfBand& cellsOfBand, Crowding* crowding) {
   // Gathered, a segment takes 28 bytes and then 24 more sorted: bands of
   // busy grids up to 4000² rows hold fewer.
   constexpr size_t kMostGathered = size_t{1} << 18;
@@ -534,6 +544,8 @@ void SegmentIndex::FileBandsInTurn(size_t bands, CountBand& countBand, PlaceBand
   };
   UnwrittenVector<Gathered> gathered(kMostGathered);
   BandBuffers buffers;
+  // In a local, since what the walk writes could alias the members.
+  const uint32_t nx = static_cast<uint32_t>(nx_);
   uint64_t entries = 0;
   for (size_t band = 0; band < bands; ++band) {
     const auto [first, last] = cellsOfBand(band);
@@ -542,10 +554,28 @@ void SegmentIndex::FileBandsInTurn(size_t bands, CountBand& countBand, PlaceBand
     // keeps its state in registers.
     Gathered* const out = gathered.data();
     size_t filed = 0;
-    forCellsInBand(band, first, last, [&](size_t c, int32_t line, int32_t i, const FloatXY* p) {
-      if (filed < kMostGathered) out[filed] = {static_cast<uint32_t>(c - bandFirst), {p[0], p[1], {line, i}}};
-      ++filed;
-    });
+    forBoxesInBand(band, static_cast<int>(first / nx), static_cast<int>((last - 1) / nx),
+                   [&](int cx0, int cx1, int cy0, int cy1, int32_t line, int32_t i, const FloatXY* p) {
+                     Gathered g{static_cast<uint32_t>(static_cast<size_t>(cy0) * nx + cx0 - bandFirst),
+                                {p[0], p[1], {line, i}}};
+                     const uint32_t dx = cx1 - cx0, dy = cy1 - cy0;
+                     if ((dx | dy) <= 1 && filed + 4 <= kMostGathered) {
+                       // Most boxes reach one cell, or two or four side by
+                       // side: all four are written, a cell not reached
+                       // written over by the next, with no branch to guess.
+                       out[filed] = g, filed += 1, ++g.cell;
+                       out[filed] = g, filed += dx, g.cell += nx - 1;
+                       out[filed] = g, filed += dy, ++g.cell;
+                       out[filed] = g, filed += dx & dy;
+                       return;
+                     }
+                     for (uint32_t row = 0; row <= dy; ++row)
+                       for (uint32_t column = 0; column <= dx; ++column, ++filed)
+                         if (filed < kMostGathered) {
+                           out[filed] = g;
+                           out[filed].cell += row * nx + column;
+                         }
+                   });
     const bool overflowed = filed > kMostGathered;
     std::pair<uint64_t, int64_t> counted;
     if (overflowed) {

@@ -96,10 +96,10 @@ class SegmentIndex {
   // cells, and the folds at the lines' joints into folds, a list per chunk
   // of lines in line order.
   void FileSegments(double pad, Crowding* crowding, std::vector<Crowding>& folds);
-  template <class CountBand, class PlaceBand, class WriteAndJudge, class FillBand, class ForCellsInBand,
+  template <class CountBand, class PlaceBand, class WriteAndJudge, class FillBand, class ForBoxesInBand,
             class CellsOfBand>
   void FileBandsInTurn(size_t bands, CountBand& countBand, PlaceBand& placeBand, WriteAndJudge& writeAndJudge,
-                       FillBand& fillBand, ForCellsInBand& forCellsInBand, CellsOfBand& cellsOfBand,
+                       FillBand& fillBand, ForBoxesInBand& forBoxesInBand, CellsOfBand& cellsOfBand,
                        Crowding* crowding);
   // The entries counted in slots first + 2 … last + 1, and the pairs they make.
   std::pair<uint64_t, int64_t> SumBandCounts(size_t first, size_t last) const;
