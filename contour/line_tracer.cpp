@@ -450,15 +450,6 @@ std::vector<CrossingIndex> BorderStarts(const TriLineMesh& mesh) {
   return borderStarts;
 }
 
-// Makes room in traced for every line a walk in turn can add, so that the
-// list is not moved to a larger buffer while it grows: each line takes at
-// least one crossing of its own, a closed line two, and only the border
-// starts begin open lines. Pages of the room no line reaches are never
-// written.
-void ReserveForWalk(const TriLineMesh& mesh, size_t borderStarts, std::vector<TracedLine>& traced) {
-  traced.reserve(traced.size() + (mesh.AllCrossings().size() + borderStarts) / 2);
-}
-
 }  // namespace
 
 bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced, LineTracing tracing) {
@@ -479,14 +470,12 @@ bool TraceLines(TriLineMesh& mesh, double step, std::vector<TracedLine>& traced,
   // looked up once either way, and the walk's are still in the cache.
   if (!onThreads) {
     const OpenIfAny open(inArena ? &arena : nullptr);
-    ReserveForWalk(mesh, borderStarts.size(), traced);
     WalkInTurn(mesh, nullptr, half, borderStarts, list);
     return false;
   }
   const PartnerTable table(mesh, half);
   if (SimpleLineTracer(mesh, table, inArena ? &arena : nullptr).Trace(borderStarts, traced)) return true;
   const OpenIfAny open(inArena ? &arena : nullptr);
-  ReserveForWalk(mesh, borderStarts.size(), traced);
   WalkInTurn(mesh, &table, half, borderStarts, list);
   return false;
 }
